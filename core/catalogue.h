@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pokopen {
+
+class Toolkit;
+struct SharedState;
+
+inline constexpr std::string_view EndMarker = "999999999999999999999999999999";
+inline constexpr std::string_view CatalogueFileName = "tatol.txt";
+
+inline constexpr std::size_t kTitleRecordSize = 34;
+inline constexpr std::size_t kTitleWidth = 30;
+inline constexpr std::size_t kTermRecordSize = 112;
+inline constexpr std::size_t kTermWidth = 50;
+inline constexpr std::size_t kReservedWidth = 10;
+inline constexpr int kTitleListLimit = 100;
+inline constexpr int kTitleLookupLimit = 500;
+inline constexpr int kMaxTitles = 99;
+
+// One record of the catalogue, as UTF-8 in memory. The title holds the whole
+// 30-byte field as decoded, trailing blanks included.
+struct TitleRecord {
+  std::string number;  // two ASCII digits on disk; see TermFileNameOf
+  std::string title;
+  bool operator==(const TitleRecord&) const = default;
+};
+
+// One record of a term file; each text holds its whole field as decoded.
+struct TermRecord {
+  std::string term;      // 50 bytes on disk
+  std::string reserved;  // 10 blanks on disk
+  std::string content;   // 50 bytes on disk
+  bool operator==(const TermRecord&) const = default;
+};
+
+// A record of blank fields (50, 10 and 50 blanks).
+TermRecord BlankTermRecord();
+
+bool IsEndMarker(const TitleRecord& record);
+
+// "./" + name: every data file is opened relative to the working directory.
+std::string WorkingPath(std::string_view fileName);
+
+// "tango" + number + ".txt", or nothing when the record carries no usable
+// number: not found (EndMarker), or a number that is not two ASCII digits 01-99.
+std::optional<std::string> TermFileNameOf(const TitleRecord& record);
+
+// Record n of the catalogue (created empty when missing); EndMarker as title
+// when the read went past the end.
+TitleRecord ReadTitle(std::int32_t n);
+
+// Appends the titles of records 1 to 100, up to the first EndMarker, to the
+// list of the named combo box.
+void LoadTitleList(Toolkit& screen, std::string_view listControl);
+
+// 1 when the two titles differ by the title-identity rule (first 20
+// characters after blank-filling to 30), 0 when they are the same title.
+int TitlePrefixDiffers(std::string_view a, std::string_view b);
+
+// The first of records 1 to 500 that is the same title; EndMarker when none.
+TitleRecord FindTitle(std::string_view title);
+
+// The record a new title would get: the next number, the text normalised to
+// what the 30-byte field will hold. Throws Refusal for text CP932 cannot
+// hold, for the end marker itself, and when no two-digit number is left.
+TitleRecord MakeTitleRecord(std::string_view title);
+
+// Writes the record as record (record count + 1) of the catalogue.
+void AppendTitle(const TitleRecord& record);
+
+// Sets TermFileName from the record's number and creates that file empty
+// when it is missing, leaving an existing one untouched.
+void CreateTermFile(SharedState& state, const TitleRecord& record);
+
+// The number of 112-byte records of the term file in use (created empty when missing).
+std::int32_t CountTerms(const SharedState& state);
+
+struct TermRead {
+  TermRecord record;
+  int status = 0;
+};
+
+// Record n of the term file in use. Past the end: an all-blank record; a
+// partial last record: its bytes filled out with blanks. Status is always 0.
+TermRead ReadTerm(const SharedState& state, std::int32_t n);
+
+// Writes the record as record n of the term file in use. Throws Refusal for
+// text CP932 cannot hold (the file is unchanged). Status is always 0.
+int WriteTerm(const SharedState& state, std::int32_t n, const TermRecord& record);
+
+// The bytes of a record as written to disk, CR LF included.
+std::string EncodeTitleRecord(const TitleRecord& record);
+std::string EncodeTermRecord(const TermRecord& record);
+TitleRecord DecodeTitleRecord(std::string_view bytes);
+TermRecord DecodeTermRecord(std::string_view bytes);
+
+}  // namespace pokopen

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace pokopen {
+
+struct SharedState;
+class Toolkit;
+class RandomSource;
+
+// What every operation works on: the process's one state record, the main
+// window's controls and the random source.
+struct Context {
+  SharedState& state;
+  Toolkit& screen;
+  RandomSource& random;
+};
+
+}  // namespace pokopen

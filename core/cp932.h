@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Text is UTF-8 in memory and CP932 (Windows Shift_JIS) in the data files;
+// these functions are the only crossing between the two.
+namespace pokopen::cp932 {
+
+// UTF-8 to CP932. Throws Refusal naming the first character CP932 cannot hold
+// (emoji, characters outside the code page) or invalid UTF-8.
+std::string Encode(std::string_view utf8);
+
+// CP932 to UTF-8. Bytes that are not valid CP932 become U+FFFD; never throws.
+std::string Decode(std::string_view bytes);
+
+// The longest prefix of CP932 bytes of at most width bytes that ends on a
+// whole character (a lone lead byte is never kept).
+std::string_view CutToWidth(std::string_view bytes, std::size_t width);
+
+// Encode, cut to width at a whole character and fill with blanks to exactly
+// width bytes: the bytes of one fixed-width text field.
+std::string Field(std::string_view utf8, std::size_t width);
+
+// True when the bytes are strictly valid UTF-8 (no overlongs, no surrogates,
+// nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+}  // namespace pokopen::cp932

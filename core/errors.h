@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace pokopen {
+
+// Something the user must be told about, in Japanese; what() is the message
+// shown as it stands. Operations throw it to stop; the handler that started
+// the user action shows it (see Guarded in core/guard.h) and the program goes on.
+class UserError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file-system failure other than a missing file: a folder where a file
+// should be, no permission, a full disk, a short write. The message names the
+// file and the system's reason.
+class FileError : public UserError {
+ public:
+  // action: what was being done, in Japanese ("読み込めません", "書き込めません", ...).
+  FileError(const std::string& path, const std::string& action, int errorNumber);
+
+  const std::string& path() const { return path_; }
+  int errorNumber() const { return errorNumber_; }
+
+ private:
+  std::string path_;
+  int errorNumber_;
+};
+
+// A refusal of the user's input (text the data files cannot hold, a full
+// catalogue, ...); what() says why.
+class Refusal : public UserError {
+ public:
+  using UserError::UserError;
+};
+
+}  // namespace pokopen

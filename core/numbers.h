@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pokopen {
+
+// Decimal digits, with a minus sign when negative ("7", "-3").
+std::string PlainNumber(std::int64_t value);
+
+// The plain number preceded by one blank when zero or positive (" 7", "-3").
+std::string BlankLedNumber(std::int64_t value);
+
+// The number a text begins with: leading blanks skipped, an optional sign,
+// digits and an optional decimal fraction ("20.4" is 20.4); 0 when the text
+// does not begin with a number.
+double TextValue(std::string_view text);
+
+// The nearest whole number, halves to the even neighbour (20.5 -> 20, 21.5 -> 22).
+std::int64_t RoundHalfEven(double value);
+
+// numerator / denominator rounded as above, in exact integer arithmetic.
+// denominator must be positive.
+std::int64_t DivideRoundHalfEven(std::int64_t numerator, std::int64_t denominator);
+
+}  // namespace pokopen

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+
+namespace pokopen {
+
+struct Context;
+
+// Uniform values in [0, 1), re-seeded before every list. The seeder is
+// handed in: the program seeds from the clock, tests replay a fixed seed.
+class RandomSource {
+ public:
+  using Seeder = std::function<std::uint64_t()>;
+
+  explicit RandomSource(Seeder seeder);
+  static RandomSource FromClock();
+
+  void Reseed();
+  double Next();
+
+ private:
+  Seeder seeder_;
+  std::mt19937_64 engine_;
+};
+
+namespace list_target {
+inline constexpr int kQuestions = 1;  // QuestionList
+inline constexpr int kChoices = 2;    // ChoiceList
+inline constexpr int kOrder = 3;      // ChoiceOrder
+}  // namespace list_target
+
+// Draws K distinct numbers from 1 to N into slots 0 to K - 1 of the target list.
+void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target);
+
+// Replaces the repeated number in DrawList slot c.
+void ResolveRepeat(Context& context, std::int32_t c, std::int32_t limit);
+
+// 9 when the question's own record stands in ChoiceList slots 1 to
+// ChoiceCount - 1, 0 otherwise.
+int AnswerAmongOthers(const Context& context);
+
+}  // namespace pokopen

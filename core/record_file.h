@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One file of fixed-size records. Every call opens the file, does one thing
+// and closes it again. Failures other than a missing file throw FileError
+// with the path and the system's reason.
+namespace pokopen::record_file {
+
+// Opens the file for record access, creating it empty when it is missing.
+void EnsureExists(const std::string& path);
+
+// The file's length in bytes; a missing file is created empty first.
+std::uint64_t Length(const std::string& path);
+
+// Length / recordSize rounded to the nearest whole number, halves to even.
+std::int64_t RecordCount(const std::string& path, std::size_t recordSize);
+
+struct RecordRead {
+  std::string bytes;    // the record's bytes; fewer than recordSize when past the end
+  bool pastEnd = false; // fewer bytes than a whole record were left to read
+};
+
+// Reads record n (counting from 1) of recordSize bytes.
+RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int64_t n);
+
+// Writes bytes (exactly recordSize of them) as record n: one positioned write
+// of the whole record, checked for a short write, then flushed to disk.
+void WriteRecord(const std::string& path, std::size_t recordSize, std::int64_t n,
+                 std::string_view bytes);
+
+}  // namespace pokopen::record_file

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/catalogue.h"
+
+namespace pokopen {
+
+struct Context;
+
+// The codes of the state fields, by field.
+namespace ask_mode {
+inline constexpr std::int16_t kTerm = 1;     // the term is asked, contents offered
+inline constexpr std::int16_t kContent = 2;  // the content is asked, terms offered
+}  // namespace ask_mode
+namespace hint_mode {
+inline constexpr std::int16_t kOff = 11;
+inline constexpr std::int16_t kOn = 12;
+}  // namespace hint_mode
+namespace test_state {
+inline constexpr std::int16_t kNone = 0;
+inline constexpr std::int16_t kRunning = 8;
+inline constexpr std::int16_t kMustStart = 9;
+}  // namespace test_state
+namespace score_open {
+inline constexpr std::int16_t kOpen = 10;
+inline constexpr std::int16_t kScored = 20;
+}  // namespace score_open
+namespace restart_required {
+inline constexpr std::int16_t kNormal = 8;
+inline constexpr std::int16_t kRequired = 9;
+}  // namespace restart_required
+
+inline constexpr int kListSlots = 501;
+inline constexpr int kOrderSlots = 21;
+
+// The one state record of the process, shared by every window. Record
+// numbers are held as 32-bit values so term files above 32,767 records work.
+struct SharedState {
+  std::string TermFileName;
+  std::int32_t RecordCount = 0;
+  std::int16_t QuestionCount = 0;
+  std::int16_t ChoiceCount = 0;
+  std::int16_t AskMode = 0;
+  std::int16_t HintMode = 0;
+  std::int16_t HintChoice = 0;
+  std::int16_t CorrectCount = 0;
+  std::int16_t QuestionNumber = 0;
+  std::int16_t CorrectChoice = 0;
+  std::int16_t SelectedChoice = 0;
+  std::int16_t ScoreOpen = 0;
+  std::int16_t TestState = test_state::kNone;
+  std::int16_t RestartRequired = restart_required::kNormal;
+  TermRecord CurrentItem = BlankTermRecord();
+  std::array<std::int32_t, kListSlots> QuestionList{};
+  std::array<std::int32_t, kListSlots> ChoiceList{};
+  std::array<std::int32_t, kOrderSlots> ChoiceOrder{};
+  std::array<std::int32_t, kListSlots> DrawList{};
+  TermRecord EditItem = BlankTermRecord();
+  std::int32_t EditPosition = 0;
+  std::string ChosenFile;
+};
+
+inline constexpr int kDefaultQuestionLimit = 20;
+inline constexpr int kDefaultChoiceCount = 20;
+
+inline constexpr std::string_view kStartFromMenuMessage =
+    "プルダウンメニューのテスト開始から始めて下さい";
+inline constexpr std::string_view kMessageTitle = "メッセージ";
+
+// Run while the main window loads: fills its title box from the catalogue,
+// takes the first title's term file and sets the defaults.
+void StartUp(Context& context);
+
+// Run when the user picks an entry of the main window's title box.
+void SelectTitle(Context& context);
+
+// " 20択問題": the choice count as the main window's LblTakusu shows it.
+std::string ChoiceCountCaption(std::int64_t choiceCount);
+
+}  // namespace pokopen

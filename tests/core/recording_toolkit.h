@@ -1,0 +1,54 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit.h"
+
+namespace pokopen {
+
+// A toolkit that remembers what the core asked of the screen.
+class RecordingToolkit final : public Toolkit {
+ public:
+  struct Shown {
+    std::string text;
+    std::string title;
+    bool operator==(const Shown&) const = default;
+  };
+
+  void SetCaption(std::string_view control, std::string_view text) override {
+    captions[std::string(control)] = std::string(text);
+  }
+  std::string Caption(std::string_view control) const override {
+    auto found = captions.find(std::string(control));
+    return found == captions.end() ? std::string() : found->second;
+  }
+  void AppendListEntry(std::string_view control, std::string_view text) override {
+    lists[std::string(control)].emplace_back(text);
+  }
+  void SetTextColour(std::string_view control, Rgb colour) override {
+    colours[std::string(control)] = colour;
+  }
+  void SetSelected(std::string_view control, bool selected) override {
+    this->selected[std::string(control)] = selected;
+  }
+  void ShowPicture(std::string_view control, std::string_view file) override {
+    pictures[std::string(control)] = std::string(file);
+  }
+  void ShowMessage(std::string_view text, std::string_view title) override {
+    messages.push_back({std::string(text), std::string(title)});
+  }
+  void Beep() override { ++beeps; }
+
+  std::map<std::string, std::string> captions;
+  std::map<std::string, std::vector<std::string>> lists;
+  std::map<std::string, Rgb> colours;
+  std::map<std::string, bool> selected;
+  std::map<std::string, std::string> pictures;
+  std::vector<Shown> messages;
+  int beeps = 0;
+};
+
+}  // namespace pokopen

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/random_lists.h"
+#include "core/shared_state.h"
+#include "ui/messenger.h"
+
+namespace pokopen {
+
+class MainWindow;
+
+// Records message boxes and beeps instead of showing them.
+class RecordingMessenger final : public Messenger {
+ public:
+  struct Shown {
+    std::string text;
+    std::string title;
+    bool operator==(const Shown&) const = default;
+  };
+  void ShowMessage(std::string_view text, std::string_view title) override;
+  void Beep() override { ++beeps; }
+
+  std::vector<Shown> messages;
+  int beeps = 0;
+};
+
+// One title of a test's catalogue: its title and its (term, content) records.
+struct TitleFixture {
+  std::string title;
+  std::vector<std::pair<std::string, std::string>> records;
+};
+
+// Each window test builds one of these on the stack: a fresh temporary
+// working directory (the current directory while it lives), a state record,
+// a replayable random source and a recording messenger.
+class UiFixture {
+ public:
+  UiFixture();
+  ~UiFixture();
+  UiFixture(const UiFixture&) = delete;
+  UiFixture& operator=(const UiFixture&) = delete;
+
+  // Writes tatol.txt and one tangoNN.txt per title through the core's own
+  // operations, numbered 01, 02, ... in order.
+  void WriteTitles(const std::vector<TitleFixture>& titles);
+
+  // n records ("term1", "content1") ... ("termN", "contentN").
+  static TitleFixture NumberedTitle(std::string title, int n);
+
+  // Copies FACE02.ICO and MISC20.ICO from resources/ into the working directory.
+  void CopyPictures();
+
+  // The main window on this fixture's state, built (start-up run) and shown,
+  // exposed before it is returned.
+  std::unique_ptr<MainWindow> OpenMainWindow();
+
+  QString Path(const QString& fileName) const;  // inside the working directory
+  QByteArray ReadFile(const QString& fileName) const;
+
+  SharedState state;
+  RandomSource random{[] { return std::uint64_t{12345}; }};
+  RecordingMessenger messenger;
+
+ private:
+  QTemporaryDir dir_;
+  QString previousDir_;
+};
+
+// Saves a picture of the widget under the build's screenshots folder.
+void SaveScreenshot(QWidget& widget, const QString& name);
+
+}  // namespace pokopen

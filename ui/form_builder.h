@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QWidget>
+#include <Qt>
+#include <optional>
+#include <span>
+
+#include "ui/toolkit.h"
+
+// A window is a table of controls plus handlers. One builder turns any table
+// into widgets; positions and sizes are in twips (15 twips to a pixel).
+namespace pokopen {
+
+int TwipsToPixels(int twips);
+
+enum class ControlKind {
+  Label,          // QLabel
+  TextBox,        // QLineEdit
+  ComboBox,       // editable QComboBox
+  Button,         // QPushButton
+  Option,         // QRadioButton that reacts to a click anywhere on it
+  Frame,          // QGroupBox; its children name it as parent
+  Line,           // a 1-pixel white QFrame
+  Picture,        // QLabel showing a picture
+  FileList,       // QListWidget
+  DirectoryList,  // QListWidget
+  DriveList,      // non-editable QComboBox
+};
+
+struct FontSpec {
+  const char* family = nullptr;  // nullptr: the window's font
+  double pointSize = 0;          // 0: the window's size
+};
+
+struct ControlSpec {
+  ControlKind kind;
+  const char* name;
+  const char* caption = "";
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  const char* parent = nullptr;  // a Frame's name; nullptr: the window itself
+  FontSpec font = {};
+  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+  std::optional<Rgb> foreground = std::nullopt;  // default: the window's
+  std::optional<Rgb> background = std::nullopt;  // default: the window's
+  bool systemColours = false;  // keep the platform's button colours
+  const char* accessibleName = nullptr;  // only for controls without a caption
+};
+
+struct FormSpec {
+  const char* name;
+  const char* caption;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  Rgb background;
+  Rgb foreground = {255, 255, 255};
+  FontSpec font = {"ＭＳ Ｐゴシック", 14.25};
+};
+
+inline constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
+inline constexpr const char* kGothic = "ＭＳ ゴシック";
+
+QColor ToQColor(Rgb colour);
+
+// Sets the window's objectName, caption, geometry, colours and font, then
+// creates every control of the table as a child, in table order.
+void BuildForm(QWidget& form, const FormSpec& spec, std::span<const ControlSpec> controls);
+
+// The child of that objectName and type; aborts when there is none.
+template <typename T>
+T& Child(const QWidget& form, const char* name) {
+  T* child = form.findChild<T*>(QString::fromUtf8(name));
+  Q_ASSERT_X(child != nullptr, "Child", name);
+  if (child == nullptr) qFatal("no control named %s", name);
+  return *child;
+}
+
+}  // namespace pokopen

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "core/context.h"
+#include "ui/messenger.h"
+#include "ui/qt_toolkit.h"
+
+class QAction;
+
+namespace pokopen {
+
+struct SharedState;
+class RandomSource;
+
+// frmEI, the window the program starts with. Its controls carry the names
+// of core/main_controls.h; every other window reaches them through controls().
+class MainWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window from its design values and runs the start-up; the
+  // caller shows it.
+  MainWindow(SharedState& state, RandomSource& random, Messenger& messenger);
+  ~MainWindow() override;
+
+  SharedState& state() { return state_; }
+  Messenger& messenger() { return messenger_; }
+  Toolkit& controls() { return toolkit_; }
+  Context context() { return Context{state_, toolkit_, random_}; }
+
+  // The menu item of that objectName ("mnuStart", "mnuSentaku", ...).
+  QAction& MenuItem(const char* name) const;
+
+  // Shows the main window again and brings it to the front (dialogs do this
+  // when they close).
+  void ShowInFront();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void ConnectControls();
+
+  SharedState& state_;
+  RandomSource& random_;
+  Messenger& messenger_;
+  QtToolkit toolkit_;
+  struct Windows;  // the slots of the windows opened from the menu
+  std::unique_ptr<Windows> windows_;
+};
+
+}  // namespace pokopen

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/messenger.h"
+#include "ui/toolkit.h"
+
+namespace pokopen {
+
+// The toolkit contract on Qt: names resolve to the children of one window by
+// objectName. An unknown name is a programming error and aborts (tests catch it).
+class QtToolkit final : public Toolkit {
+ public:
+  QtToolkit(QWidget& root, Messenger& messenger);
+
+  void SetCaption(std::string_view control, std::string_view text) override;
+  std::string Caption(std::string_view control) const override;
+  void AppendListEntry(std::string_view control, std::string_view text) override;
+  void SetTextColour(std::string_view control, Rgb colour) override;
+  void SetSelected(std::string_view control, bool selected) override;
+  void ShowPicture(std::string_view control, std::string_view file) override;
+  void ShowMessage(std::string_view text, std::string_view title) override;
+  void Beep() override;
+
+  // The widget of that name, or nullptr.
+  QWidget* Find(std::string_view control) const;
+
+ private:
+  QWidget& Resolve(std::string_view control) const;
+
+  QWidget& root_;
+  Messenger& messenger_;
+};
+
+}  // namespace pokopen

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the core may ask of the screen. Controls are named by their objectName
+// in the main window (see core/main_controls.h); no Qt type appears here.
+namespace pokopen {
+
+struct Rgb {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // The caption of a label, option or button, the text of a text box or combo box.
+  virtual void SetCaption(std::string_view control, std::string_view text) = 0;
+  virtual std::string Caption(std::string_view control) const = 0;
+
+  // Appends an entry at the end of a combo box's list.
+  virtual void AppendListEntry(std::string_view control, std::string_view text) = 0;
+
+  virtual void SetTextColour(std::string_view control, Rgb colour) = 0;
+
+  // Selects or unselects an option button. Unselecting raises no click.
+  virtual void SetSelected(std::string_view control, bool selected) = 0;
+
+  // Shows the picture in an icon file; an empty path, or a file that cannot
+  // be loaded, shows none.
+  virtual void ShowPicture(std::string_view control, std::string_view file) = 0;
+
+  // A modal message box with one OK button, no icon, and a title; returns when closed.
+  virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
+
+  virtual void Beep() = 0;
+};
+
+}  // namespace pokopen

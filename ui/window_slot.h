@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <utility>
+
+namespace pokopen {
+
+// Loads a window once and shows it; loading a loaded window only brings it
+// to the front. A closed window is deleted (WA_DeleteOnClose), so the next
+// opening builds it again from its design values.
+//
+// Window must have a constructor taking Args, and bool RunOpeningSteps(),
+// which gives false when the window is not to be shown; it is then not kept.
+template <typename Window>
+class WindowSlot {
+ public:
+  template <typename... Args>
+  Window* Open(Args&&... args) {
+    if (window_ && !window_->isHidden()) {
+      BringToFront(*window_);
+      return window_;
+    }
+    if (window_) window_->deleteLater();
+    window_ = new Window(std::forward<Args>(args)...);
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window_->RunOpeningSteps()) {
+      delete window_.data();
+      return nullptr;
+    }
+    return window_;
+  }
+
+  Window* get() const { return window_.data(); }
+
+  static void BringToFront(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+  }
+
+ private:
+  QPointer<Window> window_;
+};
+
+}  // namespace pokopen
