@@ -1,0 +1,136 @@
+#include "core/cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <algorithm>
+
+#include "core/errors.h"
+
+namespace pokopen::cp932 {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// One conversion descriptor for one conversion, closed on every path.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts all of input. At a sequence the target cannot hold, or that is
+  // invalid in the source, calls onBad(rest of input, output so far), which
+  // either throws or gives the number of input bytes to skip.
+  template <typename OnBad>
+  std::string Run(std::string_view input, OnBad onBad) {
+    std::string output;
+    char buffer[256];
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    while (inLeft > 0) {
+      char* out = buffer;
+      std::size_t outLeft = sizeof buffer;
+      const std::size_t result = iconv(cd_, &in, &inLeft, &out, &outLeft);
+      const int error = errno;
+      output.append(buffer, out);
+      if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+      const std::size_t skip = onBad(std::string_view(in, inLeft), output);
+      in += skip;
+      inLeft -= skip;
+    }
+    return output;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+bool IsLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The length of the UTF-8 sequence a byte starts (1 for a stray byte).
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+std::string Encode(std::string_view utf8) {
+  return Converter("CP932", "UTF-8").Run(utf8, [](std::string_view rest, const std::string&) -> std::size_t {
+    const std::string_view character = rest.substr(0, Utf8Length(static_cast<unsigned char>(rest[0])));
+    if (!IsValidUtf8(character)) throw Refusal("文字コードが正しくない文字が含まれています");
+    throw Refusal("「" + std::string(character) + "」は保存できない文字です");
+  });
+}
+
+std::string Decode(std::string_view bytes) {
+  return Converter("UTF-8", "CP932").Run(bytes, [](std::string_view, std::string& output) -> std::size_t {
+    output.append(kReplacement);
+    return 1;
+  });
+}
+
+std::string_view CutToWidth(std::string_view bytes, std::size_t width) {
+  const std::size_t limit = std::min(bytes.size(), width);
+  std::size_t kept = 0;
+  while (kept < limit) {
+    const std::size_t length = IsLeadByte(static_cast<unsigned char>(bytes[kept])) ? 2 : 1;
+    if (kept + length > limit) break;
+    kept += length;
+  }
+  return bytes.substr(0, kept);
+}
+
+std::string Field(std::string_view utf8, std::size_t width) {
+  std::string field(CutToWidth(Encode(utf8), width));
+  field.resize(width, ' ');
+  return field;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    char32_t codePoint;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      codePoint = lead & 0x07;
+    } else {
+      return false;  // a continuation byte, an overlong lead (C0, C1) or F5-FF
+    }
+    if (i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < kSmallest[length]) return false;                 // overlong
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;    // surrogate
+    if (codePoint > 0x10FFFF) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace pokopen::cp932

@@ -1,0 +1,40 @@
+#include "core/errors.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace pokopen {
+namespace {
+
+// The system's reason in Japanese for the failures users meet; the system's
+// own text for the rest. 0 stands for a write the system cut short.
+std::string ReasonFor(int errorNumber) {
+  switch (errorNumber) {
+    case 0:
+      return "途中までしか書き込めませんでした";
+    case ENOSPC:
+      return "ディスクの空きがありません";
+    case EACCES:
+    case EPERM:
+      return "アクセスが許可されていません";
+    case EISDIR:
+      return "フォルダーです";
+    case EROFS:
+      return "読み取り専用です";
+    default:
+      return std::strerror(errorNumber);
+  }
+}
+
+// "ファイル ./tatol.txt に書き込めません。": writing takes に, every other action を.
+std::string Message(const std::string& path, const std::string& action, int errorNumber) {
+  const char* particle = action.starts_with("書き込") ? " に" : " を";
+  return "ファイル " + path + particle + action + "。\n" + ReasonFor(errorNumber) + "。";
+}
+
+}  // namespace
+
+FileError::FileError(const std::string& path, const std::string& action, int errorNumber)
+    : UserError(Message(path, action, errorNumber)), path_(path), errorNumber_(errorNumber) {}
+
+}  // namespace pokopen

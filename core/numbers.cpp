@@ -1,0 +1,69 @@
+#include "core/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace pokopen {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t SkipDigits(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
+std::string PlainNumber(std::int64_t value) { return std::to_string(value); }
+
+std::string BlankLedNumber(std::int64_t value) {
+  return value < 0 ? PlainNumber(value) : " " + PlainNumber(value);
+}
+
+double TextValue(std::string_view text) {
+  std::size_t at = text.find_first_not_of(' ');
+  if (at == std::string_view::npos) return 0;
+  bool negative = false;
+  if (text[at] == '+' || text[at] == '-') negative = text[at++] == '-';
+  // The number is digits with an optional fraction (".5" and "5." count);
+  // it must hold at least one digit.
+  const std::size_t start = at;
+  std::size_t end = SkipDigits(text, start);
+  bool anyDigit = end > start;
+  if (end < text.size() && text[end] == '.') {
+    const std::size_t fractionEnd = SkipDigits(text, end + 1);
+    anyDigit = anyDigit || fractionEnd > end + 1;
+    end = fractionEnd;
+  }
+  if (!anyDigit) return 0;
+  double magnitude = 0;
+  const auto [stop, error] =
+      std::from_chars(text.data() + start, text.data() + end, magnitude, std::chars_format::fixed);
+  if (error == std::errc::result_out_of_range) magnitude = std::numeric_limits<double>::infinity();
+  return negative ? -magnitude : magnitude;
+}
+
+std::int64_t RoundHalfEven(double value) {
+  // Values beyond the range of the result are held at its ends; not a number is 0.
+  constexpr double kLimit = 9223372036854775807.0;
+  if (std::isnan(value)) return 0;
+  if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(std::nearbyint(value));
+}
+
+std::int64_t DivideRoundHalfEven(std::int64_t numerator, std::int64_t denominator) {
+  std::int64_t quotient = numerator / denominator;
+  std::int64_t remainder = numerator % denominator;
+  if (remainder < 0) {  // floor the quotient so the remainder lies in [0, denominator)
+    --quotient;
+    remainder += denominator;
+  }
+  const std::int64_t rest = denominator - remainder;
+  if (remainder > rest || (remainder == rest && quotient % 2 != 0)) ++quotient;
+  return quotient;
+}
+
+}  // namespace pokopen
