@@ -1,0 +1,167 @@
+#include "core/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/errors.h"
+#include "tests/core/work_dir.h"
+
+namespace pokopen::record_file {
+namespace {
+
+constexpr std::size_t kSize = 4;
+
+class RecordFile : public testing::Test {
+ protected:
+  WorkDir dir;
+};
+
+TEST(FileErrorMessage, NamesTheFileAndTheReasonInJapanese) {
+  struct Case {
+    int errorNumber;
+    std::string reason;
+  };
+  for (const Case& c : {Case{ENOSPC, "ディスクの空きがありません"}, Case{EACCES, "アクセスが許可されていません"},
+                        Case{EPERM, "アクセスが許可されていません"}, Case{EISDIR, "フォルダーです"},
+                        Case{EROFS, "読み取り専用です"}, Case{EIO, std::strerror(EIO)},
+                        Case{0, "途中までしか書き込めませんでした"}}) {
+    const FileError error("./tatol.txt", "書き込めません", c.errorNumber);
+    EXPECT_EQ(std::string(error.what()), "ファイル ./tatol.txt に書き込めません。\n" + c.reason + "。");
+    EXPECT_EQ(error.path(), "./tatol.txt");
+    EXPECT_EQ(error.errorNumber(), c.errorNumber);
+  }
+  EXPECT_EQ(std::string(FileError("./a.txt", "読み込めません", EISDIR).what()),
+            "ファイル ./a.txt を読み込めません。\nフォルダーです。");
+}
+
+TEST_F(RecordFile, MissingFileIsCreatedEmptyByEveryAccess) {
+  EXPECT_EQ(Length("./a.txt"), 0u);
+  EXPECT_TRUE(dir.Exists("a.txt"));
+  EXPECT_EQ(std::filesystem::status(dir.path() / "a.txt").permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::owner_write);
+
+  const RecordRead read = ReadRecord("./b.txt", kSize, 1);
+  EXPECT_TRUE(read.pastEnd);
+  EXPECT_EQ(read.bytes, "");
+  EXPECT_TRUE(dir.Exists("b.txt"));
+
+  EnsureExists("./c.txt");
+  EXPECT_EQ(dir.Read("c.txt"), "");
+  EXPECT_EQ(RecordCount("./d.txt", kSize), 0);
+}
+
+TEST_F(RecordFile, EnsureExistsLeavesAnExistingFileUntouched) {
+  dir.Write("a.txt", "abcdefg");
+  EnsureExists("./a.txt");
+  EXPECT_EQ(dir.Read("a.txt"), "abcdefg");
+}
+
+TEST_F(RecordFile, RecordCountRoundsHalvesToEven) {
+  struct Case {
+    std::size_t length;
+    std::int64_t count;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{6, 2}, Case{10, 2}, Case{11, 3},
+                        Case{14, 4}}) {
+    dir.Write("a.txt", std::string(c.length, 'x'));
+    EXPECT_EQ(RecordCount("./a.txt", kSize), c.count) << c.length << " bytes";
+  }
+  dir.Write("a.txt", std::string(1000, 'x'));
+  EXPECT_EQ(RecordCount("./a.txt", 112), 9);
+}
+
+TEST_F(RecordFile, ReadsWholeRecordsAndTellsWhenTheFileEnded) {
+  dir.Write("a.txt", "1111222233");
+  EXPECT_EQ(ReadRecord("./a.txt", kSize, 1).bytes, "1111");
+  const RecordRead last = ReadRecord("./a.txt", kSize, 2);
+  EXPECT_EQ(last.bytes, "2222");
+  EXPECT_FALSE(last.pastEnd);
+  const RecordRead partial = ReadRecord("./a.txt", kSize, 3);
+  EXPECT_EQ(partial.bytes, "33");
+  EXPECT_TRUE(partial.pastEnd);
+  EXPECT_TRUE(ReadRecord("./a.txt", kSize, 4).pastEnd);
+  EXPECT_TRUE(ReadRecord("./a.txt", kSize, 0).pastEnd);
+}
+
+TEST_F(RecordFile, WritesReplaceOrExtendAtTheRecordPosition) {
+  WriteRecord("./a.txt", kSize, 1, "aaaa");
+  WriteRecord("./a.txt", kSize, 2, "bbbb");
+  WriteRecord("./a.txt", kSize, 1, "cccc");
+  EXPECT_EQ(dir.Read("a.txt"), "ccccbbbb");
+}
+
+TEST_F(RecordFile, WriteIntoAFileOfPartialLengthGoesToTheRecordPosition) {
+  dir.Write("a.txt", "xxxxyy");
+  WriteRecord("./a.txt", kSize, 3, "zzzz");
+  EXPECT_EQ(dir.Read("a.txt"), std::string("xxxxyy\0\0zzzz", 12));
+}
+
+TEST_F(RecordFile, FolderWhereTheFileShouldBeIsAFileError) {
+  std::filesystem::create_directory(dir.path() / "a.txt");
+  try {
+    ReadRecord("./a.txt", kSize, 1);
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), "./a.txt");
+    EXPECT_EQ(error.errorNumber(), EISDIR);
+    EXPECT_EQ(std::string(error.what()), "ファイル ./a.txt を開けません。\nフォルダーです。");
+  }
+  EXPECT_THROW(WriteRecord("./a.txt", kSize, 1, "aaaa"), FileError);
+  EXPECT_THROW(Length("./a.txt"), FileError);
+}
+
+TEST_F(RecordFile, FullDiskIsAFileErrorNamingTheFile) {
+  std::filesystem::create_symlink("/dev/full", dir.path() / "a.txt");
+  try {
+    WriteRecord("./a.txt", kSize, 1, "aaaa");
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.errorNumber(), ENOSPC);
+    EXPECT_EQ(std::string(error.what()), "ファイル ./a.txt に書き込めません。\nディスクの空きがありません。");
+  }
+}
+
+// A file-size limit makes the system cut a write short, as a nearly full disk does.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(RecordFile, ShortWriteLeavesNoPartialRecord) {
+  dir.Write("a.txt", "aaaa");
+  {
+    const FileSizeLimit limit(6);
+    try {
+      WriteRecord("./a.txt", kSize, 2, "bbbb");
+      FAIL() << "no error";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.errorNumber(), 0);
+    }
+  }
+  EXPECT_EQ(dir.Read("a.txt"), "aaaa");
+}
+
+}  // namespace
+}  // namespace pokopen::record_file
