@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test headless; exits
+# non-zero when anything fails.
+set -euo pipefail
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+bash "$repo_dir/scripts/install-deps.sh"
+build_project
+# The window tests run offscreen: CTest sets QT_QPA_PLATFORM for them.
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
