@@ -1,0 +1,78 @@
+#include "core/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pokopen {
+namespace {
+
+struct ReadCase {
+  const char* name;
+  std::string source;
+  std::vector<std::string> fields;
+};
+
+std::vector<std::string> ReadAll(const std::string& source, std::size_t maxFieldBytes = 4096) {
+  std::stringbuf buffer(source);
+  CsvReader reader(buffer, maxFieldBytes);
+  std::vector<std::string> fields;
+  while (auto field = reader.NextField()) fields.push_back(*field);
+  return fields;
+}
+
+class CsvReaderFields : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(CsvReaderFields, SplitsAsWritten) {
+  EXPECT_EQ(ReadAll(GetParam().source), GetParam().fields);
+}
+
+// "\x88\x9f" is 亜 and "\x83\x5c" is ソ in CP932: a trail byte that is a
+// backslash must not disturb the reader.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvReaderFields,
+    testing::Values(
+        ReadCase{"crlf_lines", "a,b\r\nc,d\r\n", {"a", "b", "c", "d"}},
+        ReadCase{"lf_and_cr_lines", "a,b\nc,d\re,f", {"a", "b", "c", "d", "e", "f"}},
+        ReadCase{"last_line_without_line_end", "a,b\r\nc,d", {"a", "b", "c", "d"}},
+        ReadCase{"pairs_split_across_lines", "a\r\nb,c\r\nd", {"a", "b", "c", "d"}},
+        ReadCase{"quotes_removed", "\"a\",\"b\"\r\n", {"a", "b"}},
+        ReadCase{"embedded_comma", "\"a,b\",c\r\n", {"a,b", "c"}},
+        ReadCase{"embedded_line_end", "\"a\r\nb\",c\r\nd,e", {"a\r\nb", "c", "d", "e"}},
+        ReadCase{"doubled_quote", "\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
+        ReadCase{"empty_quoted", "\"\",x", {"", "x"}},
+        ReadCase{"blank_fields", "a,,b,\r\n,c", {"a", "", "b", "", "", "c"}},
+        ReadCase{"blanks_before_and_after", "  a  ,   b \r\n", {"a", "b"}},
+        ReadCase{"blanks_inside_quotes_kept", " \" a \" ,b", {" a ", "b"}},
+        ReadCase{"text_after_closing_quote", "\"a\"b,c", {"ab", "c"}},
+        ReadCase{"quote_inside_unquoted", "a\"b,c", {"a\"b", "c"}},
+        ReadCase{"unclosed_quote_runs_to_end", "\"a,b\r\nc", {"a,b\r\nc"}},
+        ReadCase{"empty_lines_skipped", "\r\na,b\r\n\r\n\n  \r\nc,d\r\n\r\n", {"a", "b", "c", "d"}},
+        ReadCase{"comma_at_end_of_source", "a,", {"a", ""}},
+        ReadCase{"empty_source", "", {}},
+        ReadCase{"cp932_bytes_pass_through", "\x88\x9f,\x83\x5c\r\n", {"\x88\x9f", "\x83\x5c"}}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(CsvReader, NamesTheLineEachFieldBeginsOn) {
+  std::stringbuf buffer("a,b\r\n\"c\r\nc\",d\n\ne,\r\nf");
+  CsvReader reader(buffer);
+  std::vector<std::int64_t> lines;
+  while (reader.NextField()) lines.push_back(reader.FieldLine());
+  EXPECT_EQ(lines, (std::vector<std::int64_t>{1, 1, 2, 3, 5, 5, 6}));
+}
+
+TEST(CsvReader, CutsLongFieldsAndReadsPastTheRest) {
+  std::stringbuf buffer("\"abcdef\",gh,ij");
+  CsvReader reader(buffer, 3);
+  EXPECT_EQ(reader.NextField(), "abc");
+  EXPECT_TRUE(reader.FieldCut());
+  EXPECT_EQ(reader.NextField(), "gh");
+  EXPECT_FALSE(reader.FieldCut());
+  EXPECT_EQ(reader.NextField(), "ij");
+  EXPECT_EQ(reader.NextField(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pokopen
