@@ -1,0 +1,179 @@
+#include "core/catalogue.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/cp932.h"
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/record_file.h"
+#include "core/shared_state.h"
+#include "ui/toolkit.h"
+
+namespace pokopen {
+namespace {
+
+constexpr std::size_t kNumberWidth = 2;
+constexpr std::size_t kTitleIdentityLength = 20;
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Byte offsets of the fields within their records.
+constexpr std::size_t kTitleOffset = kNumberWidth;
+constexpr std::size_t kReservedOffset = kTermWidth;
+constexpr std::size_t kContentOffset = kReservedOffset + kReservedWidth;
+
+std::string CataloguePath() { return WorkingPath(CatalogueFileName); }
+
+// The term file in use, or nothing when no title has given one yet.
+std::optional<std::string> TermPath(const SharedState& state) {
+  if (state.TermFileName.empty()) return std::nullopt;
+  return WorkingPath(state.TermFileName);
+}
+
+TitleRecord NotFound() { return {"", std::string(EndMarker)}; }
+
+// The bytes a record of the given size would hold, filled out with blanks
+// where the file ended early.
+std::string FilledOut(std::string_view bytes, std::size_t recordSize) {
+  std::string filled(bytes.substr(0, recordSize));
+  filled.resize(recordSize, ' ');
+  return filled;
+}
+
+// The first length characters (code points) of UTF-8 text, filled out with
+// blanks when it is shorter.
+std::string FirstCharacters(std::string_view text, std::size_t length) {
+  std::size_t end = 0;
+  std::size_t characters = 0;
+  while (end < text.size()) {
+    const bool startsCharacter = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (startsCharacter && characters++ == length) break;
+    ++end;
+  }
+  std::string first(text.substr(0, end));
+  first.append(length - std::min(characters, length), ' ');
+  return first;
+}
+
+std::string TwoDigits(std::int64_t number) {
+  return std::string(number < 10 ? "0" : "") + PlainNumber(number);
+}
+
+}  // namespace
+
+TermRecord BlankTermRecord() {
+  return {std::string(kTermWidth, ' '), std::string(kReservedWidth, ' '), std::string(kTermWidth, ' ')};
+}
+
+bool IsEndMarker(const TitleRecord& record) { return record.title == EndMarker; }
+
+std::string WorkingPath(std::string_view fileName) { return "./" + std::string(fileName); }
+
+std::optional<std::string> TermFileNameOf(const TitleRecord& record) {
+  const std::string& number = record.number;
+  const bool twoDigits = number.size() == kNumberWidth &&
+                         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (IsEndMarker(record) || !twoDigits || number == "00") return std::nullopt;
+  return "tango" + number + ".txt";
+}
+
+TitleRecord ReadTitle(std::int32_t n) {
+  const record_file::RecordRead read = record_file::ReadRecord(CataloguePath(), kTitleRecordSize, n);
+  if (read.pastEnd) return NotFound();
+  return DecodeTitleRecord(read.bytes);
+}
+
+void LoadTitleList(Toolkit& screen, std::string_view listControl) {
+  for (int n = 1; n <= kTitleListLimit; ++n) {
+    const TitleRecord record = ReadTitle(n);
+    if (IsEndMarker(record)) return;
+    screen.AppendListEntry(listControl, record.title);
+  }
+}
+
+int TitlePrefixDiffers(std::string_view a, std::string_view b) {
+  // Blank-filling to 30 characters and then taking the first 20 is the same
+  // as filling out the first 20.
+  return FirstCharacters(a, kTitleIdentityLength) == FirstCharacters(b, kTitleIdentityLength) ? 0 : 1;
+}
+
+TitleRecord FindTitle(std::string_view title) {
+  for (int n = 1; n <= kTitleLookupLimit; ++n) {
+    const record_file::RecordRead read = record_file::ReadRecord(CataloguePath(), kTitleRecordSize, n);
+    if (read.pastEnd) break;
+    // A stored end marker names no title: it never matches.
+    const TitleRecord record = DecodeTitleRecord(read.bytes);
+    if (!IsEndMarker(record) && TitlePrefixDiffers(record.title, title) == 0) return record;
+  }
+  return NotFound();
+}
+
+TitleRecord MakeTitleRecord(std::string_view title) {
+  const std::string normalised = cp932::Decode(cp932::Field(title, kTitleWidth));
+  if (normalised == EndMarker) throw Refusal("「9」を30個並べたタイトル名は使えません");
+  const std::int64_t count = record_file::RecordCount(CataloguePath(), kTitleRecordSize);
+  if (count >= kMaxTitles) {
+    throw Refusal("タイトルは" + PlainNumber(kMaxTitles) + "個までしか登録できません");
+  }
+  return {TwoDigits(count + 1), normalised};
+}
+
+void AppendTitle(const TitleRecord& record) {
+  const std::string bytes = EncodeTitleRecord(record);
+  const std::string path = CataloguePath();
+  record_file::WriteRecord(path, kTitleRecordSize, record_file::RecordCount(path, kTitleRecordSize) + 1, bytes);
+}
+
+void CreateTermFile(SharedState& state, const TitleRecord& record) {
+  const std::optional<std::string> name = TermFileNameOf(record);
+  if (!name) throw Refusal("このタイトルには番号がないため、用語ファイルを作れません");
+  record_file::EnsureExists(WorkingPath(*name));
+  state.TermFileName = *name;
+}
+
+std::int32_t CountTerms(const SharedState& state) {
+  const std::optional<std::string> path = TermPath(state);
+  if (!path) return 0;
+  const std::int64_t count = record_file::RecordCount(*path, kTermRecordSize);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+}
+
+TermRead ReadTerm(const SharedState& state, std::int32_t n) {
+  const std::optional<std::string> path = TermPath(state);
+  if (!path) return {BlankTermRecord(), 0};
+  const record_file::RecordRead read = record_file::ReadRecord(*path, kTermRecordSize, n);
+  return {DecodeTermRecord(read.bytes), 0};
+}
+
+int WriteTerm(const SharedState& state, std::int32_t n, const TermRecord& record) {
+  const std::optional<std::string> path = TermPath(state);
+  if (!path) throw Refusal("タイトルが選ばれていないため、書き込めません");
+  if (n < 1) throw Refusal("レコード番号 " + PlainNumber(n) + " には書き込めません");
+  record_file::WriteRecord(*path, kTermRecordSize, n, EncodeTermRecord(record));
+  return 0;
+}
+
+std::string EncodeTitleRecord(const TitleRecord& record) {
+  return cp932::Field(record.number, kNumberWidth) + cp932::Field(record.title, kTitleWidth) +
+         std::string(kLineEnd);
+}
+
+std::string EncodeTermRecord(const TermRecord& record) {
+  return cp932::Field(record.term, kTermWidth) + std::string(kReservedWidth, ' ') +
+         cp932::Field(record.content, kTermWidth) + std::string(kLineEnd);
+}
+
+TitleRecord DecodeTitleRecord(std::string_view bytes) {
+  const std::string filled = FilledOut(bytes, kTitleRecordSize);
+  const std::string_view view = filled;
+  return {cp932::Decode(view.substr(0, kNumberWidth)), cp932::Decode(view.substr(kTitleOffset, kTitleWidth))};
+}
+
+TermRecord DecodeTermRecord(std::string_view bytes) {
+  const std::string filled = FilledOut(bytes, kTermRecordSize);
+  const std::string_view view = filled;
+  return {cp932::Decode(view.substr(0, kTermWidth)), cp932::Decode(view.substr(kReservedOffset, kReservedWidth)),
+          cp932::Decode(view.substr(kContentOffset, kTermWidth))};
+}
+
+}  // namespace pokopen
