@@ -70,6 +70,14 @@ QColor ToQColor(Rgb colour);
 // creates every control of the table as a child, in table order.
 void BuildForm(QWidget& form, const FormSpec& spec, std::span<const ControlSpec> controls);
 
+// The two halves of BuildForm, for windows whose controls stand on a surface
+// of their own (a main window's central widget):
+// objectName, caption and position of the window...
+void PlaceWindow(QWidget& window, const FormSpec& spec);
+// ...and the surface's fixed size, colours and font, with every control of
+// the table on it.
+void BuildSurface(QWidget& surface, const FormSpec& spec, std::span<const ControlSpec> controls);
+
 // The child of that objectName and type; aborts when there is none.
 template <typename T>
 T& Child(const QWidget& form, const char* name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "core/context.h"
@@ -43,10 +44,19 @@ class MainWindow final : public QMainWindow {
  private:
   void BuildMenus();
   void ConnectControls();
+  void ConnectKeys();
+  void ConnectMenu();
+  void ConnectWindowMenu();
+  void Load();
+
+  // Runs one operation of the core on this window's context; a UserError is
+  // shown and stops it.
+  void Perform(const std::function<void(Context&)>& operation);
 
   SharedState& state_;
   RandomSource& random_;
   Messenger& messenger_;
+  QWidget* surface_;  // the central widget that holds every control
   QtToolkit toolkit_;
   struct Windows;  // the slots of the windows opened from the menu
   std::unique_ptr<Windows> windows_;

@@ -1,0 +1,176 @@
+#include "ui/form_builder.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace pokopen {
+
+namespace {
+
+// An option button that reacts to a click anywhere on it, not only on its
+// indicator and text: a wide choice button is clicked far right of its text.
+class WholeAreaOption final : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+QFont FontOf(const FontSpec& font, const QFont& base) {
+  QFont result = base;
+  if (font.family != nullptr) result.setFamily(QString::fromUtf8(font.family));
+  if (font.pointSize > 0) result.setPointSizeF(font.pointSize);
+  return result;
+}
+
+// Text straight on the window: labels, options, frames and the window's
+// surface. A control fills its own background only when the table gives it
+// one; otherwise the window shows through (a frame's caption stays visible
+// behind the options it holds).
+void PaintText(QWidget& widget, Rgb foreground, std::optional<Rgb> background) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::WindowText, ToQColor(foreground));
+  if (background) palette.setColor(QPalette::Window, ToQColor(*background));
+  widget.setPalette(palette);
+  widget.setBackgroundRole(QPalette::Window);
+  widget.setAutoFillBackground(background.has_value());
+}
+
+// Controls drawn in button or entry colours: buttons, text boxes, lists.
+void PaintAsControl(QWidget& widget, Rgb foreground, Rgb background) {
+  QPalette palette = widget.palette();
+  for (auto role : {QPalette::Button, QPalette::Base})
+    palette.setColor(role, ToQColor(background));
+  for (auto role : {QPalette::ButtonText, QPalette::Text})
+    palette.setColor(role, ToQColor(foreground));
+  widget.setPalette(palette);
+}
+
+QWidget* CreateControl(const ControlSpec& control, QWidget& parent) {
+  const QString caption = QString::fromUtf8(control.caption);
+  switch (control.kind) {
+    case ControlKind::Label: {
+      auto* label = new QLabel(caption, &parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(control.alignment);
+      return label;
+    }
+    case ControlKind::TextBox: {
+      auto* edit = new QLineEdit(caption, &parent);
+      edit->setAlignment(control.alignment);
+      return edit;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(&parent);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->setEditText(caption);
+      return combo;
+    }
+    case ControlKind::DriveList:
+      return new QComboBox(&parent);
+    case ControlKind::Button:
+      return new QPushButton(caption, &parent);
+    case ControlKind::Option:
+      return new WholeAreaOption(caption, &parent);
+    case ControlKind::Frame:
+      return new QGroupBox(caption, &parent);
+    case ControlKind::Line:
+      return new QFrame(&parent);
+    case ControlKind::Picture: {
+      auto* picture = new QLabel(&parent);
+      picture->setAlignment(Qt::AlignCenter);
+      return picture;
+    }
+    case ControlKind::FileList:
+    case ControlKind::DirectoryList:
+      return new QListWidget(&parent);
+  }
+  qFatal("unknown control kind of %s", control.name);
+}
+
+bool DrawnOnBackground(ControlKind kind) {
+  return kind == ControlKind::Label || kind == ControlKind::Option ||
+         kind == ControlKind::Frame;
+}
+
+bool HasCaption(ControlKind kind) {
+  return DrawnOnBackground(kind) || kind == ControlKind::Button;
+}
+
+void ApplyColours(QWidget& widget, const ControlSpec& control, const FormSpec& spec) {
+  const Rgb foreground = control.foreground.value_or(spec.foreground);
+  if (DrawnOnBackground(control.kind)) {
+    PaintText(widget, foreground, control.background);
+  } else if (control.kind == ControlKind::Line) {
+    PaintText(widget, foreground, foreground);
+  } else if (control.kind == ControlKind::Button) {
+    if (!control.systemColours)
+      PaintAsControl(widget, foreground, control.background.value_or(spec.background));
+  } else if (control.foreground || control.background) {
+    // Entry controls keep the platform's white unless the table says otherwise.
+    PaintAsControl(widget, control.foreground.value_or(Rgb{0, 0, 0}),
+                   control.background.value_or(Rgb{255, 255, 255}));
+  }
+}
+
+QRect GeometryOf(const ControlSpec& control) {
+  const int height = TwipsToPixels(control.height);
+  return {TwipsToPixels(control.left), TwipsToPixels(control.top),
+          TwipsToPixels(control.width),
+          control.kind == ControlKind::Line ? std::max(height, 1) : height};
+}
+
+}  // namespace
+
+int TwipsToPixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+
+QColor ToQColor(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+void PlaceWindow(QWidget& window, const FormSpec& spec) {
+  window.setObjectName(QString::fromUtf8(spec.name));
+  window.setWindowTitle(QString::fromUtf8(spec.caption));
+  window.move(TwipsToPixels(spec.left), TwipsToPixels(spec.top));
+}
+
+void BuildSurface(QWidget& surface, const FormSpec& spec, std::span<const ControlSpec> controls) {
+  surface.setFixedSize(TwipsToPixels(spec.width), TwipsToPixels(spec.height));
+  surface.setFont(FontOf(spec.font, surface.font()));
+  PaintText(surface, spec.foreground, spec.background);
+
+  std::map<std::string, QWidget*> frames;
+  for (const ControlSpec& control : controls) {
+    QWidget* parent = &surface;
+    if (control.parent != nullptr) {
+      auto found = frames.find(control.parent);
+      if (found == frames.end()) qFatal("%s names an unknown frame %s", control.name, control.parent);
+      parent = found->second;
+    }
+    QWidget* widget = CreateControl(control, *parent);
+    widget->setObjectName(QString::fromUtf8(control.name));
+    widget->setGeometry(GeometryOf(control));
+    widget->setFont(FontOf(control.font, surface.font()));
+    ApplyColours(*widget, control, spec);
+    // Captioned controls are read by their live caption; a name would hide it.
+    if (control.accessibleName != nullptr && !HasCaption(control.kind))
+      widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
+    if (control.kind == ControlKind::Frame) frames[control.name] = widget;
+  }
+}
+
+void BuildForm(QWidget& form, const FormSpec& spec, std::span<const ControlSpec> controls) {
+  PlaceWindow(form, spec);
+  BuildSurface(form, spec, controls);
+}
+
+}  // namespace pokopen

@@ -1,0 +1,308 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QIcon>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/guard.h"
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "core/test_run.h"
+#include "ui/form_builder.h"
+#include "ui/version_dialog.h"
+#include "ui/window_slot.h"
+
+namespace pokopen {
+
+namespace {
+
+constexpr Rgb kDarkGreen{0, 64, 0};
+constexpr Rgb kWhite{255, 255, 255};
+
+constexpr FormSpec kForm{.name = "frmEI",
+                         .caption = "ぽこぺんくいず",
+                         .left = 180,
+                         .top = 1815,
+                         .width = 14985,
+                         .height = 9000,
+                         .background = kDarkGreen};
+
+constexpr Qt::Alignment kCentred = Qt::AlignCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+// The controls before and after the twenty choice buttons, in design order.
+constexpr std::array<ControlSpec, 10> kControlsAbove{{
+    {.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2280, .top = 240, .width = 5295,
+     .height = 405, .font = {kGothic, 14.25}, .foreground = kWhite, .background = kDarkGreen,
+     .accessibleName = "タイトル一覧"},
+    {.kind = ControlKind::Label, .name = "LblTakusu", .left = 240, .top = 240, .width = 2055,
+     .height = 615, .alignment = kCentred},
+    {.kind = ControlKind::Picture, .name = "imgOpr", .left = 8400, .top = 240, .width = 975,
+     .height = 855, .accessibleName = "結果の絵"},
+    {.kind = ControlKind::Label, .name = "lblMsgOut", .left = 8280, .top = 1440, .width = 1215,
+     .height = 615, .font = {nullptr, 18}},
+    {.kind = ControlKind::Frame, .name = "Frame1", .caption = "問題", .left = 9720, .top = 240,
+     .width = 1575, .height = 1455},
+    {.kind = ControlKind::Option, .name = "cmdOP1", .caption = "用語名", .left = 120, .top = 240,
+     .width = 1215, .height = 495, .parent = "Frame1"},
+    {.kind = ControlKind::Option, .name = "cmdOP2", .caption = "内容", .left = 120, .top = 840,
+     .width = 1215, .height = 495, .parent = "Frame1"},
+    {.kind = ControlKind::Frame, .name = "Frame2", .caption = "問題", .left = 240, .top = 1080,
+     .width = 7335, .height = 975},
+    {.kind = ControlKind::Label, .name = "MONDAI", .left = 360, .top = 360, .width = 6615,
+     .height = 375, .parent = "Frame2"},
+    {.kind = ControlKind::Frame, .name = "frmTakuDsp", .left = 240, .top = 2280, .width = 14535,
+     .height = 5535},
+}};
+
+constexpr std::array<ControlSpec, 19> kControlsBelow{{
+    {.kind = ControlKind::Button, .name = "cmdCheck", .caption = "チェック", .left = 240,
+     .top = 8280, .width = 1455, .height = 495, .systemColours = true},
+    {.kind = ControlKind::Button, .name = "cmdNext", .caption = "次へ", .left = 2040, .top = 8280,
+     .width = 1455, .height = 495},
+    {.kind = ControlKind::Label, .name = "HINTNAME", .left = 4200, .top = 8400, .width = 975,
+     .height = 375},
+    {.kind = ControlKind::Label, .name = "HINT", .left = 5160, .top = 8400, .width = 6615,
+     .height = 375},
+    {.kind = ControlKind::Label, .name = "Label6", .caption = "全部で", .left = 11760, .top = 240,
+     .width = 855, .height = 375, .alignment = kCentred},
+    {.kind = ControlKind::Label, .name = "txtMondaiSu", .left = 12840, .top = 240, .width = 735,
+     .height = 405, .alignment = kCentred},
+    {.kind = ControlKind::Label, .name = "Label2", .caption = "問", .left = 13680, .top = 240,
+     .width = 375, .height = 375},
+    {.kind = ControlKind::Label, .name = "Label4", .caption = "現在", .left = 12000, .top = 720,
+     .width = 615, .height = 375, .alignment = kCentred},
+    {.kind = ControlKind::Label, .name = "txtCuiMonSu", .left = 12840, .top = 720, .width = 735,
+     .height = 405, .alignment = kCentred},
+    {.kind = ControlKind::Label, .name = "Label5", .caption = "問目です", .left = 13680,
+     .top = 720, .width = 1215, .height = 375},
+    {.kind = ControlKind::Label, .name = "Label7", .caption = "正解は", .left = 11760,
+     .top = 1200, .width = 975, .height = 375, .alignment = kCentred},
+    {.kind = ControlKind::Label, .name = "txtSeikaiSu", .left = 12840, .top = 1200, .width = 735,
+     .height = 405, .alignment = kCentred},
+    {.kind = ControlKind::Label, .name = "Label3", .caption = "問です", .left = 13680,
+     .top = 1200, .width = 1215, .height = 375},
+    {.kind = ControlKind::Label, .name = "Label1", .caption = "現在の登録数は", .left = 10560,
+     .top = 1800, .width = 2055, .height = 375, .alignment = kRight},
+    {.kind = ControlKind::Label, .name = "TotalSu", .left = 12840, .top = 1800, .width = 735,
+     .height = 375, .alignment = kCentred},
+    {.kind = ControlKind::Label, .name = "Label9", .caption = "個", .left = 13680, .top = 1800,
+     .width = 375, .height = 375},
+    {.kind = ControlKind::Line, .name = "Line2", .left = 11640, .top = 600, .width = 3000},
+    {.kind = ControlKind::Line, .name = "Line3", .left = 11640, .top = 1080, .width = 3000},
+    {.kind = ControlKind::Line, .name = "Line1", .left = 240, .top = 8040, .width = 12840},
+}};
+
+// "ASW1" to "ASW20": two columns of ten in frmTakuDsp.
+const std::array<std::string, controls::kChoiceButtons>& ChoiceNames() {
+  static const auto names = [] {
+    std::array<std::string, controls::kChoiceButtons> result;
+    for (int n = 1; n <= controls::kChoiceButtons; ++n) result[n - 1] = controls::ChoiceButton(n);
+    return result;
+  }();
+  return names;
+}
+
+std::vector<ControlSpec> MainControls() {
+  std::vector<ControlSpec> table(kControlsAbove.begin(), kControlsAbove.end());
+  for (int n = 1; n <= controls::kChoiceButtons; ++n) {
+    const int row = (n - 1) % 10;
+    table.push_back({.kind = ControlKind::Option, .name = ChoiceNames()[n - 1].c_str(),
+                     .left = n <= 10 ? 240 : 7440, .top = 360 + 480 * row, .width = 6855,
+                     .height = 495, .parent = "frmTakuDsp"});
+  }
+  table.insert(table.end(), kControlsBelow.begin(), kControlsBelow.end());
+  return table;
+}
+
+struct MenuItemSpec {
+  const char* name;
+  const char* text;
+};
+
+struct MenuSpec {
+  const char* name;
+  const char* text;
+  std::vector<MenuItemSpec> items;
+};
+
+const std::vector<MenuSpec>& Menus() {
+  static const std::vector<MenuSpec> menus{
+      {"mnuWin", "設定",
+       {{"mnuSentaku", "選択問題"}, {"mnuTAKU", "択数設定"}, {"mnuStart", "テスト開始"}}},
+      {"mnuData", "データメンテ",
+       {{"mnuTitleMake", "タイトル作成"},
+        {"mnuNewFile", "ファイル読込"},
+        {"mnuDataMnt", "データメンテナンス"},
+        {"mnuExcel", "エクセル起動"}}},
+      {"mnuOption", "オプション", {{"mnuHint", "答え表示"}, {"mnuVer", "バージョン情報"}}},
+      {"mnuFiller", "終了", {{"mnuExit", "終了"}}},
+  };
+  return menus;
+}
+
+constexpr std::string_view kSpreadsheetMessage =
+    "申し訳ありません。エクセルは スタートメニュー から起動して下さい";
+
+// Connects a menu item to the opening of its window.
+template <typename Window>
+void OpenFromMenu(MainWindow& mainWindow, const char* item, WindowSlot<Window>& slot) {
+  QObject::connect(&mainWindow.MenuItem(item), &QAction::triggered, &mainWindow,
+                   [&mainWindow, &slot] {
+                     Guarded(mainWindow.controls(), [&] { slot.Open(mainWindow); });
+                   });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The windows opened from the menu. Each has one slot here, so choosing its
+// item again only brings it to the front. To add a window: include its
+// header above, add its slot to this struct, and one OpenFromMenu line to
+// ConnectWindowMenu below.
+struct MainWindow::Windows {
+  WindowSlot<VersionDialog> version;
+};
+
+void MainWindow::ConnectWindowMenu() {
+  OpenFromMenu(*this, "mnuVer", windows_->version);
+}
+// ---------------------------------------------------------------------------
+
+MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& messenger)
+    : state_(state),
+      random_(random),
+      messenger_(messenger),
+      surface_(new QWidget(this)),
+      toolkit_(*surface_, messenger),
+      windows_(std::make_unique<Windows>()) {
+  PlaceWindow(*this, kForm);
+  if (const QString icon = QStringLiteral(":/pokopen.ico"); QFile::exists(icon))
+    setWindowIcon(QIcon(icon));
+  setCentralWidget(surface_);
+  BuildSurface(*surface_, kForm, MainControls());
+  BuildMenus();
+  Child<QRadioButton>(*surface_, "cmdOP1").setChecked(true);
+  ConnectControls();
+  ConnectKeys();
+  ConnectMenu();
+  ConnectWindowMenu();
+  Load();
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction& MainWindow::MenuItem(const char* name) const {
+  auto* item = findChild<QAction*>(QString::fromUtf8(name));
+  if (item == nullptr) qFatal("no menu item named %s", name);
+  return *item;
+}
+
+void MainWindow::ShowInFront() { WindowSlot<MainWindow>::BringToFront(*this); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing the main window ends the program, as the menu's exit does.
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void MainWindow::Perform(const std::function<void(Context&)>& operation) {
+  Guarded(toolkit_, [&] {
+    Context current = context();
+    operation(current);
+  });
+}
+
+void MainWindow::BuildMenus() {
+  for (const MenuSpec& spec : Menus()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.text));
+    menu->setObjectName(QString::fromUtf8(spec.name));
+    for (const MenuItemSpec& itemSpec : spec.items) {
+      QAction* item = menu->addAction(QString::fromUtf8(itemSpec.text));
+      item->setObjectName(QString::fromUtf8(itemSpec.name));
+    }
+  }
+}
+
+void MainWindow::ConnectControls() {
+  connect(&Child<QComboBox>(*surface_, "LstTitol"), &QComboBox::activated, this,
+          [this] { Perform(SelectTitle); });
+  for (int n = 1; n <= controls::kChoiceButtons; ++n) {
+    connect(&Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str()),
+            &QRadioButton::toggled, this, [this, n](bool on) {
+              if (on) Perform([n](Context& context) { ChoiceClicked(context, n); });
+            });
+  }
+  const std::array<std::pair<const char*, std::int16_t>, 2> askModes{
+      {{"cmdOP1", ask_mode::kTerm}, {"cmdOP2", ask_mode::kContent}}};
+  for (auto [name, askMode] : askModes) {
+    connect(&Child<QRadioButton>(*surface_, name), &QRadioButton::toggled, this,
+            [this, askMode](bool on) {
+              if (on) Perform([askMode](Context& context) { AskModeChosen(context, askMode); });
+            });
+  }
+  connect(&Child<QPushButton>(*surface_, "cmdCheck"), &QPushButton::clicked, this,
+          [this] { Perform(CheckAnswer); });
+  connect(&Child<QPushButton>(*surface_, "cmdNext"), &QPushButton::clicked, this,
+          [this] { Perform(NextQuestion); });
+}
+
+void MainWindow::ConnectKeys() {
+  // A main window has no default button: Enter presses the button that has
+  // the focus, and otherwise cmdCheck.
+  auto* enter = new QShortcut(this);
+  enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                  QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
+  connect(enter, &QShortcut::activated, this, [this] {
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (focused == nullptr || !surface_->isAncestorOf(focused))
+      focused = &Child<QPushButton>(*surface_, "cmdCheck");
+    focused->click();
+  });
+
+  // The keys 1 to 9 and 0 pick choices 1 to 10, except while typing a title.
+  for (int n = 1; n <= 10; ++n) {
+    const auto key = static_cast<Qt::Key>(Qt::Key_0 + n % 10);
+    auto* pick = new QShortcut(this);
+    pick->setKeys({QKeySequence(key), QKeySequence(Qt::KeypadModifier | key)});
+    connect(pick, &QShortcut::activated, this, [this, n] {
+      QWidget& titleBox = Child<QComboBox>(*surface_, "LstTitol");
+      QWidget* focused = QApplication::focusWidget();
+      if (focused == &titleBox || titleBox.isAncestorOf(focused)) return;
+      auto& choice = Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str());
+      choice.setFocus(Qt::ShortcutFocusReason);
+      choice.click();
+    });
+  }
+}
+
+void MainWindow::ConnectMenu() {
+  connect(&MenuItem("mnuStart"), &QAction::triggered, this, [this] { Perform(StartTest); });
+  connect(&MenuItem("mnuExcel"), &QAction::triggered, this,
+          [this] { toolkit_.ShowMessage(kSpreadsheetMessage, kMessageTitle); });
+  connect(&MenuItem("mnuExit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });
+}
+
+void MainWindow::Load() {
+  const auto setPointSize = [this](const char* name, double size) {
+    QWidget& control = Child<QWidget>(*surface_, name);
+    QFont font = control.font();
+    font.setPointSizeF(size);
+    control.setFont(font);
+  };
+  for (const std::string& name : ChoiceNames()) setPointSize(name.c_str(), 14);
+  setPointSize("LblTakusu", 20);
+  Perform(StartUp);
+}
+
+}  // namespace pokopen

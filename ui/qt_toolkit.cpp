@@ -1,0 +1,134 @@
+#include "ui/qt_toolkit.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "ui/form_builder.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+// A button's caption is shown as it stands: "&" is no mnemonic marker here.
+QString AsButtonText(const QString& text) { return QString(text).replace('&', "&&"); }
+QString FromButtonText(const QString& text) { return QString(text).replace("&&", "&"); }
+
+// The largest picture in the file (an icon file holds several sizes); a
+// null image when there is none or it cannot be read.
+QImage LargestPicture(const QString& file) {
+  QImageReader reader(file);
+  QImage largest;
+  do {
+    const QImage image = reader.read();
+    if (image.isNull()) break;
+    if (image.width() * image.height() > largest.width() * largest.height()) largest = image;
+  } while (reader.jumpToNextImage());
+  return largest;
+}
+
+}  // namespace
+
+QtToolkit::QtToolkit(QWidget& root, Messenger& messenger) : root_(root), messenger_(messenger) {}
+
+QWidget* QtToolkit::Find(std::string_view control) const {
+  return root_.findChild<QWidget*>(ToQString(control));
+}
+
+QWidget& QtToolkit::Resolve(std::string_view control) const {
+  QWidget* widget = Find(control);
+  if (widget == nullptr) {
+    const std::string name(control);
+    qFatal("no control named %s", name.c_str());
+  }
+  return *widget;
+}
+
+void QtToolkit::SetCaption(std::string_view control, std::string_view text) {
+  QWidget& widget = Resolve(control);
+  const QString caption = ToQString(text);
+  if (auto* label = qobject_cast<QLabel*>(&widget)) {
+    label->setText(caption);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+    button->setText(AsButtonText(caption));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+    edit->setText(caption);
+  } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+    combo->setEditText(caption);
+  } else if (auto* frame = qobject_cast<QGroupBox*>(&widget)) {
+    frame->setTitle(caption);
+  } else {
+    qFatal("%s has no caption", widget.objectName().toUtf8().constData());
+  }
+}
+
+std::string QtToolkit::Caption(std::string_view control) const {
+  QWidget& widget = Resolve(control);
+  if (auto* label = qobject_cast<QLabel*>(&widget)) return ToUtf8(label->text());
+  if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+    return ToUtf8(FromButtonText(button->text()));
+  if (auto* edit = qobject_cast<QLineEdit*>(&widget)) return ToUtf8(edit->text());
+  if (auto* combo = qobject_cast<QComboBox*>(&widget)) return ToUtf8(combo->currentText());
+  if (auto* frame = qobject_cast<QGroupBox*>(&widget)) return ToUtf8(frame->title());
+  qFatal("%s has no caption", widget.objectName().toUtf8().constData());
+}
+
+void QtToolkit::AppendListEntry(std::string_view control, std::string_view text) {
+  auto* combo = qobject_cast<QComboBox*>(&Resolve(control));
+  if (combo == nullptr) qFatal("%s is no combo box", std::string(control).c_str());
+  // Adding the first entry would make it the current one; the text stays.
+  const QString current = combo->currentText();
+  {
+    const QSignalBlocker quiet(combo);
+    combo->addItem(ToQString(text));
+  }
+  if (combo->isEditable()) combo->setEditText(current);
+}
+
+void QtToolkit::SetTextColour(std::string_view control, Rgb colour) {
+  QWidget& widget = Resolve(control);
+  QPalette palette = widget.palette();
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    palette.setColor(role, ToQColor(colour));
+  widget.setPalette(palette);
+}
+
+void QtToolkit::SetSelected(std::string_view control, bool selected) {
+  auto* button = qobject_cast<QAbstractButton*>(&Resolve(control));
+  if (button == nullptr || !button->isCheckable())
+    qFatal("%s is no option button", std::string(control).c_str());
+  if (selected) {
+    button->setChecked(true);
+    return;
+  }
+  // An exclusive option cannot be switched off by itself.
+  const bool exclusive = button->autoExclusive();
+  button->setAutoExclusive(false);
+  button->setChecked(false);
+  button->setAutoExclusive(exclusive);
+}
+
+void QtToolkit::ShowPicture(std::string_view control, std::string_view file) {
+  auto* picture = qobject_cast<QLabel*>(&Resolve(control));
+  if (picture == nullptr) qFatal("%s is no picture box", std::string(control).c_str());
+  const QImage image = file.empty() ? QImage() : LargestPicture(ToQString(file));
+  if (image.isNull()) {
+    picture->clear();
+    return;
+  }
+  picture->setPixmap(QPixmap::fromImage(
+      image.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void QtToolkit::ShowMessage(std::string_view text, std::string_view title) {
+  messenger_.ShowMessage(text, title);
+}
+
+void QtToolkit::Beep() { messenger_.Beep(); }
+
+}  // namespace pokopen
