@@ -18,7 +18,10 @@ class UserError : public std::runtime_error {
 // file and the system's reason.
 class FileError : public UserError {
  public:
-  // action: what was being done, in Japanese ("読み込めません", "書き込めません", ...).
+  // action: what could not be done, in Japanese ("開けません", "読み込めません",
+  // "書き込めません"); the message reads "ファイル <path> に書き込めません。" for a
+  // write and "ファイル <path> を<action>。" otherwise, then the reason.
+  // errorNumber 0 stands for a write the system cut short.
   FileError(const std::string& path, const std::string& action, int errorNumber);
 
   const std::string& path() const { return path_; }
