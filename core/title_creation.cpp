@@ -1,0 +1,34 @@
+#include "core/title_creation.h"
+
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/cp932.h"
+#include "core/errors.h"
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "core/text_checks.h"
+#include "ui/toolkit.h"
+
+namespace pokopen {
+
+std::string TitleRegisteredMessage(std::string_view title) {
+  return "タイトル名 [" + std::string(title) + "] を登録しました";
+}
+
+void CreateTitle(Context& context, std::string_view typed) {
+  if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
+  const TitleRecord record = MakeTitleRecord(typed);
+  AppendTitle(record);
+  CreateTermFile(context.state, record);
+  context.screen.ShowMessage(TitleRegisteredMessage(typed), kMessageTitle);
+
+  // The whole typed title, uncut, but in the characters the catalogue holds
+  // ("〜" is read back as "～"), so picking the entry finds the title.
+  const std::string entry = cp932::Decode(cp932::Encode(typed));
+  context.screen.AppendListEntry(controls::LstTitol, entry);
+  if (context.screen.Caption(controls::LstTitol).empty()) {
+    context.screen.SetCaption(controls::LstTitol, entry);
+  }
+}
+
+}  // namespace pokopen

@@ -1,0 +1,248 @@
+#include "core/record_maintenance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/errors.h"
+#include "core/shared_state.h"
+#include "tests/core/recording_toolkit.h"
+#include "tests/core/work_dir.h"
+
+namespace pokopen {
+namespace {
+
+namespace names = maintenance_controls;
+
+std::string Padded(const std::string& bytes, std::size_t width) {
+  return bytes + std::string(width - bytes.size(), ' ');
+}
+
+std::string TitleBytes(const std::string& number, const std::string& title) {
+  return number + Padded(title, 30) + "\r\n";
+}
+
+std::string TermBytes(const std::string& term, const std::string& content) {
+  return Padded(term, 50) + std::string(10, ' ') + Padded(content, 50) + "\r\n";
+}
+
+// CP932 bytes of the texts the tests type.
+const std::string kDogBytes = "\x8c\xa2";   // 犬
+const std::string kCatBytes = "\x94\x4c";   // 猫
+const std::string kBirdBytes = "\x92\xb9";  // 鳥
+
+// A catalogue of "animals" (three records) and "empty" (none), with the
+// window opened on the first and its title list filled.
+class RecordMaintenance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("tatol.txt", TitleBytes("01", "animals") + TitleBytes("02", "empty"));
+    dir.Write("tango01.txt", kAnimals);
+    dir.Write("tango02.txt", "");
+    ASSERT_TRUE(OpenFirstTitle(state, window));
+    LoadMaintenanceTitles(window);
+  }
+
+  void Type(const std::string& term, const std::string& content) {
+    window.SetCaption(names::txtEigo, term);
+    window.SetCaption(names::txtJapan, content);
+  }
+
+  void Pick(const std::string& title) {
+    window.SetCaption(names::LstTitol, title);
+    PickMaintenanceTitle(state, window);
+  }
+
+  const std::string kAnimals =
+      TermBytes("dog", kDogBytes) + TermBytes("cat", kCatBytes) + TermBytes("bird", kBirdBytes);
+
+  WorkDir dir;
+  SharedState state;
+  RecordingToolkit window;
+};
+
+TEST_F(RecordMaintenance, OpensAtTheFreePositionOfTheFirstTitle) {
+  EXPECT_EQ(state.TermFileName, "tango01.txt");
+  EXPECT_EQ(state.RecordCount, 3);
+  EXPECT_EQ(state.EditPosition, 4);
+  EXPECT_EQ(window.Caption(names::txtWrite), " 3");
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
+  EXPECT_EQ(window.Caption(names::txtEigo), "");
+  EXPECT_EQ(window.Caption(names::txtJapan), "");
+  const std::vector<std::string> titles = {Padded("animals", 30), Padded("empty", 30)};
+  EXPECT_EQ(window.lists[std::string(names::LstTitol)], titles);
+  EXPECT_EQ(window.Caption(names::LstTitol), Padded("animals", 30));
+}
+
+TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
+  for (const bool catalogueExists : {false, true}) {
+    SCOPED_TRACE(catalogueExists ? "empty catalogue" : "no catalogue");
+    WorkDir dir;
+    if (catalogueExists) dir.Write("tatol.txt", "");
+    SharedState state;
+    state.TermFileName = "tango05.txt";
+    RecordingToolkit window;
+    EXPECT_FALSE(OpenFirstTitle(state, window));
+    EXPECT_EQ(state.TermFileName, "tango05.txt");
+    EXPECT_FALSE(dir.Exists("tango01.txt"));
+    EXPECT_TRUE(window.captions.empty());
+  }
+}
+
+TEST_F(RecordMaintenance, BrowsesBackToABeepAtZeroAndForwardAgain) {
+  const auto expectShown = [&](int position, const std::string& term) {
+    EXPECT_EQ(state.EditPosition, position);
+    EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(position));
+    EXPECT_EQ(window.Caption(names::txtEigo), Padded(term, 50));
+    EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
+  };
+  ShowPreviousRecord(state, window);
+  expectShown(3, "bird");
+  EXPECT_EQ(window.Caption(names::txtJapan), "鳥" + std::string(48, ' '));
+  ShowPreviousRecord(state, window);
+  expectShown(2, "cat");
+  ShowPreviousRecord(state, window);
+  expectShown(1, "dog");
+  EXPECT_EQ(window.beeps, 0);
+
+  ShowPreviousRecord(state, window);
+  EXPECT_EQ(window.beeps, 1);
+  EXPECT_EQ(state.EditPosition, 0);
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
+  EXPECT_EQ(window.Caption(names::txtEigo), Padded("dog", 50));
+
+  ShowNextRecord(state, window);
+  expectShown(1, "dog");
+  EXPECT_EQ(window.beeps, 1);
+}
+
+TEST_F(RecordMaintenance, NextBeepsAtTheFreePositionAndStaysThere) {
+  ShowNextRecord(state, window);
+  EXPECT_EQ(window.beeps, 1);
+  EXPECT_EQ(state.EditPosition, 4);
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
+
+  ShowPreviousRecord(state, window);
+  ShowNextRecord(state, window);
+  EXPECT_EQ(window.beeps, 2);
+  EXPECT_EQ(state.EditPosition, 4);
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 3");
+}
+
+TEST_F(RecordMaintenance, ReplaceOverwritesOnlyTheRecordOnShow) {
+  ShowPreviousRecord(state, window);
+  ShowPreviousRecord(state, window);
+  Type("kitten", "子猫");
+  EXPECT_TRUE(ReplaceRecord(state, window));
+  EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("dog", kDogBytes) +
+                                         TermBytes("kitten", "\x8e\x71" + kCatBytes) +
+                                         TermBytes("bird", kBirdBytes));
+  EXPECT_EQ(state.EditItem.reserved, std::string(10, ' '));
+  EXPECT_EQ(state.RecordCount, 3);
+  EXPECT_EQ(state.EditPosition, 2);
+}
+
+TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAppend) {
+  Type("fish", "魚");
+  EXPECT_TRUE(ReplaceRecord(state, window));
+  EXPECT_EQ(state.RecordCount, 4);
+  EXPECT_EQ(window.Caption(names::txtWrite), " 4");
+  EXPECT_EQ(state.EditPosition, 4);
+
+  Type("frog", "蛙");
+  EXPECT_TRUE(AppendRecord(state, window));
+  EXPECT_EQ(dir.Read("tango01.txt"),
+            kAnimals + TermBytes("fish", "\x8b\x9b") + TermBytes("frog", "\x8a\x5e"));
+  EXPECT_EQ(window.Caption(names::txtWrite), " 5");
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 6");
+}
+
+TEST_F(RecordMaintenance, ReplaceAtPositionZeroBeepsAndWritesNothing) {
+  for (int step = 0; step < 4; ++step) ShowPreviousRecord(state, window);
+  ASSERT_EQ(state.EditPosition, 0);
+  Type("ghost", "幽霊");
+  EXPECT_FALSE(ReplaceRecord(state, window));
+  EXPECT_EQ(window.beeps, 2);
+  EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
+  EXPECT_EQ(window.Caption(names::txtWrite), " 3");
+}
+
+TEST_F(RecordMaintenance, ReplacePastTheFreePositionBeepsAndWritesNothing) {
+  // The term file in use was switched to an empty one (as title creation
+  // does) while position 4 was on show: writing there would leave a gap.
+  state.TermFileName = "tango02.txt";
+  Type("ghost", "幽霊");
+  EXPECT_FALSE(ReplaceRecord(state, window));
+  EXPECT_EQ(window.beeps, 1);
+  EXPECT_EQ(dir.Read("tango02.txt"), "");
+}
+
+TEST_F(RecordMaintenance, AppendDoesNothingWhenAFieldIsEmpty) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "魚"}, {"fish", ""}, {"", ""}, {"   ", "魚"}};
+  for (const auto& [term, content] : cases) {
+    SCOPED_TRACE("term [" + term + "] content [" + content + "]");
+    Type(term, content);
+    EXPECT_FALSE(AppendRecord(state, window));
+    EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
+    EXPECT_EQ(window.Caption(names::txtEigo), term);
+    EXPECT_EQ(state.RecordCount, 3);
+  }
+  EXPECT_EQ(window.beeps, 0);
+  EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(RecordMaintenance, AppendToAnEmptyTitleWritesRecordOne) {
+  Pick(Padded("empty", 30));
+  EXPECT_EQ(state.TermFileName, "tango02.txt");
+  EXPECT_EQ(window.Caption(names::txtWrite), " 0");
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
+
+  Type("fish", "魚");
+  EXPECT_TRUE(AppendRecord(state, window));
+  EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
+  EXPECT_EQ(state.RecordCount, 1);
+  EXPECT_EQ(state.EditPosition, 2);
+  EXPECT_EQ(window.Caption(names::txtWrite), " 1");
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 2");
+  EXPECT_EQ(window.Caption(names::txtEigo), "");
+  EXPECT_EQ(window.Caption(names::txtJapan), "");
+}
+
+TEST_F(RecordMaintenance, AppendGoesAfterTheLastRecordOfAFileSwitchedElsewhere) {
+  // Title creation switches the term file in use without counting it.
+  state.TermFileName = "tango02.txt";
+  Type("fish", "魚");
+  EXPECT_TRUE(AppendRecord(state, window));
+  EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
+  EXPECT_EQ(window.Caption(names::txtWrite), " 1");
+}
+
+TEST_F(RecordMaintenance, TextTheFileCannotHoldIsRefusedAndNothingWritten) {
+  Type("smile", "😀");
+  EXPECT_THROW(AppendRecord(state, window), Refusal);
+  EXPECT_THROW(ReplaceRecord(state, window), Refusal);
+  EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
+  EXPECT_EQ(state.RecordCount, 3);
+  EXPECT_EQ(window.Caption(names::txtWrite), " 3");
+}
+
+TEST_F(RecordMaintenance, PickingATitleSwitchesTheTermFileAndClearsTheRecord) {
+  ShowPreviousRecord(state, window);
+  Pick("empty");
+  EXPECT_EQ(state.TermFileName, "tango02.txt");
+  EXPECT_EQ(state.RecordCount, 0);
+  EXPECT_EQ(state.EditPosition, 1);
+  EXPECT_EQ(window.Caption(names::txtEigo), "");
+  EXPECT_EQ(window.Caption(names::txtJapan), "");
+  EXPECT_EQ(window.Caption(names::DataTatol), "");
+}
+
+TEST_F(RecordMaintenance, PickingATitleNoLongerCataloguedSwitchesNothing) {
+  EXPECT_THROW(Pick("plants"), Refusal);
+  EXPECT_EQ(state.TermFileName, "tango01.txt");
+  EXPECT_FALSE(dir.Exists("tango.txt"));
+}
+
+}  // namespace
+}  // namespace pokopen

@@ -1,0 +1,131 @@
+#include "core/title_creation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/main_controls.h"
+#include "core/random_lists.h"
+#include "core/shared_state.h"
+#include "tests/core/recording_toolkit.h"
+#include "tests/core/work_dir.h"
+
+namespace pokopen {
+namespace {
+
+std::string TitleBytes(const std::string& number, const std::string& title) {
+  return number + title + std::string(30 - title.size(), ' ') + "\r\n";
+}
+
+std::string CatalogueOf(int titles) {
+  std::string bytes;
+  for (int n = 1; n <= titles; ++n) {
+    bytes += TitleBytes((n < 10 ? "0" : "") + std::to_string(n), "title" + std::to_string(n));
+  }
+  return bytes;
+}
+
+class TitleCreation : public ::testing::Test {
+ protected:
+  void Create(const std::string& typed) { CreateTitle(context, typed); }
+  std::vector<std::string>& TitleBox() { return mainWindow.lists[std::string(controls::LstTitol)]; }
+
+  WorkDir dir;
+  SharedState state;
+  RecordingToolkit mainWindow;
+  RandomSource random{[] { return std::uint64_t{1}; }};
+  Context context{state, mainWindow, random};
+};
+
+TEST_F(TitleCreation, RegistersTheNextNumberWithAnEmptyTermFile) {
+  dir.Write("tatol.txt", CatalogueOf(3));
+  state.RecordCount = 7;
+  mainWindow.SetCaption(controls::LstTitol, "title1");
+  Create("動物");
+
+  EXPECT_EQ(dir.Read("tatol.txt"), CatalogueOf(3) + TitleBytes("04", "\x93\xae\x95\xa8"));
+  EXPECT_TRUE(dir.Exists("tango04.txt"));
+  EXPECT_EQ(dir.Read("tango04.txt"), "");
+  EXPECT_EQ(state.TermFileName, "tango04.txt");
+  EXPECT_EQ(state.RecordCount, 7);
+  const std::vector<RecordingToolkit::Shown> shown = {
+      {"タイトル名 [動物] を登録しました", "メッセージ"}};
+  EXPECT_EQ(mainWindow.messages, shown);
+  EXPECT_EQ(TitleBox(), std::vector<std::string>{"動物"});
+  EXPECT_EQ(mainWindow.Caption(controls::LstTitol), "title1");
+}
+
+TEST_F(TitleCreation, LeavesAnExistingTermFileUntouched) {
+  dir.Write("tatol.txt", CatalogueOf(3));
+  const std::string leftOver = std::string(50, 'x') + std::string(10, ' ') + std::string(50, 'y') + "\r\n";
+  dir.Write("tango04.txt", leftOver);
+  Create("birds");
+  EXPECT_EQ(dir.Read("tango04.txt"), leftOver);
+  EXPECT_EQ(state.TermFileName, "tango04.txt");
+}
+
+TEST_F(TitleCreation, TheFirstTitleFillsAnEmptyTitleBox) {
+  Create("animals");
+  EXPECT_EQ(dir.Read("tatol.txt"), TitleBytes("01", "animals"));
+  EXPECT_EQ(mainWindow.Caption(controls::LstTitol), "animals");
+  EXPECT_TRUE(dir.Exists("tango01.txt"));
+}
+
+TEST_F(TitleCreation, TheTitleBoxEntryIsFoundInTheCatalogue) {
+  // Longer than the field, and with a character the code page reads back as
+  // another one.
+  const std::string typed = "波〜" + std::string(30, 'x');
+  Create(typed);
+  const std::string entry = "波～" + std::string(30, 'x');
+  EXPECT_EQ(TitleBox(), std::vector<std::string>{entry});
+  EXPECT_EQ(mainWindow.messages.at(0).text, TitleRegisteredMessage(typed));
+  EXPECT_EQ(FindTitle(entry).number, "01");
+}
+
+TEST(TitleCreationRefusal, RefusesWhatTheCatalogueCannotHoldAndWritesNothing) {
+  struct Case {
+    const char* name;
+    int titles;
+    std::string typed;
+    std::string message;  // empty: the catalogue's own refusal, whatever its words
+  };
+  const Case cases[] = {
+      {"empty", 3, "", std::string(kNoTitleMessage)},
+      {"only blanks", 3, "   ", std::string(kNoTitleMessage)},
+      {"not in the code page", 3, "smile😀", ""},
+      {"the end marker", 3, std::string(30, '9'), ""},
+      {"the end marker once cut to the field", 3, std::string(31, '9'), ""},
+      {"a hundredth title", 99, "one too many", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkDir dir;
+    dir.Write("tatol.txt", CatalogueOf(c.titles));
+    SharedState state;
+    RecordingToolkit mainWindow;
+    RandomSource random{[] { return std::uint64_t{1}; }};
+    Context context{state, mainWindow, random};
+    try {
+      CreateTitle(context, c.typed);
+      ADD_FAILURE() << "not refused";
+    } catch (const Refusal& refusal) {
+      if (c.message.empty()) {
+        EXPECT_NE(std::string(refusal.what()), "");
+      } else {
+        EXPECT_EQ(refusal.what(), c.message);
+      }
+    }
+    EXPECT_EQ(dir.Read("tatol.txt"), CatalogueOf(c.titles));
+    EXPECT_FALSE(dir.Exists("tango04.txt"));
+    EXPECT_FALSE(dir.Exists("tango100.txt"));
+    EXPECT_EQ(state.TermFileName, "");
+    EXPECT_TRUE(mainWindow.messages.empty());
+    EXPECT_TRUE(mainWindow.lists.empty());
+  }
+}
+
+}  // namespace
+}  // namespace pokopen
