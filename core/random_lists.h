@@ -31,7 +31,9 @@ inline constexpr int kChoices = 2;    // ChoiceList
 inline constexpr int kOrder = 3;      // ChoiceOrder
 }  // namespace list_target
 
-// Draws K distinct numbers from 1 to N into slots 0 to K - 1 of the target list.
+// Draws K distinct numbers from 1 to N into slots 0 to K - 1 of the target
+// list (K at most 501, at most 21 for the button order); slots above K keep
+// their values. Numbers are distinct while K does not exceed RecordCount.
 void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target);
 
 // Replaces the repeated number in DrawList slot c.

@@ -69,6 +69,8 @@ inline constexpr int kDefaultChoiceCount = 20;
 inline constexpr std::string_view kStartFromMenuMessage =
     "プルダウンメニューのテスト開始から始めて下さい";
 inline constexpr std::string_view kMessageTitle = "メッセージ";
+inline constexpr std::string_view kRestartMessage =
+    "「ぼこぺんくいず」を一度、終了し、再起動して下さい";
 
 // Run while the main window loads: fills its title box from the catalogue,
 // takes the first title's term file and sets the defaults.
@@ -76,6 +78,11 @@ void StartUp(Context& context);
 
 // Run when the user picks an entry of the main window's title box.
 void SelectTitle(Context& context);
+
+// Looks the text of the main window's title box up in the catalogue and makes
+// that title's term file the one in use, with its record count. Throws
+// Refusal, changing nothing, when the catalogue does not hold the title.
+void UseTitleInBox(Context& context);
 
 // " 20択問題": the choice count as the main window's LblTakusu shows it.
 std::string ChoiceCountCaption(std::int64_t choiceCount);

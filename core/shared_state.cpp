@@ -1,0 +1,96 @@
+#include "core/shared_state.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/main_controls.h"
+#include "core/numbers.h"
+#include "ui/toolkit.h"
+
+namespace pokopen {
+
+namespace {
+
+// The title as the user reads it: a list entry's trailing blanks are dropped.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Makes the named file the term file in use and counts its records. When the
+// count fails, the term file in use stays as it was.
+void UseTermFile(SharedState& state, std::string fileName) {
+  std::string previous = std::exchange(state.TermFileName, std::move(fileName));
+  try {
+    state.RecordCount = CountTerms(state);
+  } catch (...) {
+    state.TermFileName = std::move(previous);
+    throw;
+  }
+}
+
+std::int16_t DefaultQuestionCount(std::int32_t recordCount) {
+  return static_cast<std::int16_t>(std::min<std::int32_t>(recordCount, kDefaultQuestionLimit));
+}
+
+}  // namespace
+
+void StartUp(Context& context) {
+  SharedState& state = context.state;
+  Toolkit& screen = context.screen;
+  state.AskMode = ask_mode::kTerm;
+  state.RestartRequired = restart_required::kNormal;
+  state.HintMode = hint_mode::kOff;
+
+  LoadTitleList(screen, controls::LstTitol);
+  const TitleRecord first = ReadTitle(1);
+  screen.SetCaption(controls::LstTitol, IsEndMarker(first) ? std::string() : first.title);
+
+  // An empty catalogue has no term file to open: none is in use and it has no records.
+  if (const std::optional<std::string> fileName = TermFileNameOf(first)) {
+    UseTermFile(state, *fileName);
+  } else {
+    state.TermFileName.clear();
+    state.RecordCount = 0;
+  }
+
+  state.QuestionCount = DefaultQuestionCount(state.RecordCount);
+  state.ChoiceCount = kDefaultChoiceCount;
+  screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+  screen.SetCaption(controls::LblTakusu, ChoiceCountCaption(state.ChoiceCount));
+}
+
+void UseTitleInBox(Context& context) {
+  const std::string title = context.screen.Caption(controls::LstTitol);
+  const std::optional<std::string> fileName = TermFileNameOf(FindTitle(title));
+  if (!fileName) {
+    throw Refusal("タイトル [" + std::string(WithoutTrailingBlanks(title)) + "] が見つかりません");
+  }
+  UseTermFile(context.state, *fileName);
+}
+
+void SelectTitle(Context& context) {
+  SharedState& state = context.state;
+  Toolkit& screen = context.screen;
+  UseTitleInBox(context);
+  state.EditPosition = state.RecordCount + 1;
+  state.CorrectCount = 0;
+  state.QuestionNumber = 0;
+  state.QuestionCount = DefaultQuestionCount(state.RecordCount);
+
+  screen.SetCaption(controls::txtMondaiSu, PlainNumber(state.QuestionCount));
+  screen.SetCaption(controls::txtSeikaiSu, PlainNumber(state.CorrectCount));
+  screen.SetCaption(controls::txtCuiMonSu, PlainNumber(state.QuestionNumber));
+  screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+  state.TestState = test_state::kMustStart;
+  screen.ShowMessage(kStartFromMenuMessage, kMessageTitle);
+}
+
+std::string ChoiceCountCaption(std::int64_t choiceCount) {
+  return BlankLedNumber(choiceCount) + "択問題";
+}
+
+}  // namespace pokopen

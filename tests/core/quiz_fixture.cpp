@@ -1,0 +1,33 @@
+#include "tests/core/quiz_fixture.h"
+
+#include "core/catalogue.h"
+#include "core/cp932.h"
+#include "core/guard.h"
+
+namespace pokopen {
+
+void QuizFixture::WriteTitle(std::string_view title, int records, std::string_view prefix) {
+  SharedState writer;  // the fixture's own state stays as a fresh process has it
+  const TitleRecord record = MakeTitleRecord(title);
+  AppendTitle(record);
+  CreateTermFile(writer, record);
+  for (int n = 1; n <= records; ++n) {
+    const std::string number = std::to_string(n);
+    WriteTerm(writer, n,
+              {std::string(prefix) + "term" + number, std::string(kReservedWidth, ' '),
+               std::string(prefix) + "content" + number});
+  }
+}
+
+bool QuizFixture::Run(void (*operation)(Context&)) {
+  return Guarded(screen, [&] { operation(context); });
+}
+
+std::string Padded(std::string_view text, std::size_t width) {
+  return cp932::Decode(cp932::Field(text, width));
+}
+
+std::string Title(std::string_view text) { return Padded(text, kTitleWidth); }
+std::string Term(std::string_view text) { return Padded(text, kTermWidth); }
+
+}  // namespace pokopen

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+#include "core/random_lists.h"
+#include "core/shared_state.h"
+#include "tests/core/recording_toolkit.h"
+#include "tests/core/work_dir.h"
+
+namespace pokopen {
+
+// A working directory, a state record, a recording screen and a random
+// source whose seeds count up from 1, so every run draws the same lists.
+struct QuizFixture {
+  // Appends a title to the catalogue and writes its term file of n records
+  // (prefix + "term1", prefix + "content1") ... through the catalogue operations.
+  void WriteTitle(std::string_view title, int records, std::string_view prefix = "");
+
+  // Runs one operation the way a window handler does; false when it was stopped.
+  bool Run(void (*operation)(Context&));
+
+  WorkDir dir;
+  SharedState state;
+  RecordingToolkit screen;
+  std::uint64_t seeds = 0;  // how many times the random source was seeded
+  RandomSource random{[this] { return ++seeds; }};
+  Context context{state, screen, random};
+};
+
+// The text blank-filled to a field's width in the data files' code page, as
+// a record's field reads back.
+std::string Padded(std::string_view text, std::size_t width);
+std::string Title(std::string_view text);   // 30 characters
+std::string Term(std::string_view text);    // 50 characters
+
+}  // namespace pokopen

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "tests/core/quiz_fixture.h"
+
+namespace pokopen {
+namespace {
+
+using Shown = RecordingToolkit::Shown;
+
+bool AnyTermFile(const WorkDir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().starts_with("tango")) return true;
+  }
+  return false;
+}
+
+struct StartCase {
+  const char* name;
+  int records;
+  std::int16_t questionCount;
+  const char* totalSu;
+};
+
+class StartUpOnRecords : public testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUpOnRecords, FillsTheTitleBoxAndSetsTheDefaults) {
+  const StartCase& start = GetParam();
+  QuizFixture quiz;
+  quiz.WriteTitle("英単語", start.records);
+  quiz.WriteTitle("国と首都", 3);
+
+  StartUp(quiz.context);
+
+  const std::vector<std::string> titles = {Title("英単語"), Title("国と首都")};
+  EXPECT_EQ(quiz.screen.lists[std::string(controls::LstTitol)], titles);
+  EXPECT_EQ(quiz.screen.Caption(controls::LstTitol), Title("英単語"));
+  EXPECT_EQ(quiz.state.TermFileName, "tango01.txt");
+  EXPECT_EQ(quiz.state.RecordCount, start.records);
+  EXPECT_EQ(quiz.state.QuestionCount, start.questionCount);
+  EXPECT_EQ(quiz.state.ChoiceCount, 20);
+  EXPECT_EQ(quiz.state.AskMode, ask_mode::kTerm);
+  EXPECT_EQ(quiz.state.HintMode, hint_mode::kOff);
+  EXPECT_EQ(quiz.state.RestartRequired, restart_required::kNormal);
+  EXPECT_EQ(quiz.screen.Caption(controls::TotalSu), start.totalSu);
+  EXPECT_EQ(quiz.screen.Caption(controls::LblTakusu), " 20択問題");
+  EXPECT_TRUE(quiz.screen.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedState, StartUpOnRecords,
+                         testing::Values(StartCase{"Seven", 7, 7, "7"}, StartCase{"Twenty", 20, 20, "20"},
+                                         StartCase{"ThirtyFive", 35, 20, "35"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, WithAnEmptyOrMissingCatalogueOpensNoTermFile) {
+  for (bool catalogueExists : {false, true}) {
+    QuizFixture quiz;
+    if (catalogueExists) quiz.dir.Write("tatol.txt", "");
+    quiz.screen.captions[std::string(controls::LstTitol)] = "前の文字";
+
+    StartUp(quiz.context);
+
+    EXPECT_EQ(quiz.screen.Caption(controls::LstTitol), "");
+    EXPECT_TRUE(quiz.screen.lists[std::string(controls::LstTitol)].empty());
+    EXPECT_EQ(quiz.state.TermFileName, "");
+    EXPECT_EQ(quiz.state.RecordCount, 0);
+    EXPECT_EQ(quiz.state.QuestionCount, 0);
+    EXPECT_EQ(quiz.screen.Caption(controls::TotalSu), "0");
+    EXPECT_EQ(quiz.screen.Caption(controls::LblTakusu), " 20択問題");
+    EXPECT_FALSE(AnyTermFile(quiz.dir));
+  }
+}
+
+// Two titles, the first of 35 records and the second of 7, started up with a
+// choice count of 10 chosen since and a test half-way.
+struct TwoTitles : QuizFixture {
+  TwoTitles() {
+    WriteTitle("英単語", 35);
+    WriteTitle("国と首都", 7);
+    StartUp(context);
+    state.ChoiceCount = 10;
+    state.CorrectCount = 3;
+    state.QuestionNumber = 4;
+    state.TestState = test_state::kRunning;
+  }
+};
+
+TEST(SelectTitle, SwitchesTheTermFileResetsTheCountersAndAsksForATestStart) {
+  TwoTitles quiz;
+  quiz.screen.SetCaption(controls::LstTitol, Title("国と首都"));
+
+  ASSERT_TRUE(quiz.Run(SelectTitle));
+
+  EXPECT_EQ(quiz.state.TermFileName, "tango02.txt");
+  EXPECT_EQ(quiz.state.RecordCount, 7);
+  EXPECT_EQ(quiz.state.EditPosition, 8);
+  EXPECT_EQ(quiz.state.CorrectCount, 0);
+  EXPECT_EQ(quiz.state.QuestionNumber, 0);
+  EXPECT_EQ(quiz.state.QuestionCount, 7);
+  EXPECT_EQ(quiz.state.ChoiceCount, 10);
+  EXPECT_EQ(quiz.state.TestState, test_state::kMustStart);
+  EXPECT_EQ(quiz.screen.Caption(controls::txtMondaiSu), "7");
+  EXPECT_EQ(quiz.screen.Caption(controls::txtSeikaiSu), "0");
+  EXPECT_EQ(quiz.screen.Caption(controls::txtCuiMonSu), "0");
+  EXPECT_EQ(quiz.screen.Caption(controls::TotalSu), "7");
+  EXPECT_EQ(quiz.screen.messages,
+            (std::vector<Shown>{{"プルダウンメニューのテスト開始から始めて下さい", "メッセージ"}}));
+
+  // Back to the long title: the question count is capped again at 20.
+  quiz.screen.SetCaption(controls::LstTitol, "英単語");
+  ASSERT_TRUE(quiz.Run(SelectTitle));
+  EXPECT_EQ(quiz.state.QuestionCount, 20);
+  EXPECT_EQ(quiz.screen.messages.size(), 2u);
+}
+
+TEST(SelectTitle, OfATitleNoLongerInTheCatalogueSaysSoAndChangesNothing) {
+  TwoTitles quiz;
+  quiz.screen.SetCaption(controls::LstTitol, Title("消えた題"));
+  const SharedState before = quiz.state;
+  const auto captionsBefore = quiz.screen.captions;
+
+  EXPECT_FALSE(quiz.Run(SelectTitle));
+
+  EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{{"タイトル [消えた題] が見つかりません", "メッセージ"}}));
+  EXPECT_EQ(quiz.state.TermFileName, before.TermFileName);
+  EXPECT_EQ(quiz.state.RecordCount, before.RecordCount);
+  EXPECT_EQ(quiz.state.EditPosition, before.EditPosition);
+  EXPECT_EQ(quiz.state.CorrectCount, before.CorrectCount);
+  EXPECT_EQ(quiz.state.QuestionNumber, before.QuestionNumber);
+  EXPECT_EQ(quiz.state.QuestionCount, before.QuestionCount);
+  EXPECT_EQ(quiz.state.TestState, before.TestState);
+  EXPECT_EQ(quiz.screen.captions, captionsBefore);
+  EXPECT_FALSE(quiz.dir.Exists("tango03.txt"));
+}
+
+TEST(SelectTitle, WhenTheTermFileCannotBeOpenedKeepsTheTermFileInUse) {
+  TwoTitles quiz;
+  std::filesystem::remove(quiz.dir.path() / "tango02.txt");
+  std::filesystem::create_directory(quiz.dir.path() / "tango02.txt");
+  quiz.screen.SetCaption(controls::LstTitol, Title("国と首都"));
+
+  EXPECT_FALSE(quiz.Run(SelectTitle));
+
+  ASSERT_EQ(quiz.screen.messages.size(), 1u);
+  EXPECT_NE(quiz.screen.messages[0].text.find("tango02.txt"), std::string::npos);
+  EXPECT_EQ(quiz.state.TermFileName, "tango01.txt");
+  EXPECT_EQ(quiz.state.RecordCount, 35);
+  EXPECT_EQ(quiz.state.TestState, test_state::kRunning);
+}
+
+}  // namespace
+}  // namespace pokopen
