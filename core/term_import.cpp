@@ -1,0 +1,202 @@
+#include "core/term_import.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/cp932.h"
+#include "core/csv_reader.h"
+#include "core/errors.h"
+#include "core/file_stream.h"
+#include "core/numbers.h"
+#include "core/shared_state.h"
+#include "core/text_checks.h"
+#include "core/title_creation.h"
+#include "ui/toolkit.h"
+
+namespace pokopen {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+constexpr std::size_t kChunk = 1 << 16;
+
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The length a UTF-8 sequence announces by its lead byte; 1 for bytes that
+// cannot lead one (the check of the whole text refuses those).
+std::size_t SequenceLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if (byte >= 0xF0) return 4;
+  if (byte >= 0xE0) return 3;
+  if (byte >= 0xC0) return 2;
+  return 1;
+}
+
+// Checks a whole file for strict UTF-8 chunk by chunk: a sequence cut by the
+// end of a chunk is carried over to the next.
+class Utf8Check {
+ public:
+  void Feed(std::string_view bytes) {
+    for (char byte : bytes) high_ = high_ || static_cast<unsigned char>(byte) >= 0x80;
+    carry_.append(bytes);
+    std::size_t whole = carry_.size();
+    for (std::size_t back = 1; back <= 3 && back <= carry_.size(); ++back) {
+      const char byte = carry_[carry_.size() - back];
+      if (IsContinuation(byte)) continue;
+      if (SequenceLength(byte) > back) whole = carry_.size() - back;
+      break;
+    }
+    valid_ = valid_ && cp932::IsValidUtf8(std::string_view(carry_).substr(0, whole));
+    carry_.erase(0, whole);
+  }
+
+  bool valid() const { return valid_; }
+  // True when the text needs UTF-8 to be read: it holds bytes from 0x80 up,
+  // all of them in whole, valid sequences.
+  bool IsUtf8() const { return high_ && valid_ && carry_.empty(); }
+
+ private:
+  std::string carry_;
+  bool valid_ = true;
+  bool high_ = false;
+};
+
+// Drops a multi-byte sequence that a cut to the reader's field limit split.
+std::string_view WholeUtf8(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsContinuation(text[end - 1])) --end;
+  if (end > 0 && end - 1 + SequenceLength(text[end - 1]) > text.size()) return text.substr(0, end - 1);
+  return text;
+}
+
+// One 50-byte field of a term record from CP932 bytes.
+std::string TermField(std::string_view cp932) {
+  std::string field(cp932::CutToWidth(cp932, kTermWidth));
+  field.resize(kTermWidth, ' ');
+  return field;
+}
+
+// The CP932 bytes of a field as the source holds it.
+std::string FieldBytes(const std::string& field, const CsvReader& reader,
+                       SourceEncoding encoding, const std::string& path) {
+  if (encoding == SourceEncoding::Cp932) return field;
+  try {
+    return cp932::Encode(reader.FieldCut() ? WholeUtf8(field) : std::string_view(field));
+  } catch (const Refusal& refusal) {
+    throw Refusal("ファイル " + path + " の" + BlankLedNumber(reader.FieldLine()) +
+                  " 行目は登録できません。\n" + refusal.what());
+  }
+}
+
+// Puts the complete new term file in place of any file of that name and
+// registers the title. The file it replaces is kept beside it until the
+// catalogue holds the title, so a failed registration puts it back; the
+// catalogue itself takes back a failed write.
+void InstallAndRegister(StagedFile& termFile, const std::string& termPath,
+                        const TitleRecord& record) {
+  const std::string setAside = termPath + ".old";
+  std::error_code ignored;
+  const bool replacing = std::filesystem::exists(termPath, ignored);
+  if (replacing && std::rename(termPath.c_str(), setAside.c_str()) != 0) {
+    throw FileError(termPath, "書き込めません", errno);
+  }
+  try {
+    termFile.Commit();
+    AppendTitle(record);
+  } catch (...) {
+    if (replacing) {
+      std::rename(setAside.c_str(), termPath.c_str());
+    } else {
+      std::filesystem::remove(termPath, ignored);
+    }
+    throw;
+  }
+  if (replacing) std::remove(setAside.c_str());
+}
+
+}  // namespace
+
+EncodingFound DetectEncoding(const std::string& path) {
+  InputFile source(path);
+  std::string chunk(kChunk, '\0');
+  chunk.resize(static_cast<std::size_t>(source.sgetn(chunk.data(), kChunk)));
+  if (chunk.starts_with(kUtf8Mark)) return {SourceEncoding::Utf8, kUtf8Mark.size()};
+  if (chunk.starts_with(kUtf16LittleMark) || chunk.starts_with(kUtf16BigMark)) {
+    throw Refusal(std::string(kUtf16Message));
+  }
+  Utf8Check check;
+  while (!chunk.empty() && check.valid()) {
+    check.Feed(chunk);
+    chunk.resize(kChunk);
+    chunk.resize(static_cast<std::size_t>(source.sgetn(chunk.data(), kChunk)));
+  }
+  return {check.IsUtf8() ? SourceEncoding::Utf8 : SourceEncoding::Cp932, 0};
+}
+
+bool IsFixedFormat(const std::string& path) {
+  InputFile source(path);
+  std::string record(kTermRecordSize, '\0');
+  const auto read = source.sgetn(record.data(), kTermRecordSize);
+  return read == static_cast<std::streamsize>(kTermRecordSize) && record.ends_with("\r\n");
+}
+
+Conversion ConvertCsv(const std::string& path) {
+  const EncodingFound found = DetectEncoding(path);
+  InputFile source(path);
+  for (std::size_t skipped = 0; skipped < found.markLength; ++skipped) source.sbumpc();
+
+  StagedFile scratch(WorkingPath(kScratchFileName));
+  CsvReader reader(source);
+  Conversion conversion;
+  while (const std::optional<std::string> term = reader.NextField()) {
+    std::string record = TermField(FieldBytes(*term, reader, found.encoding, path));
+    record.append(kReservedWidth, ' ');
+    const std::optional<std::string> content = reader.NextField();
+    conversion.lastTermAlone = !content;
+    record += TermField(content ? FieldBytes(*content, reader, found.encoding, path) : "");
+    record += "\r\n";
+    scratch.Write(record);
+    ++conversion.records;
+  }
+  if (conversion.records == 0) throw Refusal("ファイル " + path + " には用語がありません。");
+  scratch.Commit();
+  return conversion;
+}
+
+void ImportTermFile(Context& context, std::string_view title, const std::string& path) {
+  if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
+  if (!IsEndMarker(FindTitle(title))) return;
+  if (path.empty()) throw Refusal(std::string(kNoFileMessage));
+
+  const TitleRecord record = MakeTitleRecord(title);
+  const std::string termFileName = TermFileNameOf(record).value();
+  const std::string termPath = WorkingPath(termFileName);
+
+  Conversion conversion;
+  std::string fileToCopy = path;
+  if (!IsFixedFormat(path)) {
+    conversion = ConvertCsv(path);
+    fileToCopy = WorkingPath(kScratchFileName);
+  }
+  StagedFile termFile(termPath);
+  {
+    InputFile source(fileToCopy);
+    termFile.CopyFrom(source);
+  }
+  InstallAndRegister(termFile, termPath, record);
+
+  std::string registered = TitleRegisteredMessage(title);
+  if (conversion.lastTermAlone) registered += "\n" + std::string(kLastTermAloneNote);
+  context.screen.ShowMessage(registered, kMessageTitle);
+  context.state.TermFileName = termFileName;
+  context.state.RestartRequired = restart_required::kRequired;
+  context.state.TestState = test_state::kMustStart;
+  context.screen.ShowMessage(kRestartMessage, kMessageTitle);
+}
+
+}  // namespace pokopen

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pokopen {
+
+struct Context;
+
+// Scratch file of the comma-separated import, in the working directory: holds
+// the converted source until it is copied, and stays in place afterwards.
+inline constexpr std::string_view kScratchFileName = "work.tmp";
+
+inline constexpr std::string_view kNoFileMessage =
+    "読み込むファイルが選ばれていません。「参照」でファイルを選んで下さい";
+inline constexpr std::string_view kUtf16Message =
+    "UTF-16 (Unicode テキスト) のファイルは読み込めません。"
+    "UTF-8 か Shift_JIS のカンマ区切りテキストで保存し直して下さい";
+inline constexpr std::string_view kLastTermAloneNote =
+    "最後の用語には対になる内容がないため、内容を空白にして登録しました";
+
+enum class SourceEncoding { Cp932, Utf8 };
+
+struct EncodingFound {
+  SourceEncoding encoding = SourceEncoding::Cp932;
+  std::size_t markLength = 0;  // bytes of a UTF-8 byte-order mark to skip
+};
+
+// How a comma-separated source is written: a UTF-8 byte-order mark means
+// UTF-8; a UTF-16 one is refused; otherwise the file is UTF-8 when it holds
+// bytes from 0x80 up and all of it is strictly valid UTF-8, else CP932.
+// Japanese CP932 text is practically never valid UTF-8, so UTF-8 is tried first.
+EncodingFound DetectEncoding(const std::string& path);
+
+// True when the file is already in term-record form: its first 112-byte
+// record ends in CR LF. A file shorter than one record is not.
+bool IsFixedFormat(const std::string& path);
+
+struct Conversion {
+  std::int64_t records = 0;
+  bool lastTermAlone = false;  // an odd number of fields: the last term has an empty content
+};
+
+// Converts a comma-separated source, two fields to a term record, into
+// "work.tmp", which is replaced only once the conversion is complete. Text
+// CP932 cannot hold (in a UTF-8 source) is refused naming its line.
+Conversion ConvertCsv(const std::string& path);
+
+// "登録" of the import dialog: registers title with the records of the file
+// at path (term-record form or comma-separated), then requires a restart.
+// The new term file is complete before the title is added to the catalogue;
+// a failure leaves the catalogue and every term file as they were.
+void ImportTermFile(Context& context, std::string_view title, const std::string& path);
+
+}  // namespace pokopen

@@ -1,0 +1,381 @@
+#include "core/term_import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/cp932.h"
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/random_lists.h"
+#include "core/shared_state.h"
+#include "tests/core/recording_toolkit.h"
+#include "tests/core/work_dir.h"
+
+namespace pokopen {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrLf = "\r\n";
+
+std::string Padded(std::string bytes, std::size_t width) {
+  bytes.resize(width, ' ');
+  return bytes;
+}
+
+// One term record as it must stand on disk, from CP932 bytes.
+std::string TermBytes(const std::string& term, const std::string& content) {
+  return Padded(term, 50) + std::string(10, ' ') + Padded(content, 50) + kCrLf;
+}
+
+std::string TitleBytes(const std::string& number, const std::string& title) {
+  return number + Padded(title, 30) + kCrLf;
+}
+
+std::string Sjis(std::string_view utf8) { return cp932::Encode(utf8); }
+
+// Every file of the working directory with its bytes; other entries by kind.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      files[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+    } else if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    } else {
+      files[name] = "<folder>";
+    }
+  }
+  return files;
+}
+
+// --- telling the source's encoding ---
+
+struct EncodingCase {
+  const char* name;
+  std::string bytes;
+  SourceEncoding encoding;
+  std::size_t markLength;
+};
+
+class DetectEncodingOf : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(DetectEncodingOf, TellsUtf8FromCp932) {
+  WorkDir dir;
+  dir.Write("source.csv", GetParam().bytes);
+  const EncodingFound found = DetectEncoding("./source.csv");
+  EXPECT_EQ(found.encoding, GetParam().encoding);
+  EXPECT_EQ(found.markLength, GetParam().markLength);
+}
+
+// A chunk of the check is 65,536 bytes: the boundary cases put a character
+// or a fault just behind it.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DetectEncodingOf,
+    testing::Values(
+        EncodingCase{"mark_means_utf8", "\xEF\xBB\xBF" "a,b\r\n", SourceEncoding::Utf8, 3},
+        EncodingCase{"mark_wins_over_invalid_bytes", "\xEF\xBB\xBF\x88\x9f", SourceEncoding::Utf8, 3},
+        EncodingCase{"valid_utf8_japanese", "りんご,apple\r\n", SourceEncoding::Utf8, 0},
+        EncodingCase{"cp932_japanese", Sjis("りんご,林檎\r\n"), SourceEncoding::Cp932, 0},
+        EncodingCase{"ascii_only_is_cp932", "apple,banana\r\n", SourceEncoding::Cp932, 0},
+        EncodingCase{"empty_file", "", SourceEncoding::Cp932, 0},
+        EncodingCase{"overlong_is_not_utf8", "\xC0\xAF,x", SourceEncoding::Cp932, 0},
+        EncodingCase{"surrogate_is_not_utf8", "\xED\xA0\x80,x", SourceEncoding::Cp932, 0},
+        EncodingCase{"cut_sequence_at_end", "a,\xE3\x81", SourceEncoding::Cp932, 0},
+        EncodingCase{"character_across_chunks", std::string(65535, 'a') + "あ", SourceEncoding::Utf8, 0},
+        EncodingCase{"fault_after_first_chunk", "あ" + std::string(70000, 'a') + "\x88\x9f",
+                     SourceEncoding::Cp932, 0}),
+    [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+TEST(DetectEncoding, RefusesUtf16) {
+  WorkDir dir;
+  for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+    dir.Write("source.csv", mark + std::string("a\0,\0b\0", 6));
+    EXPECT_THROW(DetectEncoding("./source.csv"), Refusal) << "mark " << mark;
+  }
+}
+
+// --- the term-record form ---
+
+TEST(IsFixedFormat, LooksOnlyAtTheFirstRecord) {
+  WorkDir dir;
+  const std::string record = TermBytes("apple", "ringo");
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {record, true},
+      {record + "free text, not a record", true},
+      {record.substr(0, 111), false},
+      {record.substr(0, 110) + "\n\r", false},
+      {"apple,ringo\r\n", false},
+      {"", false},
+  };
+  for (const auto& [bytes, fixed] : cases) {
+    dir.Write("source.txt", bytes);
+    EXPECT_EQ(IsFixedFormat("./source.txt"), fixed) << bytes.size() << " bytes";
+  }
+}
+
+// --- the conversion ---
+
+struct ConvertCase {
+  const char* name;
+  std::string source;  // CP932
+  std::vector<std::pair<std::string, std::string>> records;
+  bool lastTermAlone = false;
+};
+
+class ConvertCsvOf : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertCsvOf, WritesOneRecordPerPair) {
+  WorkDir dir;
+  dir.Write("source.csv", GetParam().source);
+  const Conversion conversion = ConvertCsv("./source.csv");
+
+  std::string expected;
+  for (const auto& [term, content] : GetParam().records) expected += TermBytes(term, content);
+  EXPECT_EQ(dir.Read("work.tmp"), expected);
+  EXPECT_EQ(conversion.records, static_cast<std::int64_t>(GetParam().records.size()));
+  EXPECT_EQ(conversion.lastTermAlone, GetParam().lastTermAlone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertCsvOf,
+    testing::Values(
+        ConvertCase{"quotes", "\"apple\",\"ringo\"\r\n", {{"apple", "ringo"}}},
+        ConvertCase{"embedded_commas", "\"a,b\",\"c,d\"\r\n", {{"a,b", "c,d"}}},
+        ConvertCase{"doubled_quotes", "\"say \"\"hi\"\"\",x\r\n", {{"say \"hi\"", "x"}}},
+        ConvertCase{"blank_fields", "a,\r\n,b\r\n", {{"a", ""}, {"", "b"}}},
+        ConvertCase{"split_across_lines", "a\r\nb,c\r\nd\r\n", {{"a", "b"}, {"c", "d"}}},
+        ConvertCase{"last_line_without_line_end", "a,b\r\nc,d", {{"a", "b"}, {"c", "d"}}},
+        ConvertCase{"odd_field_count", "a,b\r\nc\r\n", {{"a", "b"}, {"c", ""}}, true},
+        ConvertCase{"cp932_kept_byte_for_byte", Sjis("表,ソ\r\n"), {{Sjis("表"), Sjis("ソ")}}},
+        ConvertCase{"cut_at_a_whole_character", std::string(49, 'x') + Sjis("亜") + ",y",
+                    {{std::string(49, 'x'), "y"}}}),
+    [](const testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
+
+TEST(ConvertCsv, Utf8SourceGivesTheBytesOfItsCp932Twin) {
+  const std::string text = "りんご,林檎\r\n\"①,ｱ\",髙橋\r\n～,−\r\n";
+  WorkDir dir;
+  dir.Write("twin.csv", Sjis(text));
+  ConvertCsv("./twin.csv");
+  const std::string fromCp932 = dir.Read("work.tmp");
+  ASSERT_EQ(fromCp932.size(), 3 * kTermRecordSize);
+
+  for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    dir.Write("utf8.csv", mark + text);
+    ConvertCsv("./utf8.csv");
+    EXPECT_EQ(dir.Read("work.tmp"), fromCp932) << (mark.empty() ? "without" : "with") << " mark";
+  }
+}
+
+TEST(ConvertCsv, RefusesUnstorableTextNamingItsLineAndKeepsTheScratchFile) {
+  WorkDir dir;
+  dir.Write("work.tmp", "earlier");
+  dir.Write("source.csv", "apple,りんご\r\n\"long\r\nfield\",ok\r\ngrape,ぶどう😀\r\n");
+  try {
+    ConvertCsv("./source.csv");
+    FAIL() << "no refusal";
+  } catch (const Refusal& refusal) {
+    EXPECT_NE(std::string(refusal.what()).find("source.csv の 4 行目"), std::string::npos)
+        << refusal.what();
+  }
+  EXPECT_EQ(dir.Read("work.tmp"), "earlier");
+  EXPECT_FALSE(dir.Exists("work.tmp.new"));
+}
+
+// --- the import ---
+
+class Import : public testing::Test {
+ protected:
+  void WriteCatalogue(const std::vector<std::string>& titles) {
+    std::string bytes;
+    for (std::size_t n = 1; n <= titles.size(); ++n) {
+      bytes += TitleBytes((n < 10 ? "0" : "") + std::to_string(n), titles[n - 1]);
+    }
+    dir.Write("tatol.txt", bytes);
+  }
+
+  void Run(std::string_view title, const std::string& path) {
+    Guarded(screen, [&] { ImportTermFile(context, title, path); });
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : screen.messages) {
+      EXPECT_EQ(shown.title, "メッセージ");
+      texts.push_back(shown.text);
+    }
+    return texts;
+  }
+
+  WorkDir dir;
+  SharedState state;
+  RecordingToolkit screen;
+  RandomSource random{[] { return std::uint64_t{1}; }};
+  Context context{state, screen, random};
+};
+
+TEST_F(Import, CopiesATermFileUnchangedAndRequiresARestart) {
+  WriteCatalogue({"Fruits"});
+  // Not blank-filled the way this system writes: the copy must not rewrite it.
+  const std::string records = TermBytes("apple", "ringo") + TermBytes("pear", "nashi") +
+                              std::string(5, 'x') + kCrLf;
+  dir.Write("tango01.txt", records);
+  state.TermFileName = "tango01.txt";
+
+  Run("Fruits again", "./tango01.txt");
+
+  EXPECT_EQ(dir.Read("tango02.txt"), records);
+  EXPECT_EQ(dir.Read("tatol.txt"), TitleBytes("01", "Fruits") + TitleBytes("02", "Fruits again"));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "タイトル名 [Fruits again] を登録しました",
+                            "「ぼこぺんくいず」を一度、終了し、再起動して下さい"}));
+  EXPECT_EQ(state.TermFileName, "tango02.txt");
+  EXPECT_EQ(state.RestartRequired, restart_required::kRequired);
+  EXPECT_EQ(state.TestState, test_state::kMustStart);
+}
+
+TEST_F(Import, ConvertsAThreeLineCp932SourceTo336Bytes) {
+  WriteCatalogue({"Fruits"});
+  dir.Write("source.csv", Sjis("apple,りんご\r\npear,梨\r\n\"grape\",\"ぶどう, 葡萄\"\r\n"));
+
+  Run("果物", "./source.csv");
+
+  const std::string expected = TermBytes("apple", Sjis("りんご")) +
+                               TermBytes("pear", Sjis("梨")) +
+                               TermBytes("grape", Sjis("ぶどう, 葡萄"));
+  EXPECT_EQ(expected.size(), 336u);
+  EXPECT_EQ(dir.Read("tango02.txt"), expected);
+  EXPECT_EQ(dir.Read("work.tmp"), expected);
+  EXPECT_EQ(dir.Read("tatol.txt"), TitleBytes("01", "Fruits") + TitleBytes("02", Sjis("果物")));
+  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_FALSE(dir.Exists("tango02.txt.new"));
+}
+
+TEST_F(Import, ReplacesAStrayTermFileOfTheNewNumber) {
+  dir.Write("tango01.txt", "left over");
+  dir.Write("source.csv", "a,b\r\n");
+  Run("Fresh", "./source.csv");
+  EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("a", "b"));
+  EXPECT_FALSE(dir.Exists("tango01.txt.old"));
+}
+
+TEST_F(Import, TellsWhenTheLastTermHasNoContent) {
+  dir.Write("source.csv", "a,b\r\nc\r\n");
+  Run("Odd", "./source.csv");
+  EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("a", "b") + TermBytes("c", ""));
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[0], "タイトル名 [Odd] を登録しました\n" + std::string(kLastTermAloneNote));
+}
+
+TEST_F(Import, DoesNothingForATitleAlreadyThere) {
+  WriteCatalogue({"A title of twenty-one"});
+  dir.Write("source.csv", "a,b\r\n");
+  const auto before = Snapshot(dir.path());
+
+  Run("A title of twenty-onE", "./source.csv");  // the same in its first 20 characters
+
+  EXPECT_TRUE(screen.messages.empty());
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(state.RestartRequired, restart_required::kNormal);
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(const WorkDir&)> prepare;
+  std::string title;
+  std::string path;
+  std::string messagePart;
+};
+
+class ImportRefusal : public Import, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ImportRefusal, TellsWhyAndLeavesEveryFileAsItWas) {
+  WriteCatalogue({"Fruits"});
+  dir.Write("tango01.txt", TermBytes("apple", "ringo"));
+  dir.Write("work.tmp", "earlier");
+  GetParam().prepare(dir);
+  const auto before = Snapshot(dir.path());
+
+  Run(GetParam().title, GetParam().path);
+
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find(GetParam().messagePart), std::string::npos) << Messages()[0];
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(state.RestartRequired, restart_required::kNormal);
+  EXPECT_EQ(state.TestState, test_state::kNone);
+}
+
+void Nothing(const WorkDir&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportRefusal,
+    testing::Values(
+        RefusalCase{"no_title", Nothing, "", "./tango01.txt", "タイトル名が入力されていません"},
+        RefusalCase{"blank_title", Nothing, "   ", "./tango01.txt", "タイトル名が入力されていません"},
+        RefusalCase{"no_file", Nothing, "New", "", "ファイルが選ばれていません"},
+        RefusalCase{"folder", [](const WorkDir& d) { fs::create_directory(d.path() / "sub"); },
+                    "New", "./sub", "./sub"},
+        RefusalCase{"missing_file", Nothing, "New", "./gone.csv", "./gone.csv が見つかりません"},
+        RefusalCase{"cannot_open", Nothing, "New", "./tango01.txt/x", "./tango01.txt/x"},
+        RefusalCase{"utf16", [](const WorkDir& d) { d.Write("u.csv", std::string("\xFF\xFE" "a\0", 4)); },
+                    "New", "./u.csv", "UTF-16"},
+        RefusalCase{"unstorable_text", [](const WorkDir& d) { d.Write("e.csv", "a,b\r\nc,😀\r\n"); },
+                    "New", "./e.csv", "2 行目"},
+        RefusalCase{"empty_source", [](const WorkDir& d) { d.Write("empty.csv", "\r\n"); },
+                    "New", "./empty.csv", "用語がありません"},
+        RefusalCase{"hundredth_title",
+                    [](const WorkDir& d) {
+                      std::string catalogue;
+                      for (int n = 1; n <= 99; ++n) {
+                        catalogue += TitleBytes((n < 10 ? "0" : "") + std::to_string(n),
+                                                "T" + std::to_string(n));
+                      }
+                      d.Write("tatol.txt", catalogue);
+                    },
+                    "New", "./tango01.txt", "99個まで"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// /dev/full takes no byte: a real full disk, even for root.
+TEST_F(Import, AFullDiskWhileWritingTheTermFileRegistersNothing) {
+  WriteCatalogue({"Fruits"});
+  dir.Write("source.csv", "a,b\r\n");
+  fs::create_symlink("/dev/full", dir.path() / "tango02.txt.new");
+  const std::string catalogue = dir.Read("tatol.txt");
+
+  Run("New", "./source.csv");
+
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("./tango02.txt に書き込めません"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(dir.Read("tatol.txt"), catalogue);
+  EXPECT_FALSE(dir.Exists("tango02.txt"));
+}
+
+TEST_F(Import, AFailedRegistrationPutsTheOldTermFileBack) {
+  fs::create_symlink("/dev/full", dir.path() / "tatol.txt");
+  dir.Write("tango01.txt", "left over");
+  dir.Write("source.csv", "a,b\r\n");
+
+  Run("New", "./source.csv");
+
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("./tatol.txt に書き込めません"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(dir.Read("tango01.txt"), "left over");
+  EXPECT_FALSE(dir.Exists("tango01.txt.old"));
+  EXPECT_FALSE(dir.Exists("tango01.txt.new"));
+  EXPECT_EQ(state.RestartRequired, restart_required::kNormal);
+}
+
+}  // namespace
+}  // namespace pokopen
