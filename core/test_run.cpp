@@ -1,0 +1,224 @@
+#include "core/test_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/main_controls.h"
+#include "core/numbers.h"
+#include "core/random_lists.h"
+#include "core/shared_state.h"
+#include "core/test_settings.h"
+#include "ui/toolkit.h"
+
+namespace pokopen {
+
+namespace {
+
+constexpr Rgb kRightChoiceColour{192, 0, 0};
+constexpr Rgb kChoiceColour{255, 255, 255};
+constexpr std::int32_t kFewestRecords = 5;
+
+bool IsChoiceButton(int button) { return button >= 1 && button <= controls::kChoiceButtons; }
+
+// The choice list holds at least one record per offered button, even when
+// more choices than questions are asked for.
+std::int32_t ChoiceDrawSize(const SharedState& state) {
+  return std::max(state.QuestionCount, state.ChoiceCount);
+}
+
+void LowerToRecordCount(Context& context, std::int16_t& count, const char* what) {
+  const std::string records = BlankLedNumber(context.state.RecordCount);
+  count = static_cast<std::int16_t>(context.state.RecordCount);
+  context.screen.ShowMessage(
+      "登録レコードが" + records + "件のため、" + what + "も" + records + "件になります",
+      kMessageTitle);
+}
+
+void ShowCounter(Toolkit& screen, std::string_view counter, std::int64_t value) {
+  screen.SetCaption(counter, PlainNumber(value));
+}
+
+// The record a button can show instead of the answer: the drawn record the
+// answer is about to replace in slot 0 when it is not offered already, else
+// the lowest record no button offers; 0 (no record) when every one is offered.
+std::int32_t UnofferedRecord(const SharedState& state, std::int32_t answer) {
+  const auto others = state.ChoiceList.begin() + 1;
+  const auto othersEnd = state.ChoiceList.begin() + state.ChoiceCount;
+  const auto usable = [&](std::int32_t record) {
+    return record >= 1 && record <= state.RecordCount && record != answer &&
+           std::find(others, othersEnd, record) == othersEnd;
+  };
+  if (usable(state.ChoiceList[0])) return state.ChoiceList[0];
+  for (std::int32_t record = 1; record <= state.RecordCount; ++record) {
+    if (usable(record)) return record;
+  }
+  return 0;
+}
+
+// After the last draw the answer may still stand among the other choices; each
+// such slot gets a record no button offers, so exactly one button is right.
+void MoveAnswerOutOfOthers(SharedState& state, std::int32_t answer) {
+  for (std::int32_t i = 1; i < state.ChoiceCount; ++i) {
+    if (state.ChoiceList[i] == answer) state.ChoiceList[i] = UnofferedRecord(state, answer);
+  }
+}
+
+// The record button i + 1 offers. The button order is a permutation while the
+// term file has as many records as choices; after a switch to a shorter file
+// it may hold 0, which offers no record.
+std::int32_t OfferedRecord(const SharedState& state, int i) {
+  const std::int32_t slot = state.ChoiceOrder[i];
+  return slot >= 1 ? state.ChoiceList[slot - 1] : 0;
+}
+
+void RevealAnswer(Context& context) {
+  const SharedState& state = context.state;
+  context.screen.SetCaption(controls::HINT, AnswerSide(state.CurrentItem, state.AskMode));
+  context.screen.SetCaption(controls::HINTNAME, kAnswerHeading);
+}
+
+void ShowResult(Context& context, std::string_view picture, std::string_view word) {
+  context.screen.ShowPicture(controls::imgOpr, WorkingPath(picture));
+  context.screen.SetCaption(controls::lblMsgOut, word);
+}
+
+}  // namespace
+
+const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode) {
+  return askMode == ask_mode::kContent ? record.term : record.content;
+}
+
+const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode) {
+  return askMode == ask_mode::kContent ? record.content : record.term;
+}
+
+void StartTest(Context& context) {
+  SharedState& state = context.state;
+  Toolkit& screen = context.screen;
+  if (state.RestartRequired == restart_required::kRequired) throw Refusal(std::string(kRestartMessage));
+  state.CorrectCount = 0;
+  state.QuestionNumber = 0;
+  UseTitleInBox(context);
+  if (state.RecordCount < kFewestRecords) {
+    throw Refusal("登録レコードを" + BlankLedNumber(kFewestRecords) + "件以上登録して下さい");
+  }
+
+  for (int button = 1; button <= controls::kChoiceButtons; ++button) ClearChoiceText(context, button);
+  if (state.RecordCount < state.QuestionCount) LowerToRecordCount(context, state.QuestionCount, "問題数");
+  if (state.RecordCount < state.ChoiceCount) LowerToRecordCount(context, state.ChoiceCount, "択数");
+  ShowCounter(screen, controls::txtMondaiSu, state.QuestionCount);
+  ShowCounter(screen, controls::txtSeikaiSu, state.CorrectCount);
+  ShowCounter(screen, controls::txtCuiMonSu, state.QuestionNumber);
+
+  MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kQuestions);
+  do {
+    MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
+  } while (AnswerAmongOthers(context) != 0);
+  state.ChoiceList[0] = state.QuestionList[0];
+  MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
+  ShowQuestion(context);
+
+  ShowCounter(screen, controls::txtCuiMonSu, state.QuestionNumber);
+  state.ScoreOpen = score_open::kOpen;
+  ShowCounter(screen, controls::TotalSu, state.RecordCount);
+  screen.SetCaption(controls::LblTakusu, ChoiceCountCaption(state.ChoiceCount));
+  state.TestState = test_state::kRunning;
+}
+
+void ShowQuestion(Context& context) {
+  SharedState& state = context.state;
+  for (int i = 0; i < state.ChoiceCount; ++i) {
+    SetChoiceText(context, OfferedRecord(state, i), i + 1);
+    if (state.ChoiceOrder[i] == 1) state.CorrectChoice = static_cast<std::int16_t>(i + 1);
+  }
+  const TermRead read = ReadTerm(state, state.ChoiceList[0]);
+  if (read.status != 0) return;
+  state.CurrentItem = read.record;
+  context.screen.SetCaption(controls::MONDAI, QuestionSide(state.CurrentItem, state.AskMode));
+  ShowAnswerLine(context);
+
+  // A pick made for an earlier question does not carry over to this one.
+  for (int button = 1; button <= controls::kChoiceButtons; ++button) {
+    context.screen.SetSelected(controls::ChoiceButton(button), false);
+  }
+  state.SelectedChoice = 0;
+  ++state.QuestionNumber;
+}
+
+void CheckAnswer(Context& context) {
+  SharedState& state = context.state;
+  if (state.CorrectChoice == 0) return;
+  if (state.TestState == test_state::kMustStart) throw Refusal(std::string(kStartFromMenuMessage));
+  if (state.SelectedChoice == 0) {
+    context.screen.Beep();
+    return;
+  }
+
+  if (state.SelectedChoice == state.CorrectChoice) {
+    ShowResult(context, kRightPicture, "正解");
+    if (state.ScoreOpen == score_open::kOpen) ++state.CorrectCount;
+    state.ScoreOpen = score_open::kScored;
+  } else {
+    MarkRightChoice(context, state.CorrectChoice);
+    ShowResult(context, kWrongPicture, "間違い");
+    RevealAnswer(context);
+  }
+  ShowCounter(context.screen, controls::txtSeikaiSu, state.CorrectCount);
+}
+
+void NextQuestion(Context& context) {
+  SharedState& state = context.state;
+  if (state.TestState == test_state::kMustStart || state.QuestionList[0] == 0) {
+    throw Refusal(std::string(kStartFromMenuMessage));
+  }
+  UnmarkRightChoice(context, state.CorrectChoice);
+
+  if (state.QuestionNumber < state.QuestionCount) {
+    const std::int32_t answer = state.QuestionList[state.QuestionNumber];
+    // A few redraws while the answer stands among the other choices, then
+    // the answer is moved out of them.
+    int result = 0;
+    for (int tries = 0;; ++tries) {
+      MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
+      result = AnswerAmongOthers(context);
+      if (result == 0 || tries > state.ChoiceCount) break;
+    }
+    if (result != 0) MoveAnswerOutOfOthers(state, answer);
+    state.ChoiceList[0] = answer;
+    MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
+    ShowQuestion(context);
+    ShowCounter(context.screen, controls::txtCuiMonSu, state.QuestionNumber);
+    state.ScoreOpen = score_open::kOpen;
+  } else {
+    const std::int64_t rate = DivideRoundHalfEven(std::int64_t{state.CorrectCount} * 100, state.QuestionCount);
+    context.screen.ShowMessage("正解率 " + BlankLedNumber(rate) + " %", "成績");
+  }
+}
+
+void SetChoiceText(Context& context, std::int32_t record, int button) {
+  // Record numbers start at 1; a slot without a record leaves the button empty.
+  const std::string text =
+      record >= 1 ? AnswerSide(ReadTerm(context.state, record).record, context.state.AskMode) : "";
+  if (IsChoiceButton(button)) context.screen.SetCaption(controls::ChoiceButton(button), text);
+}
+
+void ClearChoiceText(Context& context, int button) {
+  if (IsChoiceButton(button)) context.screen.SetCaption(controls::ChoiceButton(button), "");
+}
+
+void MarkRightChoice(Context& context, int button) {
+  if (IsChoiceButton(button)) context.screen.SetTextColour(controls::ChoiceButton(button), kRightChoiceColour);
+}
+
+void UnmarkRightChoice(Context& context, int button) {
+  if (IsChoiceButton(button)) context.screen.SetTextColour(controls::ChoiceButton(button), kChoiceColour);
+}
+
+void ChoiceClicked(Context& context, int n) { context.state.SelectedChoice = static_cast<std::int16_t>(n); }
+
+void AskModeChosen(Context& context, std::int16_t askMode) { context.state.AskMode = askMode; }
+
+}  // namespace pokopen

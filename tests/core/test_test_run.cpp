@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "core/test_run.h"
+#include "tests/core/quiz_fixture.h"
+
+namespace pokopen {
+namespace {
+
+using Shown = RecordingToolkit::Shown;
+
+constexpr Rgb kRed{192, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+
+// A catalogue whose first title "英単語" has the given records, started up;
+// the start-up's own effects on the screen are forgotten.
+struct Quiz : QuizFixture {
+  explicit Quiz(int records) {
+    WriteTitle("英単語", records);
+    StartUp(context);
+    screen.messages.clear();
+  }
+
+  bool Start() { return Run(StartTest); }
+  bool Check() { return Run(CheckAnswer); }
+  bool Next() { return Run(NextQuestion); }
+  void Click(int button) { ChoiceClicked(context, button); }
+  void ClickRight() { Click(state.CorrectChoice); }
+  void ClickWrong() { Click(state.CorrectChoice % state.ChoiceCount + 1); }
+
+  std::string Button(int n) const { return screen.Caption(controls::ChoiceButton(n)); }
+  std::string Shows(std::string_view control) const { return screen.Caption(control); }
+  // The record of the question on show.
+  std::int32_t Question() const { return state.QuestionList[state.QuestionNumber - 1]; }
+};
+
+// The side of record n as the fixture wrote it, as its field reads back.
+std::string Side(std::string_view prefix, bool term, std::int32_t n) {
+  return Term(std::string(prefix) + (term ? "term" : "content") + std::to_string(n));
+}
+
+// The question on show: its question side in MONDAI; ChoiceCount buttons each
+// offering a different record of the term file in use (prefix names its
+// texts), exactly one of them, CorrectChoice, the question's own; the
+// buttons above ChoiceCount empty.
+void ExpectQuestionOnShow(const Quiz& quiz, std::string_view prefix = "") {
+  const SharedState& state = quiz.state;
+  const bool termAsked = state.AskMode == ask_mode::kTerm;
+  SCOPED_TRACE("question " + std::to_string(state.QuestionNumber) + ", record " +
+               std::to_string(quiz.Question()));
+  EXPECT_EQ(quiz.Shows(controls::MONDAI), Side(prefix, termAsked, quiz.Question()));
+
+  std::set<std::string> records;
+  for (std::int32_t n = 1; n <= state.RecordCount; ++n) records.insert(Side(prefix, !termAsked, n));
+  std::set<std::string> offered;
+  for (int button = 1; button <= state.ChoiceCount; ++button) {
+    const std::string caption = quiz.Button(button);
+    EXPECT_TRUE(records.contains(caption)) << "button " << button << ": [" << caption << "]";
+    EXPECT_EQ(caption == Side(prefix, !termAsked, quiz.Question()), button == state.CorrectChoice)
+        << "button " << button;
+    offered.insert(caption);
+  }
+  EXPECT_EQ(offered.size(), static_cast<std::size_t>(state.ChoiceCount));
+  for (int button = state.ChoiceCount + 1; button <= controls::kChoiceButtons; ++button) {
+    EXPECT_EQ(quiz.Button(button), "") << "button " << button;
+  }
+}
+
+std::vector<Shown> Message(const std::string& text) { return {{text, "メッセージ"}}; }
+
+TEST(StartTest, AfterAnImportAsksForARestart) {
+  Quiz quiz(30);
+  quiz.state.RestartRequired = restart_required::kRequired;
+  EXPECT_FALSE(quiz.Start());
+  EXPECT_EQ(quiz.screen.messages, Message("「ぼこぺんくいず」を一度、終了し、再起動して下さい"));
+  EXPECT_EQ(quiz.state.TestState, test_state::kNone);
+  EXPECT_EQ(quiz.Button(1), "");
+}
+
+TEST(StartTest, OnFourRecordsAsksForFiveWithTheCountersReset) {
+  Quiz quiz(4);
+  quiz.state.TestState = test_state::kMustStart;
+  quiz.state.CorrectCount = 2;
+  quiz.state.QuestionNumber = 3;
+  EXPECT_FALSE(quiz.Start());
+  EXPECT_EQ(quiz.screen.messages, Message("登録レコードを 5件以上登録して下さい"));
+  EXPECT_EQ(quiz.state.TestState, test_state::kMustStart);
+  EXPECT_EQ(quiz.state.CorrectCount, 0);
+  EXPECT_EQ(quiz.state.QuestionNumber, 0);
+  EXPECT_EQ(quiz.state.QuestionList[0], 0);
+}
+
+TEST(StartTest, OfATypedTitleNotInTheCatalogueSaysSoAndStartsNothing) {
+  Quiz quiz(30);
+  quiz.screen.SetCaption(controls::LstTitol, "国と首都");
+  EXPECT_FALSE(quiz.Start());
+  EXPECT_EQ(quiz.screen.messages, Message("タイトル [国と首都] が見つかりません"));
+  EXPECT_EQ(quiz.state.TestState, test_state::kNone);
+  EXPECT_EQ(quiz.state.TermFileName, "tango01.txt");
+  EXPECT_EQ(quiz.state.QuestionList[0], 0);
+  EXPECT_FALSE(quiz.dir.Exists("tango02.txt"));
+}
+
+TEST(CheckAndNext, RefuseUntilATestIsStarted) {
+  Quiz quiz(30);
+  quiz.Click(3);
+  EXPECT_TRUE(quiz.Check());  // no question shown since start-up: nothing at all
+  EXPECT_TRUE(quiz.screen.messages.empty());
+  EXPECT_EQ(quiz.screen.beeps, 0);
+  EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "");
+  EXPECT_FALSE(quiz.Next());
+  EXPECT_EQ(quiz.screen.messages, Message(std::string(kStartFromMenuMessage)));
+
+  // A test, then a title picked: both refuse until the next start.
+  ASSERT_TRUE(quiz.Start());
+  ASSERT_TRUE(quiz.Run(SelectTitle));
+  quiz.screen.messages.clear();
+  quiz.ClickRight();
+  EXPECT_FALSE(quiz.Check());
+  EXPECT_FALSE(quiz.Next());
+  const std::vector<Shown> twice(2, {std::string(kStartFromMenuMessage), "メッセージ"});
+  EXPECT_EQ(quiz.screen.messages, twice);
+  EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "");
+  EXPECT_EQ(quiz.state.CorrectCount, 0);
+}
+
+TEST(StartTest, OnTwelveRecordsLowersBothCountsAndSaysSo) {
+  Quiz quiz(30);
+  quiz.WriteTitle("国と首都", 12, "b");
+  quiz.screen.SetCaption(controls::LstTitol, "国と首都");
+  ASSERT_EQ(quiz.state.QuestionCount, 20);
+
+  ASSERT_TRUE(quiz.Start());
+
+  EXPECT_EQ(quiz.screen.messages,
+            (std::vector<Shown>{{"登録レコードが 12件のため、問題数も 12件になります", "メッセージ"},
+                                {"登録レコードが 12件のため、択数も 12件になります", "メッセージ"}}));
+  EXPECT_EQ(quiz.state.QuestionCount, 12);
+  EXPECT_EQ(quiz.state.ChoiceCount, 12);
+  EXPECT_EQ(quiz.state.TestState, test_state::kRunning);
+  EXPECT_EQ(quiz.Shows(controls::LblTakusu), " 12択問題");
+  EXPECT_EQ(quiz.Shows(controls::txtMondaiSu), "12");
+  EXPECT_EQ(quiz.Shows(controls::txtCuiMonSu), "1");
+  EXPECT_EQ(quiz.Shows(controls::txtSeikaiSu), "0");
+  EXPECT_EQ(quiz.Shows(controls::TotalSu), "12");
+  ExpectQuestionOnShow(quiz, "b");
+}
+
+enum class Answer { Right, Wrong, WrongThenRight, Unanswered };
+
+struct WholeTest {
+  const char* name;
+  int records;
+  std::int16_t questions;
+  int leading;         // the first questions are answered this way
+  Answer first;
+  Answer rest;         // and the others this way
+  const char* rate;
+};
+
+class WholeTests : public testing::TestWithParam<WholeTest> {};
+
+TEST_P(WholeTests, CountRightAnswersOnceAndEndWithTheRate) {
+  const WholeTest& run = GetParam();
+  Quiz quiz(run.records);
+  quiz.state.QuestionCount = run.questions;
+  ASSERT_TRUE(quiz.Start());
+  quiz.screen.messages.clear();
+
+  int rights = 0;
+  int unanswered = 0;
+  for (int question = 1; question <= run.questions; ++question) {
+    ExpectQuestionOnShow(quiz);
+    EXPECT_EQ(quiz.Shows(controls::txtCuiMonSu), std::to_string(question));
+    switch (question <= run.leading ? run.first : run.rest) {
+      case Answer::Right:
+        quiz.ClickRight();
+        ++rights;
+        break;
+      case Answer::Wrong:
+        quiz.ClickWrong();
+        break;
+      case Answer::WrongThenRight:
+        quiz.ClickWrong();
+        ASSERT_TRUE(quiz.Check());
+        quiz.ClickRight();
+        ++rights;
+        break;
+      case Answer::Unanswered:
+        ++unanswered;
+        break;
+    }
+    ASSERT_TRUE(quiz.Check());
+    EXPECT_EQ(quiz.state.CorrectCount, rights);
+    if (quiz.state.SelectedChoice != 0) {
+      EXPECT_EQ(quiz.Shows(controls::txtSeikaiSu), std::to_string(rights));
+    }
+    ASSERT_TRUE(quiz.Next());
+  }
+  EXPECT_EQ(quiz.screen.beeps, unanswered);
+  const std::vector<Shown> rate = {{run.rate, "成績"}};
+  EXPECT_EQ(quiz.screen.messages, rate);
+
+  // Pressing the button again repeats the rate; nothing was reset.
+  ASSERT_TRUE(quiz.Next());
+  EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{rate[0], rate[0]}));
+  EXPECT_EQ(quiz.state.QuestionNumber, run.questions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestRun, WholeTests,
+    testing::Values(WholeTest{"AllRight", 30, 20, 20, Answer::Right, Answer::Right, "正解率  100 %"},
+                    WholeTest{"AllWrong", 30, 20, 0, Answer::Wrong, Answer::Wrong, "正解率  0 %"},
+                    WholeTest{"WrongThenRight", 30, 20, 20, Answer::WrongThenRight, Answer::Right,
+                              "正解率  100 %"},
+                    WholeTest{"Unanswered", 30, 20, 0, Answer::Right, Answer::Unanswered, "正解率  0 %"},
+                    WholeTest{"FifteenOfTwenty", 30, 20, 15, Answer::Right, Answer::Wrong, "正解率  75 %"},
+                    WholeTest{"ThreeOfSeven", 7, 7, 3, Answer::Right, Answer::Wrong, "正解率  43 %"},
+                    WholeTest{"OneOfEightHalfDown", 8, 8, 1, Answer::Right, Answer::Unanswered,
+                              "正解率  12 %"},
+                    WholeTest{"SevenOfFortyHalfUp", 40, 40, 7, Answer::Right, Answer::Wrong,
+                              "正解率  18 %"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckAnswer, WrongMarksTheRightChoiceRedAndRevealsItUntilTheNextQuestion) {
+  Quiz quiz(30);
+  ASSERT_TRUE(quiz.Start());
+  const int right = quiz.state.CorrectChoice;
+  const std::string answer = Side("", false, quiz.Question());
+  EXPECT_EQ(quiz.Shows(controls::HINT), "");
+
+  quiz.ClickWrong();
+  ASSERT_TRUE(quiz.Check());
+  EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "間違い");
+  EXPECT_EQ(quiz.screen.pictures.at("imgOpr"), "./MISC20.ICO");
+  EXPECT_EQ(quiz.Shows(controls::HINT), answer);
+  EXPECT_EQ(quiz.Shows(controls::HINTNAME), "答え");
+  EXPECT_EQ(quiz.screen.colours, (std::map<std::string, Rgb>{{controls::ChoiceButton(right), kRed}}));
+  EXPECT_EQ(quiz.Shows(controls::txtSeikaiSu), "0");
+
+  quiz.ClickRight();
+  ASSERT_TRUE(quiz.Check());
+  EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "正解");
+  EXPECT_EQ(quiz.screen.pictures.at("imgOpr"), "./FACE02.ICO");
+  EXPECT_EQ(quiz.Shows(controls::txtSeikaiSu), "1");
+  ASSERT_TRUE(quiz.Check());  // a second right check of the same question
+  EXPECT_EQ(quiz.Shows(controls::txtSeikaiSu), "1");
+
+  ASSERT_TRUE(quiz.Next());
+  EXPECT_EQ(quiz.screen.colours.at(controls::ChoiceButton(right)), kWhite);
+  EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "");
+  EXPECT_EQ(quiz.screen.pictures.at("imgOpr"), "");
+  EXPECT_EQ(quiz.Shows(controls::HINT), "");
+  EXPECT_EQ(quiz.Shows(controls::HINTNAME), "");
+}
+
+TEST(CheckAnswer, WithoutAPickForTheQuestionOnShowOnlyBeeps) {
+  Quiz quiz(30);
+  ASSERT_TRUE(quiz.Start());
+  quiz.ClickRight();
+  ASSERT_TRUE(quiz.Check());
+  ASSERT_TRUE(quiz.Next());
+  // The pick made for the first question does not count for the second.
+  ASSERT_TRUE(quiz.Check());
+  EXPECT_EQ(quiz.screen.beeps, 1);
+  EXPECT_EQ(quiz.state.CorrectCount, 1);
+  EXPECT_EQ(quiz.Shows(controls::txtSeikaiSu), "1");
+  EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "");
+  EXPECT_EQ(quiz.Shows(controls::HINT), "");
+  for (const auto& [button, colour] : quiz.screen.colours) EXPECT_NE(colour, kRed) << button;
+}
+
+TEST(ShowQuestion, WithTheAnswerLineOnShowsEachAnswerBesideItsQuestion) {
+  Quiz quiz(30);
+  quiz.state.HintMode = hint_mode::kOn;
+  ASSERT_TRUE(quiz.Start());
+  for (int question = 1; question <= 3; ++question) {
+    EXPECT_EQ(quiz.Shows(controls::HINT), Side("", false, quiz.Question()));
+    EXPECT_EQ(quiz.Shows(controls::HINTNAME), "答え");
+    ASSERT_TRUE(quiz.Next());
+  }
+}
+
+TEST(AskModeChosen, SwitchesTheSidesAtTheNextAnswerRevealedAndQuestionShown) {
+  Quiz quiz(30);
+  ASSERT_TRUE(quiz.Start());
+  ExpectQuestionOnShow(quiz);
+  AskModeChosen(quiz.context, ask_mode::kContent);
+
+  quiz.ClickWrong();
+  ASSERT_TRUE(quiz.Check());
+  EXPECT_EQ(quiz.Shows(controls::HINT), Side("", true, quiz.Question()));
+  EXPECT_EQ(quiz.Shows(controls::MONDAI), Side("", true, quiz.Question()));  // shown before the switch
+
+  ASSERT_TRUE(quiz.Next());
+  ExpectQuestionOnShow(quiz);  // the content asked, terms offered
+  EXPECT_EQ(quiz.Shows(controls::MONDAI), Side("", false, quiz.Question()));
+
+  AskModeChosen(quiz.context, ask_mode::kTerm);
+  ASSERT_TRUE(quiz.Next());
+  ExpectQuestionOnShow(quiz);
+}
+
+// Every seed alike: each choice draw repeats the question list, so from the
+// second question on the answer stands among the other choices in every draw.
+class OutOfDraws : public testing::TestWithParam<int> {};
+
+TEST_P(OutOfDraws, StillOffersTheAnswerOnExactlyOneButton) {
+  Quiz quiz(GetParam());
+  quiz.random = RandomSource([&seeds = quiz.seeds] {
+    ++seeds;
+    return std::uint64_t{7};
+  });
+  ASSERT_TRUE(quiz.Start());
+  ExpectQuestionOnShow(quiz);
+  for (int question = 2; question <= quiz.state.QuestionCount; ++question) {
+    const std::uint64_t seedsBefore = quiz.seeds;
+    ASSERT_TRUE(quiz.Next());
+    // ChoiceCount + 2 choice draws, then the button order.
+    EXPECT_EQ(quiz.seeds - seedsBefore, static_cast<std::uint64_t>(quiz.state.ChoiceCount + 3));
+    ExpectQuestionOnShow(quiz);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestRun, OutOfDraws, testing::Values(5, 30));
+
+TEST(TestRun, OffersDistinctRecordsOnEveryButtonWhenThereAreMoreChoicesThanQuestions) {
+  Quiz quiz(30);
+  quiz.state.QuestionCount = 5;
+  quiz.state.ChoiceCount = 20;
+  ASSERT_TRUE(quiz.Start());
+  for (int question = 1; question <= 5; ++question) {
+    ExpectQuestionOnShow(quiz);
+    ASSERT_TRUE(quiz.Next());
+  }
+  EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{{"正解率  0 %", "成績"}}));
+}
+
+TEST(TestRun, WithFiveChoicesLeavesTheOtherButtonsEmptyAndAPickThereIsWrong) {
+  Quiz quiz(30);
+  quiz.screen.SetCaption(controls::ChoiceButton(15), "前のテスト");
+  quiz.state.ChoiceCount = 5;
+  ASSERT_TRUE(quiz.Start());
+  ExpectQuestionOnShow(quiz);
+  EXPECT_EQ(quiz.Shows(controls::LblTakusu), " 5択問題");
+
+  quiz.Click(6);
+  ASSERT_TRUE(quiz.Check());
+  EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "間違い");
+  EXPECT_EQ(quiz.Shows(controls::HINT), Side("", false, quiz.Question()));
+}
+
+TEST(TestRun, ReadsTheTermFileSwitchedUnderIt) {
+  Quiz quiz(30);
+  quiz.WriteTitle("国と首都", 30, "b");
+  quiz.WriteTitle("短い", 3, "c");
+  ASSERT_TRUE(quiz.Start());
+
+  // The record maintenance window switches the term file in use.
+  quiz.state.TermFileName = "tango02.txt";
+  quiz.state.RecordCount = CountTerms(quiz.state);
+  ASSERT_TRUE(quiz.Next());
+  ExpectQuestionOnShow(quiz, "b");
+
+  // A shorter one: records past its end read as blanks, and there are not
+  // enough records for every button; nothing fails and the answer stays right.
+  quiz.state.TermFileName = "tango03.txt";
+  quiz.state.RecordCount = CountTerms(quiz.state);
+  ASSERT_TRUE(quiz.Next());
+  const TermRecord question = ReadTerm(quiz.state, quiz.Question()).record;
+  EXPECT_EQ(quiz.Shows(controls::MONDAI), question.term);
+  EXPECT_EQ(quiz.Button(quiz.state.CorrectChoice), question.content);
+  for (int button = 1; button <= controls::kChoiceButtons; ++button) {
+    const std::string caption = quiz.Button(button);
+    EXPECT_TRUE(caption.empty() || caption == Term("") || caption.starts_with("ccontent"))
+        << "button " << button << ": [" << caption << "]";
+  }
+  quiz.ClickRight();
+  ASSERT_TRUE(quiz.Check());
+  EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "正解");
+}
+
+}  // namespace
+}  // namespace pokopen
