@@ -18,7 +18,12 @@
 #include "core/main_controls.h"
 #include "core/shared_state.h"
 #include "core/test_run.h"
+#include "ui/answer_display_dialog.h"
+#include "ui/choice_count_dialog.h"
 #include "ui/form_builder.h"
+#include "ui/question_count_dialog.h"
+#include "ui/record_maintenance_window.h"
+#include "ui/title_creation_dialog.h"
 #include "ui/version_dialog.h"
 #include "ui/window_slot.h"
 
@@ -172,10 +177,20 @@ void OpenFromMenu(MainWindow& mainWindow, const char* item, WindowSlot<Window>& 
 // ConnectWindowMenu below.
 struct MainWindow::Windows {
   WindowSlot<VersionDialog> version;
+  WindowSlot<FrmSetei> questionCount;
+  WindowSlot<FrmTaku> choiceCount;
+  WindowSlot<FrmHint> answerDisplay;
+  WindowSlot<FrmTatol> titleCreation;
+  WindowSlot<DataMnt> recordMaintenance;
 };
 
 void MainWindow::ConnectWindowMenu() {
   OpenFromMenu(*this, "mnuVer", windows_->version);
+  OpenFromMenu(*this, "mnuSentaku", windows_->questionCount);
+  OpenFromMenu(*this, "mnuTAKU", windows_->choiceCount);
+  OpenFromMenu(*this, "mnuHint", windows_->answerDisplay);
+  OpenFromMenu(*this, "mnuTitleMake", windows_->titleCreation);
+  OpenFromMenu(*this, "mnuDataMnt", windows_->recordMaintenance);
 }
 // ---------------------------------------------------------------------------
 

@@ -1,0 +1,114 @@
+#include "support/dialog_checks.h"
+
+#include <QAction>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <cmath>
+
+#include "support/ui_fixture.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+QList<QWidget*> VisibleWindowsNamed(const MainWindow& main, const char* windowName) {
+  QList<QWidget*> windows;
+  for (QWidget* window : main.findChildren<QWidget*>(QString::fromUtf8(windowName)))
+    if (window->isWindow() && window->isVisible()) windows.append(window);
+  return windows;
+}
+
+int Pixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+
+// The palette roles a control draws its text and its background with.
+std::pair<QPalette::ColorRole, QPalette::ColorRole> RolesOf(const QWidget& widget) {
+  if (qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QComboBox*>(&widget))
+    return {QPalette::Text, QPalette::Base};
+  if (widget.inherits("QPushButton")) return {QPalette::ButtonText, QPalette::Button};
+  return {QPalette::WindowText, QPalette::Window};
+}
+
+}  // namespace
+
+QWidget* OpenFromMenu(MainWindow& main, const char* menuItem, const char* windowName) {
+  main.MenuItem(menuItem).trigger();
+  const QList<QWidget*> windows = VisibleWindowsNamed(main, windowName);
+  return windows.size() == 1 ? windows.front() : nullptr;
+}
+
+bool BecomesActive(QWidget& window) {
+  return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
+}
+
+int VisibleWindows(const MainWindow& main, const char* windowName) {
+  return static_cast<int>(VisibleWindowsNamed(main, windowName).size());
+}
+
+QStringList MessagesShown(const RecordingMessenger& messenger) {
+  QStringList shown;
+  for (const auto& message : messenger.messages)
+    shown << QString::fromStdString(message.title + ": " + message.text);
+  return shown;
+}
+
+QString CaptionOf(const QWidget& widget) {
+  if (widget.isWindow()) return widget.windowTitle();
+  if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+  if (auto* frame = qobject_cast<const QGroupBox*>(&widget)) return frame->title();
+  if (auto* box = qobject_cast<const QLineEdit*>(&widget)) return box->text();
+  if (auto* combo = qobject_cast<const QComboBox*>(&widget)) return combo->currentText();
+  return {};
+}
+
+void AddDesignColumns() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QRect>("twips");
+  QTest::addColumn<QColor>("text");
+  QTest::addColumn<QColor>("background");
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<double>("pointSize");
+}
+
+void AddDesignRow(const char* name, const char* caption, QRect twips, QColor text,
+                  QColor background, const char* family, double pointSize) {
+  QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(caption) << twips << text
+                      << background << QString::fromUtf8(family) << pointSize;
+}
+
+void CheckDesignRow(const QWidget& window) {
+  QFETCH(QString, name);
+  QFETCH(QString, caption);
+  QFETCH(QRect, twips);
+  QFETCH(QColor, text);
+  QFETCH(QColor, background);
+  QFETCH(QString, family);
+  QFETCH(double, pointSize);
+
+  const QWidget* control =
+      window.objectName() == name ? &window : window.findChild<QWidget*>(name);
+  QVERIFY2(control != nullptr, qPrintable(name));
+  QCOMPARE(CaptionOf(*control), caption);
+  const QRect place = control->isWindow() ? QRect(control->pos(), control->size())
+                                          : control->geometry();
+  QCOMPARE(place, QRect(Pixels(twips.x()), Pixels(twips.y()), Pixels(twips.width()),
+                        Pixels(twips.height())));
+
+  const auto [textRole, backgroundRole] = RolesOf(*control);
+  const QPalette platform = QApplication::palette(control);
+  QCOMPARE(control->palette().color(textRole),
+           text.isValid() ? text : platform.color(textRole));
+  QCOMPARE(control->palette().color(backgroundRole),
+           background.isValid() ? background : platform.color(backgroundRole));
+  QCOMPARE(control->font().family(), family);
+  QCOMPARE(control->font().pointSizeF(), pointSize);
+}
+
+}  // namespace pokopen

@@ -1,0 +1,64 @@
+#include "ui/answer_display_dialog.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <array>
+
+#include "core/guard.h"
+#include "core/shared_state.h"
+#include "core/test_settings.h"
+#include "ui/default_button.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+const FormSpec kForm{"frmHint", "ヒント設定", 2130, 2205, 3945, 4020, {128, 0, 128}};
+
+const std::array kControls{
+    ControlSpec{ControlKind::Frame, "Frame1", "答え表示", 480, 480, 2295, 1815},
+    ControlSpec{ControlKind::Option, "HintNasi", "なし", 360, 480, 1215, 375, "Frame1"},
+    ControlSpec{ControlKind::Option, "HintAri", "あり", 360, 1080, 1215, 405, "Frame1"},
+    ControlSpec{.kind = ControlKind::Button, .name = "cmdHintSetei", .caption = "設定", .left = 480,
+                .top = 2880, .width = 1215, .height = 495, .systemColours = true},
+    ControlSpec{.kind = ControlKind::Button, .name = "cmdHintModoru", .caption = "戻る",
+                .left = 2280, .top = 2880, .width = 1215, .height = 495, .systemColours = true},
+};
+
+}  // namespace
+
+FrmHint::FrmHint(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+  BuildForm(*this, kForm, kControls);
+  ConnectOption("HintNasi", hint_mode::kOff);
+  ConnectOption("HintAri", hint_mode::kOn);
+
+  auto& apply = Child<QPushButton>(*this, "cmdHintSetei");
+  SetDefaultButton(*this, apply);
+  connect(&apply, &QPushButton::clicked, this, [this] {
+    Guarded(main_.controls(), [this] {
+      Context context = main_.context();
+      ApplyHintChoice(context);
+    });
+  });
+  connect(&Child<QPushButton>(*this, "cmdHintModoru"), &QPushButton::clicked, this,
+          &QWidget::close);
+}
+
+// Selecting an option, by a click or by the program, makes it the pending choice.
+void FrmHint::ConnectOption(const char* name, std::int16_t hintMode) {
+  connect(&Child<QRadioButton>(*this, name), &QRadioButton::toggled, this,
+          [this, hintMode](bool selected) {
+            if (selected) main_.state().HintChoice = hintMode;
+          });
+}
+
+bool FrmHint::RunOpeningSteps() {
+  show();
+  const bool off = main_.state().HintMode == hint_mode::kOff;
+  Child<QRadioButton>(*this, off ? "HintNasi" : "HintAri").setChecked(true);
+  return true;
+}
+
+}  // namespace pokopen

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+namespace pokopen {
+
+class MainWindow;
+
+// frmHint: switches the answer line of the main window on and off. "設定"
+// applies the option chosen and keeps the dialog open; "戻る" closes it.
+class FrmHint final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmHint(MainWindow& main);
+
+  // Shows the dialog with the option of the answer line in force selected.
+  bool RunOpeningSteps();
+
+ private:
+  void ConnectOption(const char* name, std::int16_t hintMode);
+
+  MainWindow& main_;
+};
+
+}  // namespace pokopen

@@ -1,0 +1,65 @@
+#include "ui/choice_count_dialog.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <array>
+
+#include "core/guard.h"
+#include "core/numbers.h"
+#include "core/shared_state.h"
+#include "core/test_settings.h"
+#include "ui/default_button.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+const FormSpec kForm{"frmTaku", "択数設定画面", 525, 3465, 3375, 3030, {0, 0, 128}};
+
+const std::array kControls{
+    ControlSpec{ControlKind::Label, "Label1", "択数を設定して下さい", 360, 360, 2775, 375},
+    ControlSpec{.kind = ControlKind::ComboBox, .name = "TakuSu", .left = 1200, .top = 1080,
+                .width = 975, .height = 480, .font = {kPGothic, 18}, .accessibleName = "択数"},
+    ControlSpec{.kind = ControlKind::Button, .name = "PS_cancel", .caption = "戻る", .left = 960,
+                .top = 2040, .width = 1455, .height = 615, .systemColours = true},
+};
+
+}  // namespace
+
+FrmTaku::FrmTaku(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+  BuildForm(*this, kForm, kControls);
+  auto& back = Child<QPushButton>(*this, "PS_cancel");
+  SetDefaultButton(*this, back);
+  connect(&back, &QPushButton::clicked, this, &FrmTaku::Back);
+}
+
+bool FrmTaku::RunOpeningSteps() {
+  show();
+  auto& count = Child<QComboBox>(*this, "TakuSu");
+  for (const char* entry : {"5", "10", "15", "20"}) count.addItem(QString::fromUtf8(entry));
+  // No entry is current, so that picking any of them, "5" too, puts it in the text.
+  count.setCurrentIndex(-1);
+  count.setEditText(ToQString(BlankLedNumber(main_.state().ChoiceCount)));
+  return true;
+}
+
+void FrmTaku::Back() {
+  Guarded(main_.controls(), [&] {
+    Context context = main_.context();
+    switch (ApplyChoiceCount(context, ToUtf8(Child<QComboBox>(*this, "TakuSu").currentText()))) {
+      case ChoiceCountOutcome::Ignored:
+        return;
+      case ChoiceCountOutcome::Changed:
+        main_.ShowInFront();
+        break;
+      case ChoiceCountOutcome::Unchanged:
+        break;
+    }
+    close();
+  });
+}
+
+}  // namespace pokopen

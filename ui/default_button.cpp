@@ -1,0 +1,21 @@
+#include "ui/default_button.h"
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QWidget>
+
+namespace pokopen {
+
+void SetDefaultButton(QWidget& window, QPushButton& button) {
+  button.setDefault(true);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), &window);
+    QObject::connect(shortcut, &QShortcut::activated, &button, [&window, &button] {
+      auto* focused = qobject_cast<QPushButton*>(window.focusWidget());
+      (focused != nullptr ? focused : &button)->click();
+    });
+  }
+}
+
+}  // namespace pokopen

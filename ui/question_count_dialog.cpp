@@ -1,0 +1,70 @@
+#include "ui/question_count_dialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+
+#include "core/guard.h"
+#include "core/numbers.h"
+#include "core/shared_state.h"
+#include "core/test_settings.h"
+#include "ui/default_button.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+const FormSpec kForm{"frmSetei", "設定画面", 1110, 3045, 3990, 2865, {0, 0, 128}};
+
+const std::array kControls{
+    ControlSpec{ControlKind::Label, "Label1", "設定して下さい", 600, 360, 1935, 375},
+    ControlSpec{ControlKind::Label, "Label2", "問題数", 600, 960, 975, 375},
+    ControlSpec{.kind = ControlKind::TextBox, .name = "txtMonSu", .left = 2040, .top = 960,
+                .width = 1575, .height = 420, .accessibleName = "問題数"},
+    ControlSpec{.kind = ControlKind::Button, .name = "cmdSeteiCan", .caption = "戻る", .left = 1200,
+                .top = 1800, .width = 1455, .height = 615, .systemColours = true},
+};
+
+double ValueOf(const QLineEdit& box) { return TextValue(ToUtf8(box.text())); }
+
+}  // namespace
+
+FrmSetei::FrmSetei(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+  BuildForm(*this, kForm, kControls);
+  auto& back = Child<QPushButton>(*this, "cmdSeteiCan");
+  SetDefaultButton(*this, back);
+  connect(&back, &QPushButton::clicked, this, &FrmSetei::Back);
+  connect(&Child<QLineEdit>(*this, "txtMonSu"), &QLineEdit::textChanged, this,
+          &FrmSetei::CountEdited);
+}
+
+bool FrmSetei::RunOpeningSteps() {
+  auto& count = Child<QLineEdit>(*this, "txtMonSu");
+  count.setText(ToQString(PlainNumber(main_.state().QuestionCount)));
+  show();
+  // Selected, so that typing replaces the count.
+  count.selectAll();
+  count.setFocus();
+  return true;
+}
+
+void FrmSetei::CountEdited() {
+  Guarded(main_.controls(), [&] {
+    WarnIfTooManyQuestions(main_.controls(), ValueOf(Child<QLineEdit>(*this, "txtMonSu")));
+  });
+}
+
+void FrmSetei::Back() {
+  Guarded(main_.controls(), [&] {
+    Context context = main_.context();
+    if (!ApplyQuestionCount(context, ValueOf(Child<QLineEdit>(*this, "txtMonSu")))) return;
+    close();
+    main_.ShowInFront();
+    ReportQuestionCount(context);
+  });
+}
+
+}  // namespace pokopen
