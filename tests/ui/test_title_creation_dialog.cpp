@@ -1,0 +1,256 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/shared_state.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+namespace {
+
+const QString kStartFromMenu = "メッセージ: プルダウンメニューのテスト開始から始めて下さい";
+
+// One catalogue record as it stands on disk: number, title bytes (CP932),
+// blanks to 30 bytes, CR LF.
+QByteArray TitleBytes(const char* number, const QByteArray& title) {
+  return number + title + QByteArray(30 - title.size(), ' ') + "\r\n";
+}
+
+const QByteArray kAnimalsBytes = "\x93\xae\x95\xa8";  // 動物
+
+QWidget* OpenDialog(MainWindow& main) { return OpenFromMenu(main, "mnuTitleMake", "frmTatol"); }
+
+QLineEdit& TitleBox(QWidget& dialog) { return Child<QLineEdit>(dialog, "txtTatol"); }
+QComboBox& MainTitleBox(MainWindow& main) { return Child<QComboBox>(main, "LstTitol"); }
+
+void PressRegister(QWidget& dialog) {
+  QTest::mouseClick(&Child<QPushButton>(dialog, "cmdTatolSetei"), Qt::LeftButton);
+}
+
+// Typing Japanese goes through an input method: its committed text lands in the box.
+void Type(QWidget& dialog, const QString& text) {
+  QLineEdit& box = TitleBox(dialog);
+  box.clear();
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(&box, &commit);
+}
+
+QStringList Entries(const QComboBox& box) {
+  QStringList entries;
+  for (int i = 0; i < box.count(); ++i) entries << box.itemText(i);
+  return entries;
+}
+
+}  // namespace
+
+class TitleCreationDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void design_data() {
+    const QColor white(255, 255, 255), olive(64, 64, 0), platform;
+    AddDesignColumns();
+    AddDesignRow("frmTatol", "タイトル設定", {1455, 3870, 5985, 3120}, white, olive, kPGothic,
+                 14.25);
+    AddDesignRow("Label1", "タイトルを設定して下さい", {720, 480, 3135, 375}, white, olive,
+                 kPGothic, 14.25);
+    AddDesignRow("txtTatol", "", {720, 1200, 4335, 420}, platform, platform, kPGothic, 14.25);
+    AddDesignRow("cmdTatolSetei", "設定", {720, 2280, 1455, 495}, platform, platform, kPGothic,
+                 14.25);
+    AddDesignRow("cmdTatolModoru", "戻る", {3000, 2280, 1455, 495}, platform, platform,
+                 kPGothic, 14.25);
+  }
+
+  void design() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+    CheckDesignRow(*dialog);
+  }
+
+  void opensWithTheFocusInTheTitleBox() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->focusWidget(), &TitleBox(*dialog));
+    QCOMPARE(TitleBox(*dialog).accessibleName(), "タイトル名");
+    SaveScreenshot(*dialog, "frmTatol");
+  }
+
+  void twoPressesRegisterTwoTitles() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("one", 1), UiFixture::NumberedTitle("two", 2),
+                         UiFixture::NumberedTitle("three", 3)});
+    const QByteArray catalogue = fixture.ReadFile("tatol.txt");
+    QCOMPARE(catalogue.size(), 3 * 34);
+    auto main = fixture.OpenMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
+
+    Type(*dialog, "動物");
+    QTest::keyClick(&TitleBox(*dialog), Qt::Key_Return);  // Enter presses "設定"
+    PressRegister(*dialog);
+
+    QCOMPARE(fixture.ReadFile("tatol.txt"),
+             catalogue + TitleBytes("04", kAnimalsBytes) + TitleBytes("05", kAnimalsBytes));
+    for (const char* termFile : {"tango04.txt", "tango05.txt"}) {
+      QVERIFY2(QFile::exists(fixture.Path(termFile)), termFile);
+      QCOMPARE(fixture.ReadFile(termFile), QByteArray());
+    }
+    QCOMPARE(fixture.state.TermFileName, std::string("tango05.txt"));
+    const QString registered = "メッセージ: タイトル名 [動物] を登録しました";
+    QCOMPARE(MessagesShown(fixture.messenger), (QStringList{registered, registered}));
+    QCOMPARE(Entries(MainTitleBox(*main)).mid(3), (QStringList{"動物", "動物"}));
+    QCOMPARE(MainTitleBox(*main).currentText(), QString("one").leftJustified(30));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(TitleBox(*dialog).text(), "動物");
+  }
+
+  void leavesAnExistingTermFileUntouched() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("one", 1)});
+    const QByteArray leftOver = QByteArray(50, 'x') + QByteArray(10, ' ') + QByteArray(50, 'y') + "\r\n";
+    QFile file(fixture.Path("tango02.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(leftOver);
+    file.close();
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+
+    Type(*dialog, "動物");
+    PressRegister(*dialog);
+    QCOMPARE(fixture.ReadFile("tango02.txt"), leftOver);
+    QCOMPARE(fixture.ReadFile("tatol.txt").mid(34), TitleBytes("02", kAnimalsBytes));
+  }
+
+  void cutsALongTitleButListsItAsTyped() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+
+    // 31 bytes: the fifteenth kana would end past the field, so it is left out whole.
+    const QString typed = "aあいうえおかきくけこさしすせそ";
+    Type(*dialog, typed);
+    PressRegister(*dialog);
+
+    const QByteArray fourteenKana =
+        "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1"
+        "\x82\xb3\x82\xb5\x82\xb7\x82\xb9";
+    QCOMPARE(fixture.ReadFile("tatol.txt"), TitleBytes("01", "a" + fourteenKana));
+    QCOMPARE(Entries(MainTitleBox(*main)), QStringList{typed});
+    // The first title fills the empty title box.
+    QCOMPARE(MainTitleBox(*main).currentText(), typed);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: タイトル名 [" + typed + "] を登録しました"});
+  }
+
+  void theNewEntryIsFoundWhenPickedInTheMainWindow() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("one", 4)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+    Type(*dialog, "動物");
+    PressRegister(*dialog);
+    fixture.messenger.messages.clear();
+
+    QComboBox& titles = MainTitleBox(*main);
+    titles.setCurrentIndex(0);
+    titles.setFocus();
+    QTest::keyClick(&titles, Qt::Key_Down);  // picks the next entry, the new title
+
+    QCOMPARE(titles.currentText(), "動物");
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});
+    QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+    QCOMPARE(fixture.state.RecordCount, 0);
+    QCOMPARE(main->controls().Caption("TotalSu"), std::string("0"));
+  }
+
+  void refusesWhatCannotBeStored_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // empty: the catalogue's own words
+    QTest::newRow("empty") << "" << "メッセージ: タイトル名が入力されていません";
+    QTest::newRow("not in the code page") << "絵文字😀" << "";
+    QTest::newRow("the end marker") << QString(30, '9') << "";
+  }
+
+  void refusesWhatCannotBeStored() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("one", 2)});
+    const QByteArray catalogue = fixture.ReadFile("tatol.txt");
+    auto main = fixture.OpenMainWindow();
+    const std::string inUse = fixture.state.TermFileName;
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+
+    Type(*dialog, typed);
+    PressRegister(*dialog);
+
+    const QStringList shown = MessagesShown(fixture.messenger);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.front().startsWith("メッセージ: "));
+    QVERIFY(!shown.front().contains("登録しました"));
+    if (!message.isEmpty()) QCOMPARE(shown.front(), message);
+    QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
+    QVERIFY(!QFile::exists(fixture.Path("tango02.txt")));
+    QCOMPARE(fixture.state.TermFileName, inUse);
+    QCOMPARE(Entries(MainTitleBox(*main)), QStringList{QString("one").leftJustified(30)});
+    QVERIFY(dialog->isVisible());
+  }
+
+  void backClosesAndTheNextOpeningStartsAfresh() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+    Type(*dialog, "動物");
+    QTest::mouseClick(&Child<QPushButton>(*dialog, "cmdTatolModoru"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!QFile::exists(fixture.Path("tatol.txt")) || fixture.ReadFile("tatol.txt").isEmpty());
+
+    QWidget* again = OpenDialog(*main);
+    QVERIFY(again);
+    QCOMPARE(TitleBox(*again).text(), QString());
+  }
+
+  void aRunningTestGoesOnInTheNewTermFile() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("one", 5)});
+    auto main = fixture.OpenMainWindow();
+    main->MenuItem("mnuStart").trigger();
+    auto& question = Child<QLabel>(*main, "MONDAI");
+    QVERIFY(question.text().startsWith("term"));
+
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+    Type(*dialog, "動物");
+    PressRegister(*dialog);
+    fixture.messenger.messages.clear();
+    QTest::mouseClick(&Child<QPushButton>(*main, "cmdNext"), Qt::LeftButton);
+
+    // The new term file has no records: the next question reads a blank one.
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+    QCOMPARE(question.text().trimmed(), QString());
+    QCOMPARE(fixture.ReadFile("tango02.txt"), QByteArray());
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::TitleCreationDialogTest)
+#include "test_title_creation_dialog.moc"

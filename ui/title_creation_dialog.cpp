@@ -1,0 +1,54 @@
+#include "ui/title_creation_dialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+
+#include "core/guard.h"
+#include "core/title_creation.h"
+#include "ui/default_button.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+const FormSpec kForm{"frmTatol", "タイトル設定", 1455, 3870, 5985, 3120, {64, 64, 0}};
+
+const std::array kControls{
+    ControlSpec{ControlKind::Label, "Label1", "タイトルを設定して下さい", 720, 480, 3135, 375},
+    ControlSpec{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 720, .top = 1200,
+                .width = 4335, .height = 420, .accessibleName = "タイトル名"},
+    ControlSpec{.kind = ControlKind::Button, .name = "cmdTatolSetei", .caption = "設定",
+                .left = 720, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+    ControlSpec{.kind = ControlKind::Button, .name = "cmdTatolModoru", .caption = "戻る",
+                .left = 3000, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+};
+
+}  // namespace
+
+FrmTatol::FrmTatol(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+  BuildForm(*this, kForm, kControls);
+  auto& registerTitle = Child<QPushButton>(*this, "cmdTatolSetei");
+  SetDefaultButton(*this, registerTitle);
+  connect(&registerTitle, &QPushButton::clicked, this, &FrmTatol::Register);
+  connect(&Child<QPushButton>(*this, "cmdTatolModoru"), &QPushButton::clicked, this,
+          &QWidget::close);
+}
+
+bool FrmTatol::RunOpeningSteps() {
+  show();
+  Child<QLineEdit>(*this, "txtTatol").setFocus();
+  return true;
+}
+
+void FrmTatol::Register() {
+  Guarded(main_.controls(), [&] {
+    Context context = main_.context();
+    CreateTitle(context, ToUtf8(Child<QLineEdit>(*this, "txtTatol").text()));
+  });
+}
+
+}  // namespace pokopen

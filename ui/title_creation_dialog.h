@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+namespace pokopen {
+
+class MainWindow;
+
+// frmTatol: registers a new, empty title under the next number and adds it
+// to the main window's title box. It stays open, so several titles can be
+// created in a row; "戻る" closes it.
+class FrmTatol final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmTatol(MainWindow& main);
+
+  // Shows the dialog with the focus in the title box.
+  bool RunOpeningSteps();
+
+ private:
+  void Register();
+
+  MainWindow& main_;
+};
+
+}  // namespace pokopen
