@@ -23,6 +23,7 @@
 #include "ui/form_builder.h"
 #include "ui/question_count_dialog.h"
 #include "ui/record_maintenance_window.h"
+#include "ui/term_file_import.h"
 #include "ui/title_creation_dialog.h"
 #include "ui/version_dialog.h"
 #include "ui/window_slot.h"
@@ -182,6 +183,7 @@ struct MainWindow::Windows {
   WindowSlot<FrmHint> answerDisplay;
   WindowSlot<FrmTatol> titleCreation;
   WindowSlot<DataMnt> recordMaintenance;
+  WindowSlot<FrmNew> termFileImport;
 };
 
 void MainWindow::ConnectWindowMenu() {
@@ -191,6 +193,7 @@ void MainWindow::ConnectWindowMenu() {
   OpenFromMenu(*this, "mnuHint", windows_->answerDisplay);
   OpenFromMenu(*this, "mnuTitleMake", windows_->titleCreation);
   OpenFromMenu(*this, "mnuDataMnt", windows_->recordMaintenance);
+  OpenFromMenu(*this, "mnuNewFile", windows_->termFileImport);
 }
 // ---------------------------------------------------------------------------
 

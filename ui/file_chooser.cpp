@@ -1,0 +1,274 @@
+#include "ui/file_chooser.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStorageInfo>
+#include <QStyle>
+#include <array>
+#include <vector>
+
+#include "core/shared_state.h"
+#include "ui/default_button.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+const FormSpec kForm{"frmFILELIST", "ファイル一覧", 555, 2535, 8505, 6045, {0, 0, 255}};
+
+constexpr FontSpec kLargeLabel{kPGothic, 15.75};
+constexpr FontSpec kDefaultFont{kPGothic, 9};
+
+const std::array kControls{
+    ControlSpec{.kind = ControlKind::Label, .name = "Label1", .caption = "ファイル", .left = 240,
+                .top = 240, .width = 1335, .height = 375, .font = kLargeLabel},
+    ControlSpec{.kind = ControlKind::TextBox, .name = "CmCurrent", .caption = "*.*", .left = 240,
+                .top = 840, .width = 2655, .height = 420, .accessibleName = "直前のファイルの種類"},
+    ControlSpec{.kind = ControlKind::FileList, .name = "CmFileList", .left = 240, .top = 1440,
+                .width = 2655, .height = 2310, .accessibleName = "ファイル"},
+    ControlSpec{.kind = ControlKind::Label, .name = "Label4", .caption = "ディレクトリ",
+                .left = 3240, .top = 240, .width = 2295, .height = 375, .font = kLargeLabel},
+    ControlSpec{ControlKind::Label, "CmCurrentDir", "", 3240, 840, 4935, 375},
+    ControlSpec{.kind = ControlKind::DirectoryList, .name = "CmDirList", .left = 3240,
+                .top = 1440, .width = 3255, .height = 2235, .accessibleName = "ディレクトリ"},
+    ControlSpec{ControlKind::Label, "Label2", "ファイルの種類", 240, 4080, 2655, 375},
+    ControlSpec{ControlKind::ComboBox, "CmSyruiList", "", 240, 4680, 2655, 405},
+    ControlSpec{ControlKind::Label, "Label3", "ドライブ", 3240, 4080, 2655, 375},
+    ControlSpec{.kind = ControlKind::DriveList, .name = "CmDriveList", .left = 3240, .top = 4680,
+                .width = 2655, .height = 405, .font = kDefaultFont},
+    ControlSpec{ControlKind::Label, "DubugTxt", "", 240, 5280, 7455, 375},
+    ControlSpec{.kind = ControlKind::Button, .name = "CmBotuonOk", .caption = "ＯＫ",
+                .left = 6840, .top = 1440, .width = 1455, .height = 495, .systemColours = true},
+    ControlSpec{.kind = ControlKind::Button, .name = "CmButunCancel", .caption = "キャンセル",
+                .left = 6840, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+};
+
+const QStringList kPatterns{"*.txt", "*.csv", "*.lst", "*.*"};
+
+// File systems of the kernel and of memory that hold no files of the user's.
+const QStringList kPseudoFileSystems{
+    "autofs", "binfmt_misc", "bpf",     "cgroup",   "cgroup2",  "configfs", "debugfs",
+    "devpts", "devtmpfs",    "efivarfs", "fusectl", "hugetlbfs", "mqueue",  "nsfs",
+    "overlay", "proc",       "pstore",  "ramfs",    "rpc_pipefs", "securityfs", "squashfs",
+    "sysfs",  "tmpfs",       "tracefs"};
+
+bool IsEnter(const QEvent* event) {
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// The type box's text as name patterns: several may stand separated by ";",
+// and "*.*" means every file, as it does on Windows, names without a dot included.
+QStringList NamePatterns(const QString& text) {
+  QStringList patterns;
+  for (const QString& part : text.split(';', Qt::SkipEmptyParts)) {
+    const QString pattern = part.trimmed();
+    if (!pattern.isEmpty()) patterns << (pattern == "*.*" ? QStringLiteral("*") : pattern);
+  }
+  return patterns.isEmpty() ? QStringList{"*"} : patterns;
+}
+
+std::vector<MountedVolume> MountedVolumes() {
+  std::vector<MountedVolume> volumes;
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (volume.isValid()) {
+      volumes.push_back({volume.rootPath(), QString::fromUtf8(volume.fileSystemType())});
+    }
+  }
+  return volumes;
+}
+
+constexpr int kPathRole = Qt::UserRole;
+
+}  // namespace
+
+QStringList PickableVolumes(std::span<const MountedVolume> mounted) {
+  QStringList volumes{"/"};
+  for (const MountedVolume& volume : mounted) {
+    const QString& root = volume.rootPath;
+    const bool userPlace = root == "/home" || root.startsWith("/media/") ||
+                           root.startsWith("/run/media/") || root.startsWith("/mnt/");
+    if (userPlace && !kPseudoFileSystems.contains(volume.fileSystemType) &&
+        !volumes.contains(root)) {
+      volumes << root;
+    }
+  }
+  return volumes;
+}
+
+QString JoinPath(const QString& directory, const QString& fileName) {
+  return directory.endsWith('/') ? directory + fileName : directory + '/' + fileName;
+}
+
+FrmFileList::FrmFileList(MainWindow& main, QWidget& owner, QLabel& chosenFileLabel)
+    : QWidget(&owner, Qt::Window),
+      main_(main),
+      chosenFileLabel_(&chosenFileLabel),
+      directory_(QDir::currentPath()) {
+  BuildForm(*this, kForm, kControls);
+  Child<QLabel>(*this, "Label2").setBuddy(&Child<QComboBox>(*this, "CmSyruiList"));
+  Child<QLabel>(*this, "Label3").setBuddy(&Child<QComboBox>(*this, "CmDriveList"));
+  Child<QLineEdit>(*this, "CmCurrent").setReadOnly(true);
+
+  auto& types = Child<QComboBox>(*this, "CmSyruiList");
+  types.installEventFilter(this);
+  connect(&types, &QComboBox::editTextChanged, this, &FrmFileList::Relist);
+
+  auto& directories = Child<QListWidget>(*this, "CmDirList");
+  directories.installEventFilter(this);
+  connect(&directories, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* entry) { OpenDirectoryEntry(*entry); });
+
+  auto& drives = Child<QComboBox>(*this, "CmDriveList");
+  connect(&drives, &QComboBox::activated, this, [this, &drives](int index) {
+    // A drive that cannot be read is passed over: the lists stay as they were.
+    if (!ChangeDirectory(drives.itemData(index).toString())) SelectDrive();
+  });
+
+  connect(&Child<QListWidget>(*this, "CmFileList"), &QListWidget::currentRowChanged, this,
+          &FrmFileList::FilePicked);
+
+  auto& accept = Child<QPushButton>(*this, "CmBotuonOk");
+  SetDefaultButton(*this, accept);
+  connect(&accept, &QPushButton::clicked, this, &FrmFileList::Accept);
+  connect(&Child<QPushButton>(*this, "CmButunCancel"), &QPushButton::clicked, this,
+          &QWidget::close);
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+
+  FillDrives();
+  ShowDirectories();
+}
+
+bool FrmFileList::RunOpeningSteps() {
+  auto& types = Child<QComboBox>(*this, "CmSyruiList");
+  {
+    const QSignalBlocker quiet(types);
+    types.addItems(kPatterns);
+    types.setEditText("*.txt");
+  }
+  // Setting the text counts as a text change: the lists are filled.
+  Relist();
+  show();
+  Child<QListWidget>(*this, "CmFileList").setFocus();
+  return true;
+}
+
+bool FrmFileList::eventFilter(QObject* watched, QEvent* event) {
+  const bool shortcutCheck = event->type() == QEvent::ShortcutOverride;
+  if (!shortcutCheck && event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+
+  auto& types = Child<QComboBox>(*this, "CmSyruiList");
+  auto& directories = Child<QListWidget>(*this, "CmDirList");
+  // Enter belongs to the type box and the directory list, not to the default button.
+  if (shortcutCheck) {
+    if (IsEnter(event)) event->accept();
+    return false;
+  }
+  if (watched == &directories) {
+    if (!IsEnter(event) || directories.currentItem() == nullptr) return false;
+    OpenDirectoryEntry(*directories.currentItem());
+    return true;
+  }
+  if (watched != &types) return false;
+  // The text as it stood before the key takes effect.
+  const QString before = types.currentText();
+  const bool enter = IsEnter(event);
+  if (enter) Relist();
+  Child<QLineEdit>(*this, "CmCurrent").setText(before);
+  return enter;
+}
+
+void FrmFileList::FillDrives() {
+  auto& drives = Child<QComboBox>(*this, "CmDriveList");
+  const std::vector<MountedVolume> mounted = MountedVolumes();
+  for (const QString& root : PickableVolumes(mounted)) drives.addItem(root, root);
+  SelectDrive();
+}
+
+void FrmFileList::SelectDrive() {
+  auto& drives = Child<QComboBox>(*this, "CmDriveList");
+  // The volume the directory lies on: the longest root that holds it.
+  int best = 0;
+  for (int index = 1; index < drives.count(); ++index) {
+    const QString root = drives.itemData(index).toString();
+    if ((directory_ == root || directory_.startsWith(root + '/')) &&
+        root.size() > drives.itemData(best).toString().size()) {
+      best = index;
+    }
+  }
+  drives.setCurrentIndex(best);
+}
+
+bool FrmFileList::ChangeDirectory(const QString& path) {
+  const QDir directory(path);
+  if (path.isEmpty() || !directory.exists() || !directory.isReadable()) return false;
+  directory_ = QDir::cleanPath(directory.absolutePath());
+  SelectDrive();
+  ShowDirectories();
+  Relist();
+  return true;
+}
+
+void FrmFileList::OpenDirectoryEntry(const QListWidgetItem& entry) {
+  if (!ChangeDirectory(entry.data(kPathRole).toString())) main_.messenger().Beep();
+}
+
+void FrmFileList::ShowDirectories() {
+  auto& list = Child<QListWidget>(*this, "CmDirList");
+  list.clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  auto addEntry = [&list](const QIcon& icon, int depth, const QString& name, const QString& path) {
+    auto* item = new QListWidgetItem(icon, QString(depth * 2, ' ') + name, &list);
+    item->setData(kPathRole, path);
+  };
+
+  // The path from the root down to the directory, then its subdirectories.
+  addEntry(open, 0, "/", "/");
+  QString path;
+  const QStringList names = directory_.split('/', Qt::SkipEmptyParts);
+  for (int depth = 0; depth < names.size(); ++depth) {
+    path += '/' + names[depth];
+    addEntry(open, depth + 1, names[depth], path);
+  }
+  list.setCurrentRow(list.count() - 1);
+  const QStringList subdirectories = QDir(directory_).entryList(
+      QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  for (const QString& name : subdirectories) {
+    addEntry(closed, names.size() + 1, name, JoinPath(directory_, name));
+  }
+}
+
+void FrmFileList::Relist() {
+  auto& files = Child<QListWidget>(*this, "CmFileList");
+  const QString pattern = Child<QComboBox>(*this, "CmSyruiList").currentText();
+  files.clear();
+  files.addItems(QDir(directory_).entryList(NamePatterns(pattern), QDir::Files,
+                                            QDir::Name | QDir::IgnoreCase | QDir::LocaleAware));
+  if (files.count() > 0) files.setCurrentRow(0);
+  Child<QLabel>(*this, "CmCurrentDir").setText(directory_);
+}
+
+void FrmFileList::FilePicked(int row) {
+  if (row < 0) return;
+  const QString name = Child<QListWidget>(*this, "CmFileList").item(row)->text();
+  Child<QLabel>(*this, "DubugTxt").setText(JoinPath(directory_, name));
+}
+
+void FrmFileList::Accept() {
+  const QString chosen = Child<QLabel>(*this, "DubugTxt").text();
+  main_.state().ChosenFile = ToUtf8(chosen);
+  if (chosenFileLabel_) chosenFileLabel_->setText(chosen);
+  close();
+}
+
+}  // namespace pokopen

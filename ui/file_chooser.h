@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <span>
+
+class QLabel;
+class QListWidgetItem;
+
+namespace pokopen {
+
+class MainWindow;
+
+// One mounted file system, as the system lists it.
+struct MountedVolume {
+  QString rootPath;
+  QString fileSystemType;
+};
+
+// The volumes a user would pick a file from: the root first, then disks and
+// removable media mounted under /media, /run/media or /mnt and a /home of its
+// own; pseudo file systems (proc, tmpfs, cgroup, ...) are left out.
+QStringList PickableVolumes(std::span<const MountedVolume> mounted);
+
+// The directory and the file name joined by one "/", also at the root.
+QString JoinPath(const QString& directory, const QString& fileName);
+
+// frmFILELIST: a drive list, a directory list, a file list and a file-type
+// box, starting in the working directory. "ＯＫ" hands the path of the file
+// picked last to the import dialog's label and to ChosenFile.
+class FrmFileList final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // chosenFileLabel: where "ＯＫ" shows the path (lblFileName of the import dialog).
+  FrmFileList(MainWindow& main, QWidget& owner, QLabel& chosenFileLabel);
+
+  // Fills the type box, which lists the working directory, and shows the window.
+  bool RunOpeningSteps();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FillDrives();
+  // Shows in the drive list the volume that holds the directory.
+  void SelectDrive();
+  // Moves the lists to the directory; false (nothing changed) when it cannot be read.
+  bool ChangeDirectory(const QString& path);
+  void OpenDirectoryEntry(const QListWidgetItem& entry);
+  void ShowDirectories();
+  void Relist();
+  void FilePicked(int row);
+  void Accept();
+
+  MainWindow& main_;
+  QPointer<QLabel> chosenFileLabel_;
+  QString directory_;
+};
+
+}  // namespace pokopen

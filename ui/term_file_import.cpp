@@ -1,0 +1,89 @@
+#include "ui/term_file_import.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <array>
+
+#include "core/guard.h"
+#include "core/term_import.h"
+#include "ui/default_button.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+// The vertical-writing variant of the Windows font; here it is the same face
+// set upright, so that the path reads across like every other text.
+constexpr const char* kVerticalPGothic = "@ＭＳ Ｐゴシック";
+constexpr double kOpenedPointSize = 14;
+
+const FormSpec kForm{"frmNew", "用語登録", 450, 2685, 7965, 3240, {64, 64, 0}};
+
+const std::array kControls{
+    ControlSpec{ControlKind::Label, "Label1", "用語データファイル登録", 480, 240, 3375, 375},
+    ControlSpec{ControlKind::Label, "Label2", "タイトル名", 480, 840, 1455, 375},
+    ControlSpec{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 2160, .top = 840,
+                .width = 5055, .height = 420, .font = {kPGothic, 9.75}},
+    ControlSpec{.kind = ControlKind::Label, .name = "lblFileName", .left = 480, .top = 1680,
+                .width = 5055, .height = 495, .font = {kVerticalPGothic, 9.75}},
+    ControlSpec{.kind = ControlKind::Button, .name = "cmdSansyou", .caption = "参照",
+                .left = 6000, .top = 1680, .width = 1215, .height = 495, .systemColours = true},
+    ControlSpec{.kind = ControlKind::Button, .name = "cmdTouroku", .caption = "登録",
+                .left = 3960, .top = 2520, .width = 1215, .height = 495, .systemColours = true},
+    ControlSpec{.kind = ControlKind::Button, .name = "cmdReturn", .caption = "戻る",
+                .left = 6000, .top = 2520, .width = 1215, .height = 495, .systemColours = true},
+    // Three unused labels below the visible area.
+    ControlSpec{ControlKind::Label, "Label5", "", 480, 5520, 1455, 375},
+    ControlSpec{ControlKind::Label, "Label6", "", 480, 6480, 1455, 375},
+    ControlSpec{ControlKind::Label, "Label7", "", 480, 7560, 1455, 375},
+};
+
+void SetPointSize(QWidget& widget, double pointSize) {
+  QFont font = widget.font();
+  font.setPointSizeF(pointSize);
+  widget.setFont(font);
+}
+
+}  // namespace
+
+FrmNew::FrmNew(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+  QFont::insertSubstitutions(QString::fromUtf8(kVerticalPGothic),
+                             QFont::substitutes(QString::fromUtf8(kPGothic)));
+  BuildForm(*this, kForm, kControls);
+  auto& title = Child<QLineEdit>(*this, "txtTatol");
+  Child<QLabel>(*this, "Label2").setBuddy(&title);
+
+  auto& fileName = Child<QLabel>(*this, "lblFileName");
+  connect(&Child<QPushButton>(*this, "cmdSansyou"), &QPushButton::clicked, this,
+          [this, &fileName] { chooser_.Open(main_, *this, fileName); });
+  auto& registerFile = Child<QPushButton>(*this, "cmdTouroku");
+  SetDefaultButton(*this, registerFile);
+  connect(&registerFile, &QPushButton::clicked, this, &FrmNew::Register);
+  connect(&Child<QPushButton>(*this, "cmdReturn"), &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+bool FrmNew::RunOpeningSteps() {
+  SetPointSize(Child<QLabel>(*this, "lblFileName"), kOpenedPointSize);
+  auto& title = Child<QLineEdit>(*this, "txtTatol");
+  SetPointSize(title, kOpenedPointSize);
+  show();
+  title.setFocus();
+  return true;
+}
+
+void FrmNew::Register() {
+  Guarded(main_.controls(), [&] {
+    Context context = main_.context();
+    ImportTermFile(context, ToUtf8(Child<QLineEdit>(*this, "txtTatol").text()),
+                   ToUtf8(Child<QLabel>(*this, "lblFileName").text()));
+  });
+}
+
+}  // namespace pokopen

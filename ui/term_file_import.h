@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/file_chooser.h"
+#include "ui/window_slot.h"
+
+namespace pokopen {
+
+class MainWindow;
+
+// frmNew: registers a new title with the records of a file the user picks
+// through "参照" (a term file or comma-separated text). After an import the
+// program must be restarted before the next test. It stays open; "戻る" closes it.
+class FrmNew final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmNew(MainWindow& main);
+
+  // Sets the sizes of the title box and the file name, shows the dialog.
+  bool RunOpeningSteps();
+
+ private:
+  void Register();
+
+  MainWindow& main_;
+  WindowSlot<FrmFileList> chooser_;
+};
+
+}  // namespace pokopen
