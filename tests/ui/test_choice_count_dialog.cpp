@@ -1,0 +1,176 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/shared_state.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+namespace {
+
+const QString kStartFromMenu = "メッセージ: プルダウンメニューのテスト開始から始めて下さい";
+
+std::unique_ptr<MainWindow> StartWithRecords(UiFixture& fixture, int records) {
+  fixture.WriteTitles({UiFixture::NumberedTitle("英単語", records)});
+  return fixture.OpenMainWindow();
+}
+
+QComboBox& CountBox(QWidget& dialog) { return Child<QComboBox>(dialog, "TakuSu"); }
+
+QStringList Entries(const QComboBox& box) {
+  QStringList entries;
+  for (int i = 0; i < box.count(); ++i) entries << box.itemText(i);
+  return entries;
+}
+
+// Replaces the combo box's text key by key, as a user would.
+void Type(QWidget& dialog, const QString& text) {
+  QLineEdit& edit = *CountBox(dialog).lineEdit();
+  edit.selectAll();
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClicks(&edit, text);
+}
+
+void PressBack(QWidget& dialog) {
+  QTest::mouseClick(&Child<QPushButton>(dialog, "PS_cancel"), Qt::LeftButton);
+}
+
+QString Takusu(MainWindow& main) {
+  return QString::fromStdString(main.controls().Caption("LblTakusu"));
+}
+
+}  // namespace
+
+class ChoiceCountDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void design_data() {
+    const QColor white(255, 255, 255), navy(0, 0, 128), platform;
+    AddDesignColumns();
+    AddDesignRow("frmTaku", "択数設定画面", {525, 3465, 3375, 3030}, white, navy, kPGothic, 14.25);
+    AddDesignRow("Label1", "択数を設定して下さい", {360, 360, 2775, 375}, white, navy, kPGothic,
+                 14.25);
+    AddDesignRow("TakuSu", " 20", {1200, 1080, 975, 480}, platform, platform, kPGothic, 18);
+    AddDesignRow("PS_cancel", "戻る", {960, 2040, 1455, 615}, platform, platform, kPGothic, 14.25);
+  }
+
+  void design() {
+    UiFixture fixture;
+    auto main = StartWithRecords(fixture, 30);
+    QWidget* dialog = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
+    QVERIFY(dialog);
+    CheckDesignRow(*dialog);
+  }
+
+  void opensWithTheCountAndChangesNothingUntouched() {
+    UiFixture fixture;
+    auto main = StartWithRecords(fixture, 30);
+    QWidget* dialog = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
+    QVERIFY(dialog);
+    QCOMPARE(CountBox(*dialog).currentText(), " 20");
+    QCOMPARE(Entries(CountBox(*dialog)), (QStringList{"5", "10", "15", "20"}));
+    QCOMPARE(CountBox(*dialog).accessibleName(), "択数");
+    SaveScreenshot(*dialog, "frmTaku");
+
+    PressBack(*dialog);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(fixture.state.ChoiceCount, 20);
+    QCOMPARE(fixture.state.TestState, test_state::kNone);
+    QCOMPARE(Takusu(*main), " 20択問題");
+  }
+
+  void picksAnEntry() {
+    UiFixture fixture;
+    auto main = StartWithRecords(fixture, 30);
+    QWidget* dialog = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
+    QVERIFY(dialog);
+    // Down from the count in force: 5, 10, 15.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&CountBox(*dialog), Qt::Key_Down);
+    QCOMPARE(CountBox(*dialog).currentText(), "15");
+
+    PressBack(*dialog);
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});
+    QCOMPARE(Takusu(*main), "15択問題");
+    QCOMPARE(fixture.state.ChoiceCount, 15);
+    QCOMPARE(fixture.state.TestState, test_state::kMustStart);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(main->isVisible());
+  }
+
+  void typed_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("choices");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("takusu");
+
+    QTest::newRow("3 does nothing") << "3" << false << false << 20 << QStringList{} << " 20択問題";
+    QTest::newRow("25 is refused")
+        << "25" << false << false << 20 << QStringList{"メッセージ:  20まで設定可能です"}
+        << " 20択問題";
+    QTest::newRow("10 by Enter")
+        << "10" << true << true << 10 << QStringList{kStartFromMenu} << "10択問題";
+    QTest::newRow("above the question count")
+        << "15" << false << true << 15 << QStringList{kStartFromMenu} << "15択問題";
+  }
+
+  void typed() {
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    QFETCH(bool, closes);
+    QFETCH(int, choices);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, takusu);
+
+    UiFixture fixture;
+    auto main = StartWithRecords(fixture, 7);
+    QCOMPARE(fixture.state.QuestionCount, 7);
+    QWidget* dialog = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
+    QVERIFY(dialog);
+    QVERIFY(BecomesActive(*dialog));
+    Type(*dialog, typed);
+    if (byEnter) {
+      QTest::keyClick(CountBox(*dialog).lineEdit(), Qt::Key_Return);
+    } else {
+      PressBack(*dialog);
+    }
+
+    QCOMPARE(MessagesShown(fixture.messenger), messages);
+    QCOMPARE(dialog->isVisible(), !closes);
+    QCOMPARE(fixture.state.ChoiceCount, choices);
+    QCOMPARE(Takusu(*main), takusu);
+    // Enter applies the text and adds no entry to the list.
+    QCOMPARE(Entries(CountBox(*dialog)).size(), 4);
+  }
+
+  void opensOnceAndAfreshAfterClosing() {
+    UiFixture fixture;
+    auto main = StartWithRecords(fixture, 30);
+    QWidget* dialog = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
+    QVERIFY(dialog);
+    Type(*dialog, "15");
+
+    QCOMPARE(OpenFromMenu(*main, "mnuTAKU", "frmTaku"), dialog);
+    QCOMPARE(CountBox(*dialog).currentText(), "15");
+    QCOMPARE(Entries(CountBox(*dialog)).size(), 4);
+
+    dialog->close();
+    QWidget* again = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
+    QVERIFY(again);
+    QCOMPARE(CountBox(*again).currentText(), " 20");
+    QCOMPARE(Entries(CountBox(*again)).size(), 4);
+    QVERIFY(fixture.messenger.messages.empty());
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::ChoiceCountDialogTest)
+#include "test_choice_count_dialog.moc"
