@@ -1,0 +1,278 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kRed(192, 0, 0);
+
+template <typename T>
+T& Control(const MainWindow& window, const char* name) {
+  return Child<T>(*window.centralWidget(), name);
+}
+
+QRadioButton& Choice(const MainWindow& window, int n) {
+  return Control<QRadioButton>(window, controls::ChoiceButton(n).c_str());
+}
+
+QString Text(const MainWindow& window, const char* label) {
+  return Control<QLabel>(window, label).text();
+}
+
+void Click(QAbstractButton& button) {
+  QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+}
+
+void Press(const MainWindow& window, const char* button) {
+  Click(Control<QPushButton>(window, button));
+}
+
+// The fixture's records pair "termN" with "contentN" (prefixed by the title's
+// letter), so the answer to the question in MONDAI can be read off the window.
+QString AnswerTo(const QString& question) {
+  QString answer = question.trimmed();
+  return answer.contains("term") ? answer.replace("term", "content") : answer.replace("content", "term");
+}
+
+// The buttons whose caption is the answer to the question on show.
+QList<int> ButtonsWithTheAnswer(const MainWindow& window) {
+  const QString answer = AnswerTo(Text(window, "MONDAI"));
+  QList<int> buttons;
+  for (int n = 1; n <= controls::kChoiceButtons; ++n)
+    if (Choice(window, n).text().trimmed() == answer) buttons << n;
+  return buttons;
+}
+
+int RightButton(const MainWindow& window) {
+  const QList<int> buttons = ButtonsWithTheAnswer(window);
+  return buttons.size() == 1 ? buttons.front() : 0;
+}
+
+QColor TextColour(const QWidget& control) { return control.palette().color(QPalette::WindowText); }
+
+TitleFixture LetteredTitle(const std::string& title, const std::string& letter, int n) {
+  TitleFixture fixture{title, {}};
+  for (int i = 1; i <= n; ++i)
+    fixture.records.emplace_back(letter + "term" + std::to_string(i), letter + "content" + std::to_string(i));
+  return fixture;
+}
+
+}  // namespace
+
+class TestTestRun : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A whole test by mouse: every question offers its answer on exactly one
+  // button, right and wrong show their word and picture, a wrong pick turns
+  // the right button red until the next question, and the rate ends it.
+  void wholeTest_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("answers");  // per question: R right, W wrong, B wrong then right
+    QTest::addColumn<QStringList>("startMessages");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("7 records, all right")
+        << 7 << "RRRRRRR"
+        << QStringList{"メッセージ: 登録レコードが 7件のため、問題数も 7件になります",
+                       "メッセージ: 登録レコードが 7件のため、択数も 7件になります"}
+        << "成績: 正解率  100 %";
+    QTest::newRow("12 records, wrong then right")
+        << 12 << "BBBBBBBBBBBB"
+        << QStringList{"メッセージ: 登録レコードが 12件のため、問題数も 12件になります",
+                       "メッセージ: 登録レコードが 12件のため、択数も 12件になります"}
+        << "成績: 正解率  100 %";
+    QTest::newRow("30 records, right and wrong by turns")
+        << 30 << "RWRWRWRWRWRWRWRWRWWW" << QStringList{} << "成績: 正解率  45 %";
+  }
+  void wholeTest() {
+    QFETCH(int, records);
+    QFETCH(QString, answers);
+    QFETCH(QStringList, startMessages);
+    QFETCH(QString, rate);
+    UiFixture fixture;
+    fixture.CopyPictures();
+    // The first title is a long one, so the counts start at 20 whatever the test's title holds.
+    fixture.WriteTitles({LetteredTitle("長い題", "x", 30), LetteredTitle("試験", "", records)});
+    auto window = fixture.OpenMainWindow();
+    auto& titleBox = Control<QComboBox>(*window, "LstTitol");
+    titleBox.setEditText("試験");
+    window->MenuItem("mnuStart").trigger();
+    QCOMPARE(MessagesShown(fixture.messenger), startMessages);
+    fixture.messenger.messages.clear();
+
+    const int questions = static_cast<int>(answers.size());
+    const int choices = std::min(records, 20);
+    QCOMPARE(Text(*window, "txtMondaiSu"), QString::number(questions));
+    QCOMPARE(Text(*window, "TotalSu"), QString::number(records));
+    QCOMPARE(Text(*window, "LblTakusu"), QString(" %1択問題").arg(choices));
+    int rights = 0;
+    for (int question = 1; question <= questions; ++question) {
+      QCOMPARE(Text(*window, "txtCuiMonSu"), QString::number(question));
+      QVERIFY(Text(*window, "MONDAI").startsWith("term"));
+      const int right = RightButton(*window);
+      QVERIFY2(right != 0, qPrintable(QString("question %1").arg(question)));
+      QCOMPARE(right, int(fixture.state.CorrectChoice));
+      QVERIFY(Choice(*window, choices).text().startsWith("content"));
+      if (choices < 20) QCOMPARE(Choice(*window, choices + 1).text(), QString());
+      for (int n = 1; n <= 20; ++n) QVERIFY(!Choice(*window, n).isChecked());
+
+      const QChar answer = answers[question - 1];
+      if (answer != 'R') {
+        const int wrong = right % choices + 1;
+        Click(Choice(*window, wrong));
+        QVERIFY(Choice(*window, wrong).isChecked());
+        Press(*window, "cmdCheck");
+        QCOMPARE(Text(*window, "lblMsgOut"), QString("間違い"));
+        QVERIFY(Control<QLabel>(*window, "imgOpr").pixmap().isNull() == false);
+        QCOMPARE(TextColour(Choice(*window, right)), kRed);
+        QCOMPARE(TextColour(Choice(*window, wrong)), kWhite);
+        QCOMPARE(Text(*window, "HINT").trimmed(), AnswerTo(Text(*window, "MONDAI")));
+        QCOMPARE(Text(*window, "HINTNAME"), QString("答え"));
+      }
+      if (answer != 'W') {
+        Click(Choice(*window, right));
+        Press(*window, "cmdCheck");
+        QCOMPARE(Text(*window, "lblMsgOut"), QString("正解"));
+        ++rights;
+      }
+      QCOMPARE(Text(*window, "txtSeikaiSu"), QString::number(rights));
+
+      Press(*window, "cmdNext");
+      QCOMPARE(TextColour(Choice(*window, right)), kWhite);
+      if (question < questions) {
+        QCOMPARE(Text(*window, "lblMsgOut"), QString());
+        QVERIFY(Control<QLabel>(*window, "imgOpr").pixmap().isNull());
+        QCOMPARE(Text(*window, "HINT"), QString());
+      }
+    }
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{rate});
+    Press(*window, "cmdNext");
+    QCOMPARE(MessagesShown(fixture.messenger), (QStringList{rate, rate}));
+  }
+
+  void refusals() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("四つ", 4), UiFixture::NumberedTitle("三十", 30)});
+    auto window = fixture.OpenMainWindow();
+    Press(*window, "cmdNext");
+    window->MenuItem("mnuStart").trigger();
+    Control<QComboBox>(*window, "LstTitol").setEditText("ない題");
+    window->MenuItem("mnuStart").trigger();
+    fixture.state.RestartRequired = restart_required::kRequired;
+    Control<QComboBox>(*window, "LstTitol").setEditText("三十");
+    window->MenuItem("mnuStart").trigger();
+    QCOMPARE(MessagesShown(fixture.messenger),
+             (QStringList{"メッセージ: プルダウンメニューのテスト開始から始めて下さい",
+                          "メッセージ: 登録レコードを 5件以上登録して下さい",
+                          "メッセージ: タイトル [ない題] が見つかりません",
+                          "メッセージ: 「ぼこぺんくいず」を一度、終了し、再起動して下さい"}));
+    for (int n = 1; n <= 20; ++n) QCOMPARE(Choice(*window, n).text(), QString());
+    QCOMPARE(Text(*window, "txtMondaiSu"), QString());
+  }
+
+  // The keyboard alone: Space and the arrow keys pick a choice, Enter checks.
+  void keyboard() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("三十", 30)});
+    auto window = fixture.OpenMainWindow();
+    window->activateWindow();
+    QVERIFY(BecomesActive(*window));
+    window->MenuItem("mnuStart").trigger();
+    const int right = RightButton(*window);
+    QVERIFY(right != 0);
+
+    // Space picks the choice with the focus; Down then moves the pick down its column of ten.
+    const int top = right <= 10 ? 1 : 11;
+    Choice(*window, top).setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    for (int n = top; n < right; ++n) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), &Choice(*window, right));
+    QVERIFY(Choice(*window, right).isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(Text(*window, "lblMsgOut"), QString("正解"));
+    QCOMPARE(Text(*window, "txtSeikaiSu"), QString("1"));
+
+    // Enter with no pick for the next question only beeps.
+    Press(*window, "cmdNext");
+    Choice(*window, 1).setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fixture.messenger.beeps, 1);
+    QCOMPARE(Text(*window, "lblMsgOut"), QString());
+  }
+
+  // The answer line and the question side, switched by the options mid-test.
+  void optionsMidTest() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("三十", 30)});
+    auto window = fixture.OpenMainWindow();
+    fixture.state.HintMode = hint_mode::kOn;
+    window->MenuItem("mnuStart").trigger();
+    QCOMPARE(Text(*window, "HINT").trimmed(), AnswerTo(Text(*window, "MONDAI")));
+    QCOMPARE(Text(*window, "HINTNAME"), QString("答え"));
+
+    Click(Control<QRadioButton>(*window, "cmdOP2"));
+    Press(*window, "cmdNext");
+    QVERIFY(Text(*window, "MONDAI").startsWith("content"));
+    QVERIFY(Text(*window, "HINT").startsWith("term"));
+    QVERIFY(RightButton(*window) != 0);
+    QVERIFY(Choice(*window, 20).text().startsWith("term"));
+
+    Click(Control<QRadioButton>(*window, "cmdOP1"));
+    Press(*window, "cmdNext");
+    QVERIFY(Text(*window, "MONDAI").startsWith("term"));
+    QVERIFY(RightButton(*window) != 0);
+  }
+
+  // Without the picture files the check still shows its word and count.
+  void missingPictures() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("三十", 30)});
+    auto window = fixture.OpenMainWindow();
+    window->MenuItem("mnuStart").trigger();
+    Click(Choice(*window, RightButton(*window)));
+    Press(*window, "cmdCheck");
+    QCOMPARE(Text(*window, "lblMsgOut"), QString("正解"));
+    QCOMPARE(Text(*window, "txtSeikaiSu"), QString("1"));
+    QVERIFY(Control<QLabel>(*window, "imgOpr").pixmap().isNull());
+    QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  // The record maintenance window, opened while a test runs, takes the first
+  // title's term file into use; the next question reads it.
+  void termFileSwitchedUnderTheTest() {
+    UiFixture fixture;
+    fixture.WriteTitles({LetteredTitle("一番目", "a", 30), LetteredTitle("二番目", "b", 30)});
+    auto window = fixture.OpenMainWindow();
+    auto& titleBox = Control<QComboBox>(*window, "LstTitol");
+    titleBox.setCurrentIndex(1);
+    emit titleBox.activated(1);
+    window->MenuItem("mnuStart").trigger();
+    QVERIFY(Text(*window, "MONDAI").startsWith("bterm"));
+    QVERIFY(RightButton(*window) != 0);
+
+    QVERIFY(OpenFromMenu(*window, "mnuDataMnt", "DataMnt") != nullptr);
+    Press(*window, "cmdNext");
+    QVERIFY(Text(*window, "MONDAI").startsWith("aterm"));
+    for (int n = 1; n <= 20; ++n) QVERIFY(Choice(*window, n).text().startsWith("acontent"));
+    QCOMPARE(RightButton(*window), int(fixture.state.CorrectChoice));
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::TestTestRun)
+#include "test_test_run.moc"
