@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QIcon>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -209,6 +210,7 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
     setWindowIcon(QIcon(icon));
   setCentralWidget(surface_);
   BuildSurface(*surface_, kForm, MainControls());
+  layout()->setSizeConstraint(QLayout::SetFixedSize);  // the surface's size, menu bar added
   BuildMenus();
   Child<QRadioButton>(*surface_, "cmdOP1").setChecked(true);
   ConnectControls();

@@ -1,20 +1,447 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
+#include "ui/form_builder.h"
 #include "ui/main_window.h"
+#include "ui/qt_toolkit.h"
 
 namespace pokopen {
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kDarkGreen(0, 64, 0);
+const QString kStartFromMenu = "メッセージ: プルダウンメニューのテスト開始から始めて下さい";
+
+// A title with Japanese text on both sides, for the pictures and the glyphs.
+TitleFixture JapaneseTitle() {
+  return {"基本の英単語",
+          {{"apple", "りんご"},
+           {"book", "本"},
+           {"cat", "猫"},
+           {"dog", "犬"},
+           {"egg", "卵"},
+           {"fish", "魚"},
+           {"green", "緑色"}}};
+}
+
+std::unique_ptr<MainWindow> OpenActive(UiFixture& fixture) {
+  auto window = fixture.OpenMainWindow();
+  window->activateWindow();
+  if (!BecomesActive(*window)) qFatal("the main window never became active");
+  return window;
+}
+
+template <typename T>
+T& Control(const MainWindow& window, const char* name) {
+  return Child<T>(*window.centralWidget(), name);
+}
+
+QRadioButton& Choice(const MainWindow& window, int n) {
+  return Control<QRadioButton>(window, controls::ChoiceButton(n).c_str());
+}
+
+QString CaptionOf(MainWindow& window, std::string_view name) {
+  return QString::fromStdString(window.controls().Caption(name));
+}
+
+// Runs the event loop until the program is told to end; 1 when it never is.
+int RunUntilTheProgramEnds(const std::function<void()>& action) {
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  watchdog.start(5000);
+  QTimer::singleShot(0, action);
+  return QCoreApplication::exec();
+}
+
+}  // namespace
 
 class TestMainWindow : public QObject {
   Q_OBJECT
 
  private slots:
-  void opens() {
+  void window() {
     UiFixture fixture;
-    fixture.WriteTitles({UiFixture::NumberedTitle("seven", 7)});
     auto window = fixture.OpenMainWindow();
-    QCOMPARE(window->controls().Caption("TotalSu"), std::string("7"));
+    QCOMPARE(window->objectName(), QStringLiteral("frmEI"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("ぽこぺんくいず"));
+    QCOMPARE(window->pos(), QPoint(12, 121));
+    QCOMPARE(window->centralWidget()->size(), QSize(999, 600));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->centralWidget()->palette().color(QPalette::Window), kDarkGreen);
+    QVERIFY(!window->windowIcon().isNull());
+  }
+
+  void design_data() {
+    const QColor platform;
+    AddDesignColumns();
+    const auto row = [&](const char* name, const char* caption, QRect twips) {
+      AddDesignRow(name, caption, twips, kWhite, kDarkGreen, kPGothic, 14.25);
+    };
+    AddDesignRow("LstTitol", "基本の英単語", {2280, 240, 5295, 405}, kWhite, kDarkGreen, kGothic,
+                 14.25);
+    AddDesignRow("LblTakusu", " 20択問題", {240, 240, 2055, 615}, kWhite, kDarkGreen, kPGothic,
+                 20);
+    row("imgOpr", "", {8400, 240, 975, 855});
+    AddDesignRow("lblMsgOut", "", {8280, 1440, 1215, 615}, kWhite, kDarkGreen, kPGothic, 18);
+    row("Frame1", "問題", {9720, 240, 1575, 1455});
+    row("cmdOP1", "用語名", {120, 240, 1215, 495});
+    row("cmdOP2", "内容", {120, 840, 1215, 495});
+    row("Frame2", "問題", {240, 1080, 7335, 975});
+    row("MONDAI", "", {360, 360, 6615, 375});
+    row("frmTakuDsp", "", {240, 2280, 14535, 5535});
+    AddDesignRow("ASW1", "", {240, 360, 6855, 495}, kWhite, kDarkGreen, kPGothic, 14);
+    AddDesignRow("ASW2", "", {240, 840, 6855, 495}, kWhite, kDarkGreen, kPGothic, 14);
+    AddDesignRow("ASW10", "", {240, 4680, 6855, 495}, kWhite, kDarkGreen, kPGothic, 14);
+    AddDesignRow("ASW11", "", {7440, 360, 6855, 495}, kWhite, kDarkGreen, kPGothic, 14);
+    AddDesignRow("ASW20", "", {7440, 4680, 6855, 495}, kWhite, kDarkGreen, kPGothic, 14);
+    AddDesignRow("cmdCheck", "チェック", {240, 8280, 1455, 495}, platform, platform, kPGothic,
+                 14.25);
+    row("cmdNext", "次へ", {2040, 8280, 1455, 495});
+    row("HINTNAME", "", {4200, 8400, 975, 375});
+    row("HINT", "", {5160, 8400, 6615, 375});
+    row("Label6", "全部で", {11760, 240, 855, 375});
+    row("txtMondaiSu", "", {12840, 240, 735, 405});
+    row("Label2", "問", {13680, 240, 375, 375});
+    row("Label4", "現在", {12000, 720, 615, 375});
+    row("txtCuiMonSu", "", {12840, 720, 735, 405});
+    row("Label5", "問目です", {13680, 720, 1215, 375});
+    row("Label7", "正解は", {11760, 1200, 975, 375});
+    row("txtSeikaiSu", "", {12840, 1200, 735, 405});
+    row("Label3", "問です", {13680, 1200, 1215, 375});
+    row("Label1", "現在の登録数は", {10560, 1800, 2055, 375});
+    row("TotalSu", "7", {12840, 1800, 735, 375});
+    row("Label9", "個", {13680, 1800, 375, 375});
+    AddDesignRow("Line2", "", {11640, 600, 3000, 15}, kWhite, kWhite, kPGothic, 14.25);
+    AddDesignRow("Line3", "", {11640, 1080, 3000, 15}, kWhite, kWhite, kPGothic, 14.25);
+    AddDesignRow("Line1", "", {240, 8040, 12840, 15}, kWhite, kWhite, kPGothic, 14.25);
+  }
+  void design() {
+    UiFixture fixture;
+    fixture.WriteTitles({JapaneseTitle()});
+    auto window = fixture.OpenMainWindow();
+    // The title box shows the catalogue's whole 30-byte field.
+    Control<QComboBox>(*window, "LstTitol").setEditText(
+        Control<QComboBox>(*window, "LstTitol").currentText().trimmed());
+    CheckDesignRow(*window->centralWidget());
+  }
+
+  void alignment_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("choice count") << "LblTakusu" << int(Qt::AlignCenter);
+    QTest::newRow("question total heading") << "Label6" << int(Qt::AlignCenter);
+    QTest::newRow("question total") << "txtMondaiSu" << int(Qt::AlignCenter);
+    QTest::newRow("question number") << "txtCuiMonSu" << int(Qt::AlignCenter);
+    QTest::newRow("right answers") << "txtSeikaiSu" << int(Qt::AlignCenter);
+    QTest::newRow("record count heading") << "Label1" << int(Qt::AlignRight | Qt::AlignVCenter);
+    QTest::newRow("record count") << "TotalSu" << int(Qt::AlignCenter);
+    QTest::newRow("unit") << "Label9" << int(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  void alignment() {
+    QFETCH(QString, name);
+    QFETCH(int, alignment);
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    QCOMPARE(int(Control<QLabel>(*window, name.toUtf8().constData()).alignment()), alignment);
+  }
+
+  // The Japanese fonts the windows name are found, and every text the window
+  // shows at load has its glyphs in them.
+  void japaneseGlyphs() {
+    UiFixture fixture;
+    fixture.WriteTitles({JapaneseTitle()});
+    auto window = fixture.OpenMainWindow();
+    for (QWidget* control : window->centralWidget()->findChildren<QWidget*>()) {
+      const QString caption = CaptionOf(*control);
+      if (caption.trimmed().isEmpty()) continue;
+      const QString family = QFontInfo(control->font()).family();
+      QVERIFY2(family == "IPAPGothic" || family == "IPAGothic", qPrintable(family));
+      const QFontMetrics metrics(control->font());
+      for (char32_t character : caption.toUcs4())
+        QVERIFY2(metrics.inFontUcs4(character), qPrintable(caption));
+    }
+  }
+
+  void menus_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("menuText");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("settings") << "mnuWin" << "設定"
+                              << QStringList{"mnuSentaku", "選択問題", "mnuTAKU", "択数設定",
+                                             "mnuStart", "テスト開始"};
+    QTest::newRow("data") << "mnuData" << "データメンテ"
+                          << QStringList{"mnuTitleMake", "タイトル作成", "mnuNewFile",
+                                         "ファイル読込", "mnuDataMnt", "データメンテナンス",
+                                         "mnuExcel", "エクセル起動"};
+    QTest::newRow("options") << "mnuOption" << "オプション"
+                             << QStringList{"mnuHint", "答え表示", "mnuVer", "バージョン情報"};
+    QTest::newRow("exit") << "mnuFiller" << "終了" << QStringList{"mnuExit", "終了"};
+  }
+  void menus() {
+    QFETCH(QString, menu);
+    QFETCH(QString, menuText);
+    QFETCH(QStringList, items);
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    auto* shown = window->menuBar()->findChild<QMenu*>(menu);
+    QVERIFY(shown != nullptr);
+    QCOMPARE(shown->title(), menuText);
+    QStringList actual;
+    for (QAction* item : shown->actions()) actual << item->objectName() << item->text();
+    QCOMPARE(actual, items);
+  }
+
+  void everyNameOfTheCoreResolves() {
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    auto& toolkit = dynamic_cast<QtToolkit&>(window->controls());
+    for (std::string_view name : controls::kNamed)
+      QVERIFY2(toolkit.Find(name) != nullptr, std::string(name).c_str());
+    for (int n = 1; n <= controls::kChoiceButtons; ++n)
+      QVERIFY2(toolkit.Find(controls::ChoiceButton(n)) != nullptr,
+               controls::ChoiceButton(n).c_str());
+  }
+
+  void countersAtLoad_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("seven records") << 7 << "七件" << "7";
+    QTest::newRow("thirty-five records") << 35 << "三十五件" << "35";
+    QTest::newRow("empty catalogue") << -1 << "" << "0";
+  }
+  void countersAtLoad() {
+    QFETCH(int, records);
+    QFETCH(QString, title);
+    QFETCH(QString, total);
+    UiFixture fixture;
+    if (records >= 0) fixture.WriteTitles({UiFixture::NumberedTitle(title.toStdString(), records)});
+    auto window = fixture.OpenMainWindow();
+    QCOMPARE(CaptionOf(*window, "LstTitol").trimmed(), title);
+    QCOMPARE(CaptionOf(*window, "TotalSu"), total);
+    QCOMPARE(CaptionOf(*window, "LblTakusu"), QStringLiteral(" 20択問題"));
+    for (const char* counter : {"txtMondaiSu", "txtCuiMonSu", "txtSeikaiSu"})
+      QCOMPARE(CaptionOf(*window, counter), QString());
+    QVERIFY(Control<QRadioButton>(*window, "cmdOP1").isChecked());
+    QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  void pickingATitle() {
+    UiFixture fixture;
+    fixture.WriteTitles(
+        {UiFixture::NumberedTitle("七件", 7), UiFixture::NumberedTitle("三十五件", 35)});
+    auto window = OpenActive(fixture);
+    auto& titles = Control<QComboBox>(*window, "LstTitol");
+    QCOMPARE(titles.count(), 2);
+    titles.setFocus();
+    QTest::keyClick(&titles, Qt::Key_Down);
+    QCOMPARE(CaptionOf(*window, "LstTitol").trimmed(), QStringLiteral("三十五件"));
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});
+    QCOMPARE(CaptionOf(*window, "txtMondaiSu"), QStringLiteral("20"));
+    QCOMPARE(CaptionOf(*window, "txtCuiMonSu"), QStringLiteral("0"));
+    QCOMPARE(CaptionOf(*window, "txtSeikaiSu"), QStringLiteral("0"));
+    QCOMPARE(CaptionOf(*window, "TotalSu"), QStringLiteral("35"));
+    QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+  }
+
+  void choicesFormOneGroup() {
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    QTest::mouseClick(&Choice(*window, 3), Qt::LeftButton);
+    QTest::mouseClick(&Choice(*window, 15), Qt::LeftButton);
+    for (int n = 1; n <= controls::kChoiceButtons; ++n)
+      QCOMPARE(Choice(*window, n).isChecked(), n == 15);
+    QCOMPARE(fixture.state.SelectedChoice, 15);
+    QVERIFY(Control<QRadioButton>(*window, "cmdOP1").isChecked());
+  }
+
+  void askModeOptions() {
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    QTest::mouseClick(&Control<QRadioButton>(*window, "cmdOP2"), Qt::LeftButton);
+    QCOMPARE(fixture.state.AskMode, ask_mode::kContent);
+    QTest::mouseClick(&Control<QRadioButton>(*window, "cmdOP1"), Qt::LeftButton);
+    QCOMPARE(fixture.state.AskMode, ask_mode::kTerm);
+  }
+
+  // Enter presses the button that has the focus, and cmdCheck otherwise.
+  void enterKey_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("on a choice") << "ASW4" << int(Qt::Key_Return) << 0 << "cmdCheck";
+    QTest::newRow("in the title box") << "LstTitol" << int(Qt::Key_Return) << 0 << "cmdCheck";
+    QTest::newRow("keypad Enter") << "ASW4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                  << "cmdCheck";
+    QTest::newRow("on cmdCheck") << "cmdCheck" << int(Qt::Key_Return) << 0 << "cmdCheck";
+    QTest::newRow("on cmdNext") << "cmdNext" << int(Qt::Key_Return) << 0 << "cmdNext";
+  }
+  void enterKey() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, pressed);
+    UiFixture fixture;
+    auto window = OpenActive(fixture);
+    QSignalSpy checks(&Control<QPushButton>(*window, "cmdCheck"), &QPushButton::clicked);
+    QSignalSpy nexts(&Control<QPushButton>(*window, "cmdNext"), &QPushButton::clicked);
+    QWidget& focused = Control<QWidget>(*window, focus.toUtf8().constData());
+    focused.setFocus();
+    QTRY_VERIFY(focused.hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    QCOMPARE(checks.count(), pressed == "cmdCheck" ? 1 : 0);
+    QCOMPARE(nexts.count(), pressed == "cmdNext" ? 1 : 0);
+  }
+
+  void digitKeysPickChoices_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("choice");
+    QTest::newRow("1") << int(Qt::Key_1) << 1;
+    QTest::newRow("9") << int(Qt::Key_9) << 9;
+    QTest::newRow("0 is the tenth") << int(Qt::Key_0) << 10;
+  }
+  void digitKeysPickChoices() {
+    QFETCH(int, key);
+    QFETCH(int, choice);
+    UiFixture fixture;
+    auto window = OpenActive(fixture);
+    Control<QPushButton>(*window, "cmdNext").setFocus();
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    QVERIFY(Choice(*window, choice).isChecked());
+    QVERIFY(Choice(*window, choice).hasFocus());
+    QCOMPARE(fixture.state.SelectedChoice, choice);
+  }
+
+  void digitKeysTypeInTheTitleBox() {
+    UiFixture fixture;
+    auto window = OpenActive(fixture);
+    auto& titles = Control<QComboBox>(*window, "LstTitol");
+    titles.setFocus();
+    QTRY_VERIFY(titles.lineEdit()->hasFocus());
+    QTest::keyClick(titles.lineEdit(), Qt::Key_3);
+    QCOMPARE(titles.currentText(), QStringLiteral("3"));
+    QCOMPARE(fixture.state.SelectedChoice, 0);
+  }
+
+  void arrowKeysMoveAmongChoices() {
+    UiFixture fixture;
+    auto window = OpenActive(fixture);
+    QTest::mouseClick(&Choice(*window, 1), Qt::LeftButton);
+    QTest::keyClick(&Choice(*window, 1), Qt::Key_Down);
+    QVERIFY(Choice(*window, 2).isChecked());
+    QTest::keyClick(&Choice(*window, 2), Qt::Key_Right);
+    QVERIFY(Choice(*window, 12).isChecked());
+    QCOMPARE(fixture.state.SelectedChoice, 12);
+  }
+
+  // The test run's events reach the core: a right pick anywhere on its
+  // button, then a wrong one, each checked with Enter.
+  void aTestRunsThroughTheWindow() {
+    UiFixture fixture;
+    fixture.WriteTitles({JapaneseTitle()});
+    fixture.CopyPictures();
+    auto window = OpenActive(fixture);
+    window->MenuItem("mnuStart").trigger();
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList({"メッセージ: 登録レコードが 7件のため、択数も 7件になります"}));
+    QCOMPARE(CaptionOf(*window, "txtCuiMonSu"), QStringLiteral("1"));
+    QVERIFY(!CaptionOf(*window, "MONDAI").trimmed().isEmpty());
+
+    const int right = fixture.state.CorrectChoice;
+    QVERIFY(right >= 1 && right <= 7);
+    QRadioButton& rightButton = Choice(*window, right);
+    QTest::mouseClick(&rightButton, Qt::LeftButton, {},
+                      QPoint(rightButton.width() - 3, rightButton.height() / 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(CaptionOf(*window, "lblMsgOut"), QStringLiteral("正解"));
+    QCOMPARE(CaptionOf(*window, "txtSeikaiSu"), QStringLiteral("1"));
+    QVERIFY(!Control<QLabel>(*window, "imgOpr").pixmap().isNull());
+
+    const int wrong = right == 1 ? 2 : 1;
+    QTest::mouseClick(&Choice(*window, wrong), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(CaptionOf(*window, "lblMsgOut"), QStringLiteral("間違い"));
+    QCOMPARE(rightButton.palette().color(QPalette::WindowText), QColor(192, 0, 0));
+    QCOMPARE(CaptionOf(*window, "HINTNAME"), QStringLiteral("答え"));
     SaveScreenshot(*window, "main_window");
+
+    QTest::mouseClick(&Control<QPushButton>(*window, "cmdNext"), Qt::LeftButton);
+    QCOMPARE(CaptionOf(*window, "txtCuiMonSu"), QStringLiteral("2"));
+    QCOMPARE(rightButton.palette().color(QPalette::WindowText), kWhite);
+  }
+
+  void versionDialog() {
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    QWidget* dialog = OpenFromMenu(*window, "mnuVer", "frmVer");
+    QVERIFY(dialog != nullptr);
+    window->MenuItem("mnuVer").trigger();
+    QCOMPARE(VisibleWindows(*window, "frmVer"), 1);
+    QCOMPARE(window->findChildren<QDialog*>("frmVer").size(), 1);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("バージョン情報"));
+    QCOMPARE(QRect(dialog->pos(), dialog->size()), QRect(38, 282, 209, 259));
+    QCOMPARE(dialog->palette().color(QPalette::Window), QColor(64, 0, 64));
+    QStringList texts;
+    for (const char* name : {"lblName", "lblVer", "lblVerValue", "lblDate", "lblDateValue"})
+      texts << Child<QLabel>(*dialog, name).text();
+    QCOMPARE(texts, QStringList({"ぽこぺんくいず", "Ver.", "1.11", "作成日", "97.02.16"}));
+    QCOMPARE(Child<QLabel>(*dialog, "lblName").alignment(), Qt::AlignCenter);
+    SaveScreenshot(*dialog, "version_dialog");
+
+    QVERIFY(BecomesActive(*dialog));
+    QTest::keyClick(dialog, Qt::Key_Return);  // "戻る" is the default button
+    QTRY_COMPARE(VisibleWindows(*window, "frmVer"), 0);
+    QVERIFY(OpenFromMenu(*window, "mnuVer", "frmVer") != nullptr);
+  }
+
+  void spreadsheetItem() {
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    window->MenuItem("mnuExcel").trigger();
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: 申し訳ありません。エクセルは スタートメニュー から起動して下さい"});
+  }
+
+  // The menu's exit and closing by the frame both end the program, open
+  // dialogs or not.
+  void endingTheProgram_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("menu exit") << true;
+    QTest::newRow("closed by its frame") << false;
+  }
+  void endingTheProgram() {
+    QFETCH(bool, byMenu);
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    QVERIFY(OpenFromMenu(*window, "mnuVer", "frmVer") != nullptr);
+    MainWindow* shown = window.get();
+    QCOMPARE(RunUntilTheProgramEnds([shown, byMenu] {
+               if (byMenu)
+                 shown->MenuItem("mnuExit").trigger();
+               else
+                 shown->close();
+             }),
+             0);
   }
 };
 
