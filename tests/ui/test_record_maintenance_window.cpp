@@ -1,0 +1,382 @@
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/shared_state.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+#include "ui/record_maintenance_window.h"
+
+namespace pokopen {
+namespace {
+
+// One term record as it stands on disk: term, ten reserved blanks, content,
+// each field blank-filled (CP932 bytes), CR LF.
+QByteArray TermBytes(const QByteArray& term, const QByteArray& content) {
+  return term + QByteArray(50 - term.size(), ' ') + QByteArray(10, ' ') + content +
+         QByteArray(50 - content.size(), ' ') + "\r\n";
+}
+
+QByteArray NumberedRecords(int from, int to) {
+  QByteArray bytes;
+  for (int n = from; n <= to; ++n)
+    bytes += TermBytes("term" + QByteArray::number(n), "content" + QByteArray::number(n));
+  return bytes;
+}
+
+QString Field(const QString& text, int width = 50) { return text.leftJustified(width); }
+
+// "animals" with three records, "birds" with five.
+std::unique_ptr<MainWindow> StartWithTwoTitles(UiFixture& fixture) {
+  fixture.WriteTitles({UiFixture::NumberedTitle("animals", 3), UiFixture::NumberedTitle("birds", 5)});
+  return fixture.OpenMainWindow();
+}
+
+QWidget* OpenMaintenance(MainWindow& main) {
+  return OpenFromMenu(main, "mnuDataMnt", "DataMnt");
+}
+
+void Click(QWidget& window, const char* button) {
+  QTest::mouseClick(&Child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+QString Caption(QWidget& window, const char* control) {
+  return CaptionOf(Child<QWidget>(window, control));
+}
+
+// Typing Japanese goes through an input method: its committed text replaces the box's.
+void Type(QWidget& window, const char* box, const QString& text) {
+  auto& edit = Child<QLineEdit>(window, box);
+  edit.clear();
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(&edit, &commit);
+}
+
+void TypeRecord(QWidget& window, const QString& term, const QString& content) {
+  Type(window, "txtEigo", term);
+  Type(window, "txtJapan", content);
+}
+
+// Picks the entry after the current one in the window's title box, by keyboard.
+void PickNextTitle(QWidget& window, const char* box, int current) {
+  auto& titles = Child<QComboBox>(window, box);
+  titles.setCurrentIndex(current);
+  titles.setFocus();
+  QTest::keyClick(&titles, Qt::Key_Down);
+}
+
+QWidget* TermBox(QWidget& window) { return &Child<QLineEdit>(window, "txtEigo"); }
+
+}  // namespace
+
+class RecordMaintenanceWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void design_data() {
+    const QColor white(255, 255, 255), olive(64, 64, 0), platform;
+    const char* p = kPGothic;
+    static const QByteArray firstTitle = Field("animals", 30).toUtf8();
+    AddDesignColumns();
+    AddDesignRow("DataMnt", "データメンテナンス", {255, 2175, 11490, 5340}, white, olive, p, 14.25);
+    AddDesignRow("Label1", "タイトル一覧", {360, 480, 1575, 375}, white, olive, p, 14.25);
+    AddDesignRow("LstTitol", firstTitle.constData(), {2400, 360, 4575, 405}, white, olive, p, 14.25);
+    AddDesignRow("Label3", "タイトル名", {360, 1080, 1575, 375}, white, olive, p, 14.25);
+    AddDesignRow("DataTatol", "", {2400, 960, 4575, 375}, white, olive, p, 14.25);
+    AddDesignRow("txtEigo", "", {2400, 1560, 6375, 420}, platform, platform, p, 14.25);
+    AddDesignRow("txtJapan", "", {2400, 2160, 6375, 420}, platform, platform, p, 14.25);
+    AddDesignRow("cmdAppend", "データ追加", {9480, 1320, 1695, 615}, platform, platform, p, 14.25);
+    AddDesignRow("cmdReplace", "データ更新", {9480, 2160, 1695, 615}, platform, platform, p, 14.25);
+    AddDesignRow("cmdRefBw", "前データ", {360, 3240, 1455, 615}, platform, platform, p, 14.25);
+    AddDesignRow("cmdRefFw", "次データ", {2400, 3240, 1455, 615}, platform, platform, p, 14.25);
+    AddDesignRow("cmdEnd", "戻る", {9000, 3240, 2175, 615}, platform, platform, p, 14.25);
+    AddDesignRow("Line1", "", {360, 4200, 9720, 15}, white, white, p, 14.25);
+    AddDesignRow("KakiKomi", "全体のレコード数／", {360, 4560, 2535, 375}, white, olive, p, 14.25);
+    AddDesignRow("txtWrite", " 3", {2880, 4560, 1215, 375}, white, olive, p, 14.25);
+    AddDesignRow("Label2", "現在のレコード番号／", {4560, 4560, 2655, 375}, white, olive, p, 14.25);
+    AddDesignRow("txtSansyo", " 4", {7320, 4560, 1215, 375}, white, olive, p, 14.25);
+  }
+
+  void design() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    CheckDesignRow(*window);
+  }
+
+  void labelsSizedToTheirText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("Eitango") << "Eitango" << "用語名" << QPoint(24, 112);
+    QTest::newRow("Japan") << "Japan" << "内容" << QPoint(24, 152);
+  }
+
+  void labelsSizedToTheirText() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QPoint, place);
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    auto* label = window->findChild<QLabel*>(name);
+    QVERIFY(label);
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->pos(), place);
+    QCOMPARE(label->size(), label->sizeHint());
+    QVERIFY(label->width() > 0);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+  }
+
+  void opensOnTheFirstTitle() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    PickNextTitle(*main, "LstTitol", 0);  // the quiz takes "birds"
+    QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    QCOMPARE(fixture.state.TermFileName, std::string("tango01.txt"));
+    QCOMPARE(fixture.state.RecordCount, 3);
+    QCOMPARE(fixture.state.EditPosition, 4);
+    QCOMPARE(window->focusWidget(), TermBox(*window));
+    auto& titles = Child<QComboBox>(*window, "LstTitol");
+    QCOMPARE(titles.count(), 2);
+    QCOMPARE(titles.itemText(1), Field("birds", 30));
+    for (const char* box : {"LstTitol", "txtEigo", "txtJapan"})
+      QVERIFY2(!Child<QWidget>(*window, box).accessibleName().isEmpty(), box);
+    SaveScreenshot(*window, "DataMnt");
+
+    // Choosing the item again brings the same window forward, its steps not run again.
+    Click(*window, "cmdRefBw");
+    QCOMPARE(OpenMaintenance(*main), window);
+    QCOMPARE(Caption(*window, "txtSansyo"), " 3");
+  }
+
+  void browsesBackToTheBeepAtZeroAndForwardAgain() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+
+    for (int expected : {3, 2, 1}) {
+      Click(*window, "cmdRefBw");
+      QCOMPARE(Caption(*window, "txtSansyo"), " " + QString::number(expected));
+      QCOMPARE(Caption(*window, "txtEigo"), Field("term" + QString::number(expected)));
+      QCOMPARE(Caption(*window, "txtJapan"), Field("content" + QString::number(expected)));
+      QCOMPARE(Caption(*window, "DataTatol"), Field("animals", 30));
+    }
+    QCOMPARE(fixture.messenger.beeps, 0);
+    Click(*window, "cmdRefBw");
+    QCOMPARE(fixture.messenger.beeps, 1);
+    QCOMPARE(fixture.state.EditPosition, 0);
+    QCOMPARE(Caption(*window, "txtSansyo"), " 1");
+
+    for (int expected : {1, 2, 3}) {
+      Click(*window, "cmdRefFw");
+      QCOMPARE(Caption(*window, "txtEigo"), Field("term" + QString::number(expected)));
+      QCOMPARE(Caption(*window, "txtSansyo"), " " + QString::number(expected));
+    }
+    // Past the last record: a beep, standing at the free position.
+    Click(*window, "cmdRefFw");
+    QCOMPARE(fixture.messenger.beeps, 2);
+    QCOMPARE(fixture.state.EditPosition, 4);
+    QCOMPARE(Caption(*window, "txtSansyo"), " 3");
+    QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  void replaceAtTheFreePositionIsKeptByTheNextAppend() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+
+    TypeRecord(*window, "dog", "犬");
+    Click(*window, "cmdReplace");
+    QCOMPARE(Caption(*window, "txtWrite"), " 4");
+    QCOMPARE(window->focusWidget(), TermBox(*window));
+    TypeRecord(*window, "cat", "猫");
+    Click(*window, "cmdAppend");
+
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermBytes("dog", "\x8c\xa2") +
+                                                  TermBytes("cat", "\x94\x4c"));
+    QCOMPARE(Caption(*window, "txtWrite"), " 5");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 6");
+    QCOMPARE(Caption(*window, "txtEigo"), QString());
+    QCOMPARE(Caption(*window, "txtJapan"), QString());
+    QCOMPARE(window->focusWidget(), TermBox(*window));
+  }
+
+  void replaceCorrectsTheRecordOnShow() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    Click(*window, "cmdRefBw");
+    Click(*window, "cmdRefBw");
+    Type(*window, "txtJapan", "内容二");
+    Click(*window, "cmdReplace");
+
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 1) +
+                                                  TermBytes("term2", "\x93\xe0\x97\x65\x93\xf1") +
+                                                  NumberedRecords(3, 3));
+    QCOMPARE(Caption(*window, "txtSansyo"), " 2");
+    QCOMPARE(Caption(*window, "txtWrite"), " 3");
+    SaveScreenshot(*window, "DataMnt_record");
+  }
+
+  void replaceAtPositionZeroBeepsAndWritesNothing() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    for (int step = 0; step < 4; ++step) Click(*window, "cmdRefBw");
+    QCOMPARE(fixture.messenger.beeps, 1);
+    Type(*window, "txtEigo", "ghost");
+    Click(*window, "cmdReplace");
+    QCOMPARE(fixture.messenger.beeps, 2);
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  void refusesTextTheFileCannotHold() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    TypeRecord(*window, "smile", "笑顔😀");
+    Click(*window, "cmdAppend");
+    Click(*window, "cmdReplace");
+
+    const QStringList shown = MessagesShown(fixture.messenger);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.front().startsWith("メッセージ: ") && shown.front().contains("😀"),
+             qPrintable(shown.front()));
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QCOMPARE(Caption(*window, "txtWrite"), " 3");
+    QCOMPARE(Caption(*window, "txtJapan"), "笑顔😀");
+  }
+
+  void aWriteFailureIsShownAndStopsTheAppend() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("animals", 0)});
+    // A term file on a full disk.
+    QVERIFY(QFile::remove(fixture.Path("tango01.txt")));
+    QVERIFY(QFile::link("/dev/full", fixture.Path("tango01.txt")));
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+
+    TypeRecord(*window, "dog", "犬");
+    Click(*window, "cmdAppend");
+    const QStringList shown = MessagesShown(fixture.messenger);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.front().contains("tango01.txt"), qPrintable(shown.front()));
+    QVERIFY(window->isVisible());
+    QCOMPARE(Caption(*window, "txtWrite"), " 0");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 1");
+    QCOMPARE(Caption(*window, "txtEigo"), "dog");
+  }
+
+  void pickingATitleAndBackShowItsCountOnTheMainWindow() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    Click(*window, "cmdRefBw");
+    PickNextTitle(*window, "LstTitol", 0);
+
+    QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+    QCOMPARE(Caption(*window, "txtWrite"), " 5");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 6");
+    QCOMPARE(Caption(*window, "txtEigo"), QString());
+    QCOMPARE(Caption(*window, "DataTatol"), QString());
+    QCOMPARE(window->focusWidget(), TermBox(*window));
+    QVERIFY(fixture.messenger.messages.empty());
+
+    Click(*window, "cmdEnd");
+    QVERIFY(!window->isVisible());
+    QCOMPARE(main->controls().Caption("TotalSu"), std::string("5"));
+    QCOMPARE(Child<QComboBox>(*main, "LstTitol").currentText(), Field("animals", 30));
+    QVERIFY(main->isVisible());
+  }
+
+  void aRunningTestReadsTheTermFileSwitchedHere() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("animals", 5),
+                         {"birds", {{"robin", "r"}, {"wren", "w"}, {"crow", "c"}, {"swan", "s"},
+                                    {"kite", "k"}}}});
+    auto main = fixture.OpenMainWindow();
+    main->MenuItem("mnuStart").trigger();
+    auto& question = Child<QLabel>(*main, "MONDAI");
+    QVERIFY2(question.text().startsWith("term"), qPrintable(question.text()));
+    fixture.messenger.messages.clear();
+
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    PickNextTitle(*window, "LstTitol", 0);
+    QTest::mouseClick(&Child<QPushButton>(*main, "cmdNext"), Qt::LeftButton);
+
+    const QStringList birds{"robin", "wren", "crow", "swan", "kite"};
+    QVERIFY2(birds.contains(question.text().trimmed()), qPrintable(question.text()));
+    QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  void aNewTitleIsFilledCorrectedAndTestedWithoutARestart() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+
+    // No title yet: the window does not appear, and is not kept loaded.
+    QCOMPARE(OpenMaintenance(*main), nullptr);
+    QVERIFY(main->findChildren<DataMnt*>().isEmpty());
+    QVERIFY(fixture.messenger.messages.empty());
+
+    QWidget* creation = OpenFromMenu(*main, "mnuTitleMake", "frmTatol");
+    QVERIFY(creation);
+    Type(*creation, "txtTatol", "動物");
+    Click(*creation, "cmdTatolSetei");
+    Click(*creation, "cmdTatolModoru");
+
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    QCOMPARE(Caption(*window, "LstTitol"), "動物" + QString(26, ' '));
+    QCOMPARE(Caption(*window, "txtWrite"), " 0");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 1");
+    const QStringList terms{"dog", "cat", "bird", "fish", "frog"};
+    for (const QString& term : terms) {
+      TypeRecord(*window, term, term.toUpper());
+      Click(*window, "cmdAppend");
+    }
+    QCOMPARE(Caption(*window, "txtWrite"), " 5");
+    Click(*window, "cmdRefBw");
+    Type(*window, "txtJapan", "蛙");
+    Click(*window, "cmdReplace");
+    QCOMPARE(fixture.ReadFile("tango01.txt"),
+             TermBytes("dog", "DOG") + TermBytes("cat", "CAT") + TermBytes("bird", "BIRD") +
+                 TermBytes("fish", "FISH") + TermBytes("frog", "\x8a\x5e"));
+
+    Click(*window, "cmdEnd");
+    QCOMPARE(main->controls().Caption("TotalSu"), std::string("5"));
+    // Picking the title in the main window sets the test up from its records.
+    auto& titles = Child<QComboBox>(*main, "LstTitol");
+    QCOMPARE(titles.count(), 1);
+    emit titles.activated(0);
+    QCOMPARE(fixture.state.QuestionCount, 5);
+    main->MenuItem("mnuStart").trigger();
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    QVERIFY(terms.contains(Child<QLabel>(*main, "MONDAI").text().trimmed()));
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::RecordMaintenanceWindowTest)
+#include "test_record_maintenance_window.moc"
