@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ struct DrawCase {
   std::int32_t recordCount;
   int target;
 };
+
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 class DistinctDraws : public testing::TestWithParam<DrawCase> {};
 
@@ -153,6 +156,8 @@ struct RepeatCase {
   std::int32_t expected;
 };
 
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
 class Repeats : public testing::TestWithParam<RepeatCase> {};
 
 TEST_P(Repeats, TakeTheSmallestFreeNumberAboveElseTheLargestBelow) {
@@ -180,6 +185,8 @@ struct AmongCase {
   int slot;  // where the question's record stands in ChoiceList
   int expected;
 };
+
+void PrintTo(const AmongCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerAmongOthersCases : public testing::TestWithParam<AmongCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,6 +165,8 @@ struct WholeTest {
   Answer rest;         // and the others this way
   const char* rate;
 };
+
+void PrintTo(const WholeTest& c, std::ostream* os) { *os << c.name; }
 
 class WholeTests : public testing::TestWithParam<WholeTest> {};
 
