@@ -41,9 +41,11 @@ std::int16_t DefaultQuestionCount(std::int32_t recordCount) {
 void StartUp(Context& context) {
   SharedState& state = context.state;
   Toolkit& screen = context.screen;
+  // The fixed defaults first, so they hold even when the catalogue cannot be read.
   state.AskMode = ask_mode::kTerm;
   state.RestartRequired = restart_required::kNormal;
   state.HintMode = hint_mode::kOff;
+  state.ChoiceCount = kDefaultChoiceCount;
 
   LoadTitleList(screen, controls::LstTitol);
   const TitleRecord first = ReadTitle(1);
@@ -58,7 +60,6 @@ void StartUp(Context& context) {
   }
 
   state.QuestionCount = DefaultQuestionCount(state.RecordCount);
-  state.ChoiceCount = kDefaultChoiceCount;
   screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
   screen.SetCaption(controls::LblTakusu, ChoiceCountCaption(state.ChoiceCount));
 }

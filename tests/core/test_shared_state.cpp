@@ -79,6 +79,22 @@ TEST(StartUp, WithAnEmptyOrMissingCatalogueOpensNoTermFile) {
   }
 }
 
+TEST(StartUp, WhenTheCatalogueCannotBeReadSaysSoAndKeepsTheDefaults) {
+  QuizFixture quiz;
+  std::filesystem::create_directory(quiz.dir.path() / "tatol.txt");
+
+  EXPECT_FALSE(quiz.Run(StartUp));
+
+  ASSERT_EQ(quiz.screen.messages.size(), 1u);
+  EXPECT_NE(quiz.screen.messages[0].text.find("tatol.txt"), std::string::npos);
+  EXPECT_EQ(quiz.screen.messages[0].title, "メッセージ");
+  EXPECT_EQ(quiz.state.TermFileName, "");
+  EXPECT_EQ(quiz.state.RecordCount, 0);
+  EXPECT_EQ(quiz.state.ChoiceCount, 20);
+  EXPECT_EQ(quiz.state.AskMode, ask_mode::kTerm);
+  EXPECT_EQ(quiz.state.HintMode, hint_mode::kOff);
+}
+
 // Two titles, the first of 35 records and the second of 7, started up with a
 // choice count of 10 chosen since and a test half-way.
 struct TwoTitles : QuizFixture {

@@ -120,6 +120,7 @@ class TestTestRun : public QObject {
     QCOMPARE(Text(*window, "TotalSu"), QString::number(records));
     QCOMPARE(Text(*window, "LblTakusu"), QString(" %1択問題").arg(choices));
     int rights = 0;
+    bool wrongShown = false;
     for (int question = 1; question <= questions; ++question) {
       QCOMPARE(Text(*window, "txtCuiMonSu"), QString::number(question));
       QVERIFY(Text(*window, "MONDAI").startsWith("term"));
@@ -142,6 +143,8 @@ class TestTestRun : public QObject {
         QCOMPARE(TextColour(Choice(*window, wrong)), kWhite);
         QCOMPARE(Text(*window, "HINT").trimmed(), AnswerTo(Text(*window, "MONDAI")));
         QCOMPARE(Text(*window, "HINTNAME"), QString("答え"));
+        if (!wrongShown) SaveScreenshot(*window, QString("test_run_wrong_%1_records").arg(records));
+        wrongShown = true;
       }
       if (answer != 'W') {
         Click(Choice(*window, right));
