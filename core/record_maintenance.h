@@ -4,11 +4,13 @@
 
 namespace pokopen {
 
+struct Context;
 struct SharedState;
 class Toolkit;
 
 // The controls of the record maintenance window that its steps fill, by
-// objectName. The steps reach them through a toolkit over that window.
+// objectName. The steps take a context whose screen is that window, so
+// its own title box stands under the same name as the main window's.
 namespace maintenance_controls {
 inline constexpr std::string_view LstTitol = "LstTitol";
 inline constexpr std::string_view DataTatol = "DataTatol";
@@ -21,29 +23,29 @@ inline constexpr std::string_view txtSansyo = "txtSansyo";
 // Opening: takes the first title's term file, counts it and shows the free
 // position after its last record with empty text boxes. False when the
 // catalogue is empty: the window is then not to be shown.
-bool OpenFirstTitle(SharedState& state, Toolkit& window);
+bool OpenFirstTitle(Context& window);
 
 // Fills the window's title list from the catalogue and puts the first title
 // in its text.
-void LoadMaintenanceTitles(Toolkit& window);
+void LoadMaintenanceTitles(Context& window);
 
 // The title in the window's title list becomes the one in use, shown at the
 // free position with empty text boxes. Throws Refusal when the catalogue no
 // longer holds it (nothing is switched then).
-void PickMaintenanceTitle(SharedState& state, Toolkit& window);
+void PickMaintenanceTitle(Context& window);
 
 // Step to the record before or after the one on show; a beep at either end.
-void ShowPreviousRecord(SharedState& state, Toolkit& window);
-void ShowNextRecord(SharedState& state, Toolkit& window);
+void ShowPreviousRecord(Context& window);
+void ShowNextRecord(Context& window);
 
 // Writes the text boxes as the record at the position on show, which may be
 // the free position after the last record. Beeps and writes nothing at a
 // position with no record to replace. Gives true when written.
-bool ReplaceRecord(SharedState& state, Toolkit& window);
+bool ReplaceRecord(Context& window);
 
 // Writes the text boxes as a new record after the last one, then empties
 // them. Does nothing when either is empty. Gives true when written.
-bool AppendRecord(SharedState& state, Toolkit& window);
+bool AppendRecord(Context& window);
 
 // Closing: the main window's record count shows that of the term file in use.
 void ShowRecordCountOnMainWindow(const SharedState& state, Toolkit& mainWindow);

@@ -7,6 +7,7 @@
 #include <array>
 #include <type_traits>
 
+#include "core/context.h"
 #include "core/guard.h"
 #include "core/record_maintenance.h"
 #include "ui/form_builder.h"
@@ -81,11 +82,12 @@ template <typename Step>
 bool DataMnt::Run(Step step) {
   bool wentThrough = false;
   Guarded(main_.controls(), [&] {
-    if constexpr (std::is_void_v<std::invoke_result_t<Step, SharedState&, Toolkit&>>) {
-      step(main_.state(), controls_);
+    Context window{main_.state(), controls_, main_.context().random};
+    if constexpr (std::is_void_v<std::invoke_result_t<Step, Context&>>) {
+      step(window);
       wentThrough = true;
     } else {
-      wentThrough = step(main_.state(), controls_);
+      wentThrough = step(window);
     }
   });
   return wentThrough;
@@ -95,7 +97,7 @@ bool DataMnt::RunOpeningSteps() {
   if (!Run(OpenFirstTitle)) return false;
   WindowSlot<DataMnt>::BringToFront(*this);
   FocusTermBox();
-  Run([](SharedState&, Toolkit& window) { LoadMaintenanceTitles(window); });
+  Run(LoadMaintenanceTitles);
   return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "core/context.h"
 #include "core/errors.h"
+#include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "tests/core/recording_toolkit.h"
 #include "tests/core/work_dir.h"
@@ -39,8 +41,8 @@ class RecordMaintenance : public ::testing::Test {
     dir.Write("tatol.txt", TitleBytes("01", "animals") + TitleBytes("02", "empty"));
     dir.Write("tango01.txt", kAnimals);
     dir.Write("tango02.txt", "");
-    ASSERT_TRUE(OpenFirstTitle(state, window));
-    LoadMaintenanceTitles(window);
+    ASSERT_TRUE(OpenFirstTitle(context));
+    LoadMaintenanceTitles(context);
   }
 
   void Type(const std::string& term, const std::string& content) {
@@ -50,7 +52,7 @@ class RecordMaintenance : public ::testing::Test {
 
   void Pick(const std::string& title) {
     window.SetCaption(names::LstTitol, title);
-    PickMaintenanceTitle(state, window);
+    PickMaintenanceTitle(context);
   }
 
   const std::string kAnimals =
@@ -59,6 +61,8 @@ class RecordMaintenance : public ::testing::Test {
   WorkDir dir;
   SharedState state;
   RecordingToolkit window;
+  RandomSource random{[] { return std::uint64_t{1}; }};
+  Context context{state, window, random};
 };
 
 TEST_F(RecordMaintenance, OpensAtTheFreePositionOfTheFirstTitle) {
@@ -82,7 +86,9 @@ TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
     SharedState state;
     state.TermFileName = "tango05.txt";
     RecordingToolkit window;
-    EXPECT_FALSE(OpenFirstTitle(state, window));
+    RandomSource random{[] { return std::uint64_t{1}; }};
+    Context context{state, window, random};
+    EXPECT_FALSE(OpenFirstTitle(context));
     EXPECT_EQ(state.TermFileName, "tango05.txt");
     EXPECT_FALSE(dir.Exists("tango01.txt"));
     EXPECT_TRUE(window.captions.empty());
@@ -96,44 +102,44 @@ TEST_F(RecordMaintenance, BrowsesBackToABeepAtZeroAndForwardAgain) {
     EXPECT_EQ(window.Caption(names::txtEigo), Padded(term, 50));
     EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
   };
-  ShowPreviousRecord(state, window);
+  ShowPreviousRecord(context);
   expectShown(3, "bird");
   EXPECT_EQ(window.Caption(names::txtJapan), "鳥" + std::string(48, ' '));
-  ShowPreviousRecord(state, window);
+  ShowPreviousRecord(context);
   expectShown(2, "cat");
-  ShowPreviousRecord(state, window);
+  ShowPreviousRecord(context);
   expectShown(1, "dog");
   EXPECT_EQ(window.beeps, 0);
 
-  ShowPreviousRecord(state, window);
+  ShowPreviousRecord(context);
   EXPECT_EQ(window.beeps, 1);
   EXPECT_EQ(state.EditPosition, 0);
   EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
   EXPECT_EQ(window.Caption(names::txtEigo), Padded("dog", 50));
 
-  ShowNextRecord(state, window);
+  ShowNextRecord(context);
   expectShown(1, "dog");
   EXPECT_EQ(window.beeps, 1);
 }
 
 TEST_F(RecordMaintenance, NextBeepsAtTheFreePositionAndStaysThere) {
-  ShowNextRecord(state, window);
+  ShowNextRecord(context);
   EXPECT_EQ(window.beeps, 1);
   EXPECT_EQ(state.EditPosition, 4);
   EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
 
-  ShowPreviousRecord(state, window);
-  ShowNextRecord(state, window);
+  ShowPreviousRecord(context);
+  ShowNextRecord(context);
   EXPECT_EQ(window.beeps, 2);
   EXPECT_EQ(state.EditPosition, 4);
   EXPECT_EQ(window.Caption(names::txtSansyo), " 3");
 }
 
 TEST_F(RecordMaintenance, ReplaceOverwritesOnlyTheRecordOnShow) {
-  ShowPreviousRecord(state, window);
-  ShowPreviousRecord(state, window);
+  ShowPreviousRecord(context);
+  ShowPreviousRecord(context);
   Type("kitten", "子猫");
-  EXPECT_TRUE(ReplaceRecord(state, window));
+  EXPECT_TRUE(ReplaceRecord(context));
   EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("dog", kDogBytes) +
                                          TermBytes("kitten", "\x8e\x71" + kCatBytes) +
                                          TermBytes("bird", kBirdBytes));
@@ -144,13 +150,13 @@ TEST_F(RecordMaintenance, ReplaceOverwritesOnlyTheRecordOnShow) {
 
 TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAppend) {
   Type("fish", "魚");
-  EXPECT_TRUE(ReplaceRecord(state, window));
+  EXPECT_TRUE(ReplaceRecord(context));
   EXPECT_EQ(state.RecordCount, 4);
   EXPECT_EQ(window.Caption(names::txtWrite), " 4");
   EXPECT_EQ(state.EditPosition, 4);
 
   Type("frog", "蛙");
-  EXPECT_TRUE(AppendRecord(state, window));
+  EXPECT_TRUE(AppendRecord(context));
   EXPECT_EQ(dir.Read("tango01.txt"),
             kAnimals + TermBytes("fish", "\x8b\x9b") + TermBytes("frog", "\x8a\x5e"));
   EXPECT_EQ(window.Caption(names::txtWrite), " 5");
@@ -158,10 +164,10 @@ TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAp
 }
 
 TEST_F(RecordMaintenance, ReplaceAtPositionZeroBeepsAndWritesNothing) {
-  for (int step = 0; step < 4; ++step) ShowPreviousRecord(state, window);
+  for (int step = 0; step < 4; ++step) ShowPreviousRecord(context);
   ASSERT_EQ(state.EditPosition, 0);
   Type("ghost", "幽霊");
-  EXPECT_FALSE(ReplaceRecord(state, window));
+  EXPECT_FALSE(ReplaceRecord(context));
   EXPECT_EQ(window.beeps, 2);
   EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
   EXPECT_EQ(window.Caption(names::txtWrite), " 3");
@@ -172,7 +178,7 @@ TEST_F(RecordMaintenance, ReplacePastTheFreePositionBeepsAndWritesNothing) {
   // does) while position 4 was on show: writing there would leave a gap.
   state.TermFileName = "tango02.txt";
   Type("ghost", "幽霊");
-  EXPECT_FALSE(ReplaceRecord(state, window));
+  EXPECT_FALSE(ReplaceRecord(context));
   EXPECT_EQ(window.beeps, 1);
   EXPECT_EQ(dir.Read("tango02.txt"), "");
 }
@@ -183,7 +189,7 @@ TEST_F(RecordMaintenance, AppendDoesNothingWhenAFieldIsEmpty) {
   for (const auto& [term, content] : cases) {
     SCOPED_TRACE("term [" + term + "] content [" + content + "]");
     Type(term, content);
-    EXPECT_FALSE(AppendRecord(state, window));
+    EXPECT_FALSE(AppendRecord(context));
     EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
     EXPECT_EQ(window.Caption(names::txtEigo), term);
     EXPECT_EQ(state.RecordCount, 3);
@@ -199,7 +205,7 @@ TEST_F(RecordMaintenance, AppendToAnEmptyTitleWritesRecordOne) {
   EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
 
   Type("fish", "魚");
-  EXPECT_TRUE(AppendRecord(state, window));
+  EXPECT_TRUE(AppendRecord(context));
   EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
   EXPECT_EQ(state.RecordCount, 1);
   EXPECT_EQ(state.EditPosition, 2);
@@ -213,22 +219,22 @@ TEST_F(RecordMaintenance, AppendGoesAfterTheLastRecordOfAFileSwitchedElsewhere) 
   // Title creation switches the term file in use without counting it.
   state.TermFileName = "tango02.txt";
   Type("fish", "魚");
-  EXPECT_TRUE(AppendRecord(state, window));
+  EXPECT_TRUE(AppendRecord(context));
   EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
   EXPECT_EQ(window.Caption(names::txtWrite), " 1");
 }
 
 TEST_F(RecordMaintenance, TextTheFileCannotHoldIsRefusedAndNothingWritten) {
   Type("smile", "😀");
-  EXPECT_THROW(AppendRecord(state, window), Refusal);
-  EXPECT_THROW(ReplaceRecord(state, window), Refusal);
+  EXPECT_THROW(AppendRecord(context), Refusal);
+  EXPECT_THROW(ReplaceRecord(context), Refusal);
   EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
   EXPECT_EQ(state.RecordCount, 3);
   EXPECT_EQ(window.Caption(names::txtWrite), " 3");
 }
 
 TEST_F(RecordMaintenance, PickingATitleSwitchesTheTermFileAndClearsTheRecord) {
-  ShowPreviousRecord(state, window);
+  ShowPreviousRecord(context);
   Pick("empty");
   EXPECT_EQ(state.TermFileName, "tango02.txt");
   EXPECT_EQ(state.RecordCount, 0);
