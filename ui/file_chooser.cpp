@@ -120,6 +120,8 @@ FrmFileList::FrmFileList(MainWindow& main, QWidget& owner, QLabel& chosenFileLab
   Child<QLineEdit>(*this, "CmCurrent").setReadOnly(true);
 
   auto& types = Child<QComboBox>(*this, "CmSyruiList");
+  // No completion: every key must leave the text as typed, to re-list by it.
+  types.setCompleter(nullptr);
   types.installEventFilter(this);
   connect(&types, &QComboBox::editTextChanged, this, &FrmFileList::Relist);
 

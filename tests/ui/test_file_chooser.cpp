@@ -1,0 +1,324 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <vector>
+
+#include "core/shared_state.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/file_chooser.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+namespace {
+
+struct Opened {
+  QWidget* importDialog = nullptr;
+  QWidget* chooser = nullptr;
+};
+
+// The import dialog from the menu, and the chooser from its "参照"; each
+// becomes the active window, as on a desktop, so that Enter and Escape reach it.
+Opened OpenChooser(MainWindow& main) {
+  Opened opened;
+  if (!BecomesActive(main)) return opened;
+  opened.importDialog = OpenFromMenu(main, "mnuNewFile", "frmNew");
+  if (opened.importDialog == nullptr || !BecomesActive(*opened.importDialog)) return opened;
+  QTest::mouseClick(&Child<QPushButton>(*opened.importDialog, "cmdSansyou"), Qt::LeftButton);
+  QWidget* chooser = opened.importDialog->findChild<QWidget*>("frmFILELIST");
+  if (chooser != nullptr && BecomesActive(*chooser)) opened.chooser = chooser;
+  return opened;
+}
+
+void Touch(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+}
+
+QStringList Entries(const QListWidget& list) {
+  QStringList texts;
+  for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
+  return texts;
+}
+
+QString Text(QWidget& window, const char* label) { return Child<QLabel>(window, label).text(); }
+
+QListWidget& Files(QWidget& chooser) { return Child<QListWidget>(chooser, "CmFileList"); }
+QListWidget& Directories(QWidget& chooser) { return Child<QListWidget>(chooser, "CmDirList"); }
+QComboBox& Types(QWidget& chooser) { return Child<QComboBox>(chooser, "CmSyruiList"); }
+
+// Moves the directory list to the entry of that path with the keyboard, as a user would.
+bool EnterDirectory(QWidget& chooser, const QString& path) {
+  QListWidget& list = Directories(chooser);
+  for (int row = 0; row < list.count(); ++row) {
+    if (list.item(row)->data(Qt::UserRole).toString() == path) {
+      list.setFocus();
+      list.setCurrentRow(row);
+      QTest::keyClick(&list, Qt::Key_Return);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+class FileChooserTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void design_data() {
+    const QColor white(255, 255, 255), blue(0, 0, 255), platform;
+    AddDesignColumns();
+    AddDesignRow("frmFILELIST", "ファイル一覧", {555, 2535, 8505, 6045}, white, blue, kPGothic, 14.25);
+    AddDesignRow("Label1", "ファイル", {240, 240, 1335, 375}, white, blue, kPGothic, 15.75);
+    AddDesignRow("CmCurrent", "*.*", {240, 840, 2655, 420}, platform, platform, kPGothic, 14.25);
+    AddDesignRow("Label4", "ディレクトリ", {3240, 240, 2295, 375}, white, blue, kPGothic, 15.75);
+    AddDesignRow("Label2", "ファイルの種類", {240, 4080, 2655, 375}, white, blue, kPGothic, 14.25);
+    AddDesignRow("CmSyruiList", "*.txt", {240, 4680, 2655, 405}, platform, platform, kPGothic,
+                 14.25);
+    AddDesignRow("Label3", "ドライブ", {3240, 4080, 2655, 375}, white, blue, kPGothic, 14.25);
+    AddDesignRow("CmBotuonOk", "ＯＫ", {6840, 1440, 1455, 495}, platform, platform, kPGothic, 14.25);
+    AddDesignRow("CmButunCancel", "キャンセル", {6840, 2280, 1455, 495}, platform, platform,
+                 kPGothic, 14.25);
+  }
+
+  void design() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    CheckDesignRow(*opened.chooser);
+  }
+
+  // The lists draw their entries in the platform's entry colours.
+  void designOfTheLists() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* chooser = OpenChooser(*main).chooser;
+    QVERIFY(chooser);
+    const QPalette platform = QApplication::palette(&Files(*chooser));
+    const std::vector<std::pair<QListWidget*, QRect>> lists{
+        {&Files(*chooser), {240, 1440, 2655, 2310}}, {&Directories(*chooser), {3240, 1440, 3255, 2235}}};
+    for (const auto& [list, twips] : lists) {
+      QCOMPARE(list->geometry(), QRect(TwipsToPixels(twips.x()), TwipsToPixels(twips.y()),
+                                       TwipsToPixels(twips.width()), TwipsToPixels(twips.height())));
+      QCOMPARE(list->palette().color(QPalette::Text), platform.color(QPalette::Text));
+      QCOMPARE(list->palette().color(QPalette::Base), platform.color(QPalette::Base));
+      QCOMPARE(list->font().family(), kPGothic);
+      QCOMPARE(list->font().pointSizeF(), 14.25);
+    }
+  }
+
+  void namesItsEntryControls() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* chooser = OpenChooser(*main).chooser;
+    QVERIFY(chooser);
+    QCOMPARE(Files(*chooser).accessibleName(), "ファイル");
+    QCOMPARE(Directories(*chooser).accessibleName(), "ディレクトリ");
+    QCOMPARE(Child<QLabel>(*chooser, "Label2").buddy(), &Types(*chooser));
+    QCOMPARE(Child<QLabel>(*chooser, "Label3").buddy(), &Child<QComboBox>(*chooser, "CmDriveList"));
+    QVERIFY(Child<QLabel>(*chooser, "Label1").accessibleName().isEmpty());
+  }
+
+  void opensOnTheFirstTxtFileOfTheWorkingDirectory() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 2), UiFixture::NumberedTitle("果物", 1)});
+    Touch(fixture.Path("words.csv"));
+    Touch(fixture.Path("Notes.TXT"));
+    QDir().mkdir(fixture.Path("単語"));
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    QWidget& chooser = *opened.chooser;
+    SaveScreenshot(chooser, "frmFILELIST");
+
+    const QString here = QDir::currentPath();
+    QCOMPARE(Entries(Files(chooser)),
+             (QStringList{"Notes.TXT", "tango01.txt", "tango02.txt", "tatol.txt"}));
+    QCOMPARE(Text(chooser, "DubugTxt"), here + "/Notes.TXT");
+    QCOMPARE(Text(chooser, "CmCurrentDir"), here);
+    QCOMPARE(Child<QLineEdit>(chooser, "CmCurrent").text(), "*.*");
+    QCOMPARE(Entries(Directories(chooser)).last().trimmed(), "単語");
+    QCOMPARE(Directories(chooser).currentItem()->data(Qt::UserRole).toString(), here);
+
+    // "ＯＫ" at once hands that path on.
+    QTest::mouseClick(&Child<QPushButton>(chooser, "CmBotuonOk"), Qt::LeftButton);
+    QCOMPARE(Text(*opened.importDialog, "lblFileName"), here + "/Notes.TXT");
+    QCOMPARE(QString::fromStdString(fixture.state.ChosenFile), here + "/Notes.TXT");
+    QTRY_VERIFY(opened.importDialog->findChild<QWidget*>("frmFILELIST") == nullptr);
+  }
+
+  void picksAFileByArrowKeysAndEnter() {
+    UiFixture fixture;
+    Touch(fixture.Path("a.txt"));
+    Touch(fixture.Path("b.txt"));
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    QTest::keyClick(&Files(*opened.chooser), Qt::Key_Down);
+    QCOMPARE(Text(*opened.chooser, "DubugTxt"), QDir::currentPath() + "/b.txt");
+    QTest::keyClick(&Files(*opened.chooser), Qt::Key_Return);
+    QCOMPARE(Text(*opened.importDialog, "lblFileName"), QDir::currentPath() + "/b.txt");
+  }
+
+  void relistsWithEachKeystrokeOfThePattern() {
+    UiFixture fixture;
+    for (const char* name : {"list.txt", "notes", "WORDS.CSV", "words.csv"}) Touch(fixture.Path(name));
+    auto main = fixture.OpenMainWindow();
+    QWidget* chooser = OpenChooser(*main).chooser;
+    QVERIFY(chooser);
+    const QString here = QDir::currentPath();
+    QComboBox& types = Types(*chooser);
+    types.setFocus();
+    QTest::keyClick(&types, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&types, Qt::Key_Backspace);
+    QCOMPARE(Child<QLineEdit>(*chooser, "CmCurrent").text(), "*.txt");
+
+    struct Step {
+      char key;
+      QString before;  // what CmCurrent shows after the key
+      QStringList files;
+    };
+    const std::vector<Step> steps{
+        {'*', "", {"list.txt", "notes", "tatol.txt", "WORDS.CSV", "words.csv"}},
+        {'.', "*", {}},
+        {'c', "*.", {}},
+        {'s', "*.c", {}},
+        {'v', "*.cs", {"WORDS.CSV", "words.csv"}},
+    };
+    QString typed;
+    for (const Step& step : steps) {
+      QTest::keyClick(&types, step.key);
+      typed += QLatin1Char(step.key);
+      QCOMPARE(types.currentText(), typed);
+      QCOMPARE(Child<QLineEdit>(*chooser, "CmCurrent").text(), step.before);
+      QCOMPARE(Entries(Files(*chooser)), step.files);
+      // A pattern that matches nothing keeps the path picked last.
+      QCOMPARE(Text(*chooser, "DubugTxt"),
+               here + "/" + (step.files.isEmpty() ? QStringLiteral("list.txt") : step.files.first()));
+    }
+    QVERIFY(chooser->isVisible());
+  }
+
+  void enterInTheTypeBoxRelistsAndKeepsTheWindowOpen() {
+    UiFixture fixture;
+    Touch(fixture.Path("first.txt"));
+    auto main = fixture.OpenMainWindow();
+    QWidget* chooser = OpenChooser(*main).chooser;
+    QVERIFY(chooser);
+    Touch(fixture.Path("added.txt"));
+    QComboBox& types = Types(*chooser);
+    types.setFocus();
+    QTest::keyClick(&types, Qt::Key_Return);
+    QCOMPARE(Entries(Files(*chooser)), (QStringList{"added.txt", "first.txt", "tatol.txt"}));
+    QCOMPARE(Child<QLineEdit>(*chooser, "CmCurrent").text(), "*.txt");
+    QCOMPARE(types.count(), 4);
+    QVERIFY(chooser->isVisible());
+    QVERIFY(fixture.state.ChosenFile.empty());
+  }
+
+  void aDirectoryWithoutMatchesKeepsTheLastPath() {
+    UiFixture fixture;
+    Touch(fixture.Path("a.txt"));
+    QDir().mkdir(fixture.Path("日本語の単語"));
+    Touch(fixture.Path("日本語の単語/果物.csv"));
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    QWidget& chooser = *opened.chooser;
+    const QString here = QDir::currentPath();
+    const QString inner = here + "/日本語の単語";
+
+    QVERIFY(EnterDirectory(chooser, inner));
+    QCOMPARE(Text(chooser, "CmCurrentDir"), inner);
+    QVERIFY(Files(chooser).count() == 0);
+    QCOMPARE(Text(chooser, "DubugTxt"), here + "/a.txt");
+    QVERIFY(chooser.isVisible());  // Enter opened the folder; it did not press "ＯＫ"
+
+    // The Japanese names show as they are, and the new pattern finds the file.
+    Types(chooser).setEditText("*.CSV");
+    QCOMPARE(Entries(Files(chooser)), QStringList{"果物.csv"});
+    QCOMPARE(Text(chooser, "DubugTxt"), inner + "/果物.csv");
+    QCOMPARE(Entries(Directories(chooser)).last().trimmed(), "日本語の単語");
+
+    // Back up the path: the parent's entry opens the parent.
+    QVERIFY(EnterDirectory(chooser, here));
+    QCOMPARE(Text(chooser, "CmCurrentDir"), here);
+  }
+
+  void theRootJoinsWithOneSlash() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* chooser = OpenChooser(*main).chooser;
+    QVERIFY(chooser);
+    Types(*chooser).setEditText("*.*");
+    QVERIFY(EnterDirectory(*chooser, "/"));
+    QCOMPARE(Text(*chooser, "CmCurrentDir"), "/");
+    QCOMPARE(Directories(*chooser).item(0)->text(), "/");
+    QCOMPARE(Directories(*chooser).currentRow(), 0);
+    if (Files(*chooser).count() == 0) QSKIP("the root holds no files on this machine");
+    QCOMPARE(Text(*chooser, "DubugTxt"), "/" + Files(*chooser).item(0)->text());
+  }
+
+  void aDriveChoiceMovesTheDirectoryList() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* chooser = OpenChooser(*main).chooser;
+    QVERIFY(chooser);
+    auto& drives = Child<QComboBox>(*chooser, "CmDriveList");
+    QCOMPARE(drives.itemText(0), "/");
+    emit drives.activated(0);
+    QCOMPARE(Text(*chooser, "CmCurrentDir"), "/");
+    QCOMPARE(Directories(*chooser).count() > 1, true);
+  }
+
+  void escapeClosesWithoutHandingOn() {
+    UiFixture fixture;
+    Touch(fixture.Path("a.txt"));
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    QTest::keyClick(opened.chooser, Qt::Key_Escape);
+    QTRY_VERIFY(opened.importDialog->findChild<QWidget*>("frmFILELIST") == nullptr);
+    QCOMPARE(Text(*opened.importDialog, "lblFileName"), "");
+    QVERIFY(fixture.state.ChosenFile.empty());
+  }
+
+  void joinsDirectoryAndName_data() {
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("root") << "/" << "/words.csv";
+    QTest::newRow("folder") << "/home/user" << "/home/user/words.csv";
+  }
+
+  void joinsDirectoryAndName() {
+    QFETCH(QString, directory);
+    QFETCH(QString, joined);
+    QCOMPARE(JoinPath(directory, "words.csv"), joined);
+  }
+
+  void listsTheVolumesAUserWouldPick() {
+    const std::vector<MountedVolume> mounted{
+        {"/", "ext4"},           {"/proc", "proc"},         {"/sys", "sysfs"},
+        {"/run/user/0", "tmpfs"}, {"/boot/efi", "vfat"},     {"/home", "ext4"},
+        {"/media/user/USB", "vfat"}, {"/run/media/user/DVD", "iso9660"},
+        {"/mnt/backup", "ext4"},  {"/mnt/sandbox/env", "tmpfs"}, {"/snap/core/1", "squashfs"},
+        {"/media/user/USB", "vfat"}};
+    QCOMPARE(PickableVolumes(mounted),
+             (QStringList{"/", "/home", "/media/user/USB", "/run/media/user/DVD", "/mnt/backup"}));
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::FileChooserTest)
+#include "test_file_chooser.moc"
