@@ -1,6 +1,7 @@
 #include "ui/record_maintenance_window.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +124,16 @@ void DataMnt::Back() {
   close();
   ShowRecordCountOnMainWindow(main_.state(), main_.controls());
   main_.ShowInFront();
+}
+
+void DataMnt::keyPressEvent(QKeyEvent* event) {
+  auto* focused = qobject_cast<QPushButton*>(focusWidget());
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && focused != nullptr) {
+    focused->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void DataMnt::FocusTermBox() { Child<QLineEdit>(*this, "txtEigo").setFocus(); }

@@ -20,6 +20,10 @@ class DataMnt final : public QWidget {
   // it, when the catalogue holds no title.
   bool RunOpeningSteps();
 
+ protected:
+  // Enter presses the button that has the focus; the window has no default button.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   // Runs one step on the shared state and this window's controls; a refusal
   // or a file error is shown and stops it. Gives whether the step went through.

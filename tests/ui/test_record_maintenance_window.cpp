@@ -193,6 +193,32 @@ class RecordMaintenanceWindowTest : public QObject {
     QVERIFY(fixture.messenger.messages.empty());
   }
 
+  void keyboardAlone() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+
+    // From the term box: the content box, then "データ追加"; Enter presses it.
+    QTest::keyClicks(TermBox(*window), "dog");
+    QTest::keyClick(TermBox(*window), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "inu");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &Child<QPushButton>(*window, "cmdAppend"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermBytes("dog", "inu"));
+    QCOMPARE(QApplication::focusWidget(), TermBox(*window));
+
+    // Space presses a button too.
+    auto& previous = Child<QPushButton>(*window, "cmdRefBw");
+    previous.setFocus();
+    QTest::keyClick(&previous, Qt::Key_Space);
+    QCOMPARE(Caption(*window, "txtEigo"), Field("dog"));
+    QCOMPARE(Caption(*window, "txtSansyo"), " 4");
+  }
+
   void replaceAtTheFreePositionIsKeptByTheNextAppend() {
     UiFixture fixture;
     auto main = StartWithTwoTitles(fixture);
