@@ -1,5 +1,6 @@
 #include "ui/form_builder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -47,12 +48,18 @@ void PaintText(QWidget& widget, Rgb foreground, std::optional<Rgb> background) {
 }
 
 // Controls drawn in button or entry colours: buttons, text boxes, lists.
-void PaintAsControl(QWidget& widget, Rgb foreground, Rgb background) {
-  QPalette palette = widget.palette();
-  for (auto role : {QPalette::Button, QPalette::Base})
-    palette.setColor(role, ToQColor(background));
-  for (auto role : {QPalette::ButtonText, QPalette::Text})
-    palette.setColor(role, ToQColor(foreground));
+// They start from the platform's colours, so none of the window's leak in.
+void PaintAsControl(QWidget& widget, std::optional<Rgb> foreground, std::optional<Rgb> background) {
+  QPalette palette = QApplication::palette(&widget);
+  palette.setResolveMask(~QPalette::ResolveMask{0});  // every role its own, none inherited
+  if (background) {
+    for (auto role : {QPalette::Button, QPalette::Base})
+      palette.setColor(role, ToQColor(*background));
+  }
+  if (foreground) {
+    for (auto role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+      palette.setColor(role, ToQColor(*foreground));
+  }
   widget.setPalette(palette);
 }
 
@@ -99,29 +106,35 @@ QWidget* CreateControl(const ControlSpec& control, QWidget& parent) {
   qFatal("unknown control kind of %s", control.name);
 }
 
-bool DrawnOnBackground(ControlKind kind) {
-  return kind == ControlKind::Label || kind == ControlKind::Option ||
-         kind == ControlKind::Frame;
-}
-
 bool HasCaption(ControlKind kind) {
-  return DrawnOnBackground(kind) || kind == ControlKind::Button;
+  return kind == ControlKind::Label || kind == ControlKind::Option ||
+         kind == ControlKind::Frame || kind == ControlKind::Button;
 }
 
 void ApplyColours(QWidget& widget, const ControlSpec& control, const FormSpec& spec) {
   const Rgb foreground = control.foreground.value_or(spec.foreground);
-  if (DrawnOnBackground(control.kind)) {
-    PaintText(widget, foreground, control.background);
-  } else if (control.kind == ControlKind::Line) {
-    PaintText(widget, foreground, foreground);
-  } else if (control.kind == ControlKind::Button) {
-    if (!control.systemColours)
-      PaintAsControl(widget, foreground, control.background.value_or(spec.background));
-  } else if (control.foreground || control.background) {
-    // Entry controls keep the platform's white unless the table says otherwise.
-    PaintAsControl(widget, control.foreground.value_or(Rgb{0, 0, 0}),
-                   control.background.value_or(Rgb{255, 255, 255}));
+  switch (control.kind) {
+    case ControlKind::Label:
+    case ControlKind::Option:
+    case ControlKind::Frame:
+    case ControlKind::Picture:
+      PaintText(widget, foreground, control.background);
+      return;
+    case ControlKind::Line:
+      PaintText(widget, foreground, foreground);
+      return;
+    case ControlKind::Button:
+      if (!control.systemColours) {
+        PaintAsControl(widget, foreground, control.background.value_or(spec.background));
+        return;
+      }
+      break;
+    default:
+      break;
   }
+  // System-coloured buttons and entry controls keep the platform's colours
+  // unless the table says otherwise.
+  PaintAsControl(widget, control.foreground, control.background);
 }
 
 QRect GeometryOf(const ControlSpec& control) {
@@ -161,9 +174,11 @@ void BuildSurface(QWidget& surface, const FormSpec& spec, std::span<const Contro
     widget->setGeometry(GeometryOf(control));
     widget->setFont(FontOf(control.font, surface.font()));
     ApplyColours(*widget, control, spec);
-    // Captioned controls are read by their live caption; a name would hide it.
-    if (control.accessibleName != nullptr && !HasCaption(control.kind))
+    if (control.accessibleName != nullptr) {
+      // Captioned controls are read by their live caption; a name would hide it.
+      if (HasCaption(control.kind)) qFatal("%s is read by its caption, not a name", control.name);
       widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
+    }
     if (control.kind == ControlKind::Frame) frames[control.name] = widget;
   }
 }

@@ -201,6 +201,8 @@ class TestFormBuilder : public QObject {
     QTest::newRow("system button text") << "cmdSystem" << int(QPalette::ButtonText);
     QTest::newRow("text box face") << "txtName" << int(QPalette::Base);
     QTest::newRow("text box text") << "txtName" << int(QPalette::Text);
+    QTest::newRow("text box, window text") << "txtName" << int(QPalette::WindowText);
+    QTest::newRow("system button, window text") << "cmdSystem" << int(QPalette::WindowText);
   }
   void platformColoursStay() {
     QFETCH(QString, name);

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -207,6 +208,28 @@ class TestMainWindow : public QObject {
     QStringList actual;
     for (QAction* item : shown->actions()) actual << item->objectName() << item->text();
     QCOMPARE(actual, items);
+  }
+
+  // A screen reader names each control: the title box and the picture by
+  // their names, the rest by what they show.
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("title box") << "LstTitol" << "タイトル一覧";
+    QTest::newRow("result picture") << "imgOpr" << "結果の絵";
+    QTest::newRow("choice count") << "LblTakusu" << " 20択問題";
+    QTest::newRow("question side") << "cmdOP1" << "用語名";
+    QTest::newRow("check button") << "cmdCheck" << "チェック";
+  }
+  void accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    UiFixture fixture;
+    auto window = fixture.OpenMainWindow();
+    QAccessibleInterface* reader =
+        QAccessible::queryAccessibleInterface(&Control<QWidget>(*window, name.toUtf8().constData()));
+    QVERIFY(reader != nullptr);
+    QCOMPARE(reader->text(QAccessible::Name), spoken);
   }
 
   void everyNameOfTheCoreResolves() {
