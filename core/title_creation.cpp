@@ -5,6 +5,7 @@
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/main_controls.h"
+#include "core/record_file.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "ui/toolkit.h"
@@ -18,6 +19,9 @@ std::string TitleRegisteredMessage(std::string_view title) {
 void CreateTitle(Context& context, std::string_view typed) {
   if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
   const TitleRecord record = MakeTitleRecord(typed);
+  // The term file is made first, so that a title is registered only when
+  // its term file can be made; a failure then leaves the catalogue as it was.
+  record_file::EnsureExists(WorkingPath(TermFileNameOf(record).value()));
   AppendTitle(record);
   CreateTermFile(context.state, record);
   context.screen.ShowMessage(TitleRegisteredMessage(typed), kMessageTitle);

@@ -15,7 +15,8 @@ std::string TitleRegisteredMessage(std::string_view title);
 // Registers the typed title under the next number, creates its empty term
 // file (which becomes the one in use) and adds the title, as typed and
 // uncut, to the main window's title box. Throws Refusal for an empty title and for one the
-// catalogue cannot hold; nothing is written then.
+// catalogue cannot hold; nothing is written then. A FileError leaves the
+// catalogue as it was.
 void CreateTitle(Context& context, std::string_view typed);
 
 }  // namespace pokopen

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/catalogue.h"
@@ -83,6 +84,22 @@ TEST_F(TitleCreation, TheTitleBoxEntryIsFoundInTheCatalogue) {
   EXPECT_EQ(TitleBox(), std::vector<std::string>{entry});
   EXPECT_EQ(mainWindow.messages.at(0).text, TitleRegisteredMessage(typed));
   EXPECT_EQ(FindTitle(entry).number, "01");
+}
+
+TEST_F(TitleCreation, AFileErrorLeavesTheCatalogueAsItWas) {
+  const std::string catalogue = CatalogueOf(3);
+  dir.Write("tatol.txt", catalogue);
+  std::filesystem::create_directory(dir.path() / "tango04.txt");
+  try {
+    Create("birds");
+    ADD_FAILURE() << "no file error";
+  } catch (const FileError& error) {
+    EXPECT_NE(std::string(error.what()).find("tango04.txt"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(dir.Read("tatol.txt"), catalogue);
+  EXPECT_EQ(state.TermFileName, "");
+  EXPECT_TRUE(mainWindow.messages.empty());
+  EXPECT_TRUE(TitleBox().empty());
 }
 
 TEST(TitleCreationRefusal, RefusesWhatTheCatalogueCannotHoldAndWritesNothing) {

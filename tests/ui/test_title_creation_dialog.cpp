@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,6 +210,26 @@ class TitleCreationDialogTest : public QObject {
     QVERIFY(!QFile::exists(fixture.Path("tango02.txt")));
     QCOMPARE(fixture.state.TermFileName, inUse);
     QCOMPARE(Entries(MainTitleBox(*main)), QStringList{QString("one").leftJustified(30)});
+    QVERIFY(dialog->isVisible());
+  }
+
+  void aFileErrorIsShownAndNothingRegistered() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("one", 2)});
+    const QByteArray catalogue = fixture.ReadFile("tatol.txt");
+    QVERIFY(QDir().mkdir(fixture.Path("tango02.txt")));  // where the new term file would go
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenDialog(*main);
+    QVERIFY(dialog);
+
+    Type(*dialog, "動物");
+    PressRegister(*dialog);
+    const QStringList shown = MessagesShown(fixture.messenger);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.front().contains("tango02.txt"), qPrintable(shown.front()));
+    QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
+    QCOMPARE(fixture.state.TermFileName, std::string("tango01.txt"));
+    QCOMPARE(MainTitleBox(*main).count(), 1);
     QVERIFY(dialog->isVisible());
   }
 
