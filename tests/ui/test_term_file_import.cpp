@@ -1,0 +1,226 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/cp932.h"
+#include "core/shared_state.h"
+#include "core/term_import.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+namespace {
+
+const QString kRestart = "メッセージ: 「ぼこぺんくいず」を一度、終了し、再起動して下さい";
+const QString kStartFromMenu = "メッセージ: プルダウンメニューのテスト開始から始めて下さい";
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray TermBytes(const std::string& term, const std::string& content) {
+  std::string term932 = cp932::Encode(term), content932 = cp932::Encode(content);
+  term932.resize(50, ' ');
+  content932.resize(50, ' ');
+  return QByteArray::fromStdString(term932 + std::string(10, ' ') + content932 + "\r\n");
+}
+
+// The main window, active, and the import dialog opened from its menu, active too.
+QWidget* OpenImport(MainWindow& main) {
+  main.activateWindow();
+  if (!BecomesActive(main)) return nullptr;
+  QWidget* dialog = OpenFromMenu(main, "mnuNewFile", "frmNew");
+  return dialog != nullptr && BecomesActive(*dialog) ? dialog : nullptr;
+}
+
+QLineEdit& TitleBox(QWidget& dialog) { return Child<QLineEdit>(dialog, "txtTatol"); }
+QLabel& FileName(QWidget& dialog) { return Child<QLabel>(dialog, "lblFileName"); }
+
+void Click(QWidget& window, const char* button) {
+  QTest::mouseClick(&Child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+// Japanese cannot be typed key by key in Qt Test: set the text as an input method would.
+void EnterTitle(QWidget& dialog, const QString& title) {
+  TitleBox(dialog).setFocus();
+  TitleBox(dialog).setText(title);
+}
+
+}  // namespace
+
+class TermFileImportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void design_data() {
+    const QColor white(255, 255, 255), olive(64, 64, 0), platform;
+    AddDesignColumns();
+    AddDesignRow("frmNew", "用語登録", {450, 2685, 7965, 3240}, white, olive, kPGothic, 14.25);
+    AddDesignRow("Label1", "用語データファイル登録", {480, 240, 3375, 375}, white, olive, kPGothic,
+                 14.25);
+    AddDesignRow("Label2", "タイトル名", {480, 840, 1455, 375}, white, olive, kPGothic, 14.25);
+    // Both are set to 14 points on opening.
+    AddDesignRow("txtTatol", "", {2160, 840, 5055, 420}, platform, platform, kPGothic, 14);
+    AddDesignRow("lblFileName", "", {480, 1680, 5055, 495}, white, olive, "@ＭＳ Ｐゴシック", 14);
+    AddDesignRow("cmdSansyou", "参照", {6000, 1680, 1215, 495}, platform, platform, kPGothic, 14.25);
+    AddDesignRow("cmdTouroku", "登録", {3960, 2520, 1215, 495}, platform, platform, kPGothic, 14.25);
+    AddDesignRow("cmdReturn", "戻る", {6000, 2520, 1215, 495}, platform, platform, kPGothic, 14.25);
+    AddDesignRow("Label5", "", {480, 5520, 1455, 375}, white, olive, kPGothic, 14.25);
+    AddDesignRow("Label6", "", {480, 6480, 1455, 375}, white, olive, kPGothic, 14.25);
+    AddDesignRow("Label7", "", {480, 7560, 1455, 375}, white, olive, kPGothic, 14.25);
+  }
+
+  void design() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    CheckDesignRow(*dialog);
+  }
+
+  void opensWithTheFocusInTheTitleBox() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    QCOMPARE(QApplication::focusWidget(), &TitleBox(*dialog));
+    QCOMPARE(Child<QLabel>(*dialog, "Label2").buddy(), &TitleBox(*dialog));
+    EnterTitle(*dialog, "果物の名前");
+    FileName(*dialog).setText("/home/ユーザー/単語/果物.csv");
+    SaveScreenshot(*dialog, "frmNew");
+
+    // Choosing the item again brings the same dialog forward, as it stands.
+    QCOMPARE(OpenFromMenu(*main, "mnuNewFile", "frmNew"), dialog);
+    QCOMPARE(TitleBox(*dialog).text(), "果物の名前");
+  }
+
+  void importsAUtf8FileChosenThroughTheChooser() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 6)});
+    WriteFile(fixture.Path("果物.csv"), "apple,りんご\r\n\"pear\",\"梨, 洋梨\"\r\ngrape\r\n");
+    auto main = fixture.OpenMainWindow();
+    // A test under way before the import.
+    main->MenuItem("mnuStart").trigger();
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    fixture.messenger.messages.clear();
+
+    EnterTitle(*dialog, "果物");
+    Click(*dialog, "cmdSansyou");
+    QWidget* chooser = dialog->findChild<QWidget*>("frmFILELIST");
+    QVERIFY(chooser);
+    Child<QComboBox>(*chooser, "CmSyruiList").setEditText("*.csv");
+    Click(*chooser, "CmBotuonOk");
+    const QString chosen = QDir::currentPath() + "/果物.csv";
+    QCOMPARE(FileName(*dialog).text(), chosen);
+
+    Click(*dialog, "cmdTouroku");
+    QCOMPARE(MessagesShown(fixture.messenger),
+             (QStringList{"メッセージ: タイトル名 [果物] を登録しました\n" +
+                              QString::fromUtf8(kLastTermAloneNote.data(), kLastTermAloneNote.size()),
+                          kRestart}));
+    QCOMPARE(fixture.ReadFile("tango02.txt"), TermBytes("apple", "りんご") +
+                                                  TermBytes("pear", "梨, 洋梨") +
+                                                  TermBytes("grape", ""));
+    QVERIFY(dialog->isVisible());
+
+    // Tests now wait for a restart.
+    fixture.messenger.messages.clear();
+    main->MenuItem("mnuStart").trigger();
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{kRestart});
+    for (const char* button : {"cmdCheck", "cmdNext"}) {
+      fixture.messenger.messages.clear();
+      Click(*main, button);
+      QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});
+    }
+
+    // The record maintenance window lists the new title.
+    QWidget* maintenance = OpenFromMenu(*main, "mnuDataMnt", "DataMnt");
+    QVERIFY(maintenance);
+    QComboBox& titles = Child<QComboBox>(*maintenance, "LstTitol");
+    QCOMPARE(titles.count(), 2);
+    QCOMPARE(titles.itemText(1).trimmed(), "果物");
+  }
+
+  void refusesAndStaysOpen_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no title") << "" << "words.csv" << "メッセージ: タイトル名が入力されていません";
+    QTest::newRow("no file") << "新しい" << ""
+                             << "メッセージ: " + QString::fromUtf8(kNoFileMessage.data(),
+                                                               kNoFileMessage.size());
+    QTest::newRow("a folder") << "新しい" << "./単語"
+                              << "メッセージ: ファイル ./単語 を読み込めません。\nフォルダーです。";
+  }
+
+  void refusesAndStaysOpen() {
+    QFETCH(QString, title);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 3)});
+    WriteFile(fixture.Path("words.csv"), "a,b\r\n");
+    QDir().mkdir(fixture.Path("単語"));
+    const QByteArray catalogue = fixture.ReadFile("tatol.txt");
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+
+    EnterTitle(*dialog, title);
+    FileName(*dialog).setText(path);
+    Click(*dialog, "cmdTouroku");
+
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{message});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
+    QVERIFY(!QFile::exists(fixture.Path("tango02.txt")));
+    QCOMPARE(fixture.state.RestartRequired, restart_required::kNormal);
+  }
+
+  void enterRegistersAndEscapeCloses() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    QTest::keyClicks(&TitleBox(*dialog), "Words");
+    QTest::keyClick(&TitleBox(*dialog), Qt::Key_Return);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: " + QString::fromUtf8(kNoFileMessage.data(), kNoFileMessage.size())});
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_COMPARE(VisibleWindows(*main, "frmNew"), 0);
+    // Opened again, it starts from its design values.
+    QWidget* again = OpenImport(*main);
+    QVERIFY(again);
+    QCOMPARE(TitleBox(*again).text(), "");
+    QCOMPARE(FileName(*again).text(), "");
+  }
+
+  void backClosesTheChooserWithIt() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    Click(*dialog, "cmdSansyou");
+    QCOMPARE(VisibleWindows(*main, "frmFILELIST"), 1);
+    Click(*dialog, "cmdReturn");
+    QTRY_COMPARE(VisibleWindows(*main, "frmNew"), 0);
+    QTRY_COMPARE(VisibleWindows(*main, "frmFILELIST"), 0);
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::TermFileImportTest)
+#include "test_term_file_import.moc"
