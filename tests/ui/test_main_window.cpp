@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -265,6 +266,19 @@ class TestMainWindow : public QObject {
       QCOMPARE(CaptionOf(*window, counter), QString());
     QVERIFY(Control<QRadioButton>(*window, "cmdOP1").isChecked());
     QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  // A catalogue that cannot be read is reported, and the window still opens.
+  void unreadableCatalogueAtLoad() {
+    UiFixture fixture;
+    QVERIFY(QDir(fixture.Path(".")).mkdir("tatol.txt"));
+    auto window = fixture.OpenMainWindow();
+    QVERIFY(window->isVisible());
+    QCOMPARE(fixture.messenger.messages.size(), 1u);
+    QCOMPARE(fixture.messenger.messages[0].title, std::string("メッセージ"));
+    QVERIFY2(QString::fromStdString(fixture.messenger.messages[0].text).contains("tatol.txt"),
+             fixture.messenger.messages[0].text.c_str());
+    QCOMPARE(CaptionOf(*window, "LstTitol"), QString());
   }
 
   void pickingATitle() {

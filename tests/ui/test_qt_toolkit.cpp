@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +41,8 @@ constexpr std::array<ControlSpec, 8> kControls{{
     {.kind = ControlKind::Picture, .name = "imgResult", .left = 3200, .top = 0, .width = 975,
      .height = 855},
 }};
+
+const QString kResolveArgument = QStringLiteral("--resolve");
 
 struct Screen {
   Screen() { BuildForm(form, kForm, kControls); }
@@ -174,6 +178,31 @@ class TestQtToolkit : public QObject {
     QCOMPARE(screen.messenger.beeps, 1);
   }
 
+  // An unknown name is a programming error: the program stops and says
+  // which name. Run in a child process of this test program.
+  void resolvingNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("aborts");
+    QTest::newRow("known") << "lblText" << false;
+    QTest::newRow("unknown") << "lblMissing" << true;
+  }
+  void resolvingNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, aborts);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {kResolveArgument, name});
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus() == QProcess::CrashExit, aborts);
+    if (aborts) {
+      QVERIFY(child.readAllStandardError().contains("no control named " + name.toUtf8()));
+    } else {
+      QCOMPARE(child.exitCode(), 0);
+    }
+  }
+
   void findsOnlyNamedChildren() {
     Screen screen;
     QCOMPARE(screen.toolkit.Find("optTwo"), &Child<QRadioButton>(screen.form, "optTwo"));
@@ -183,5 +212,18 @@ class TestQtToolkit : public QObject {
 
 }  // namespace pokopen
 
-QTEST_MAIN(pokopen::TestQtToolkit)
+// "test_qt_toolkit --resolve NAME" reads the caption of that control and
+// exits; any other command line runs the tests.
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() == 3 && arguments[1] == pokopen::kResolveArgument) {
+    pokopen::Screen screen;
+    screen.toolkit.Caption(arguments[2].toStdString());
+    return 0;
+  }
+  pokopen::TestQtToolkit test;
+  return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_qt_toolkit.moc"
