@@ -121,8 +121,12 @@ void QtToolkit::ShowPicture(std::string_view control, std::string_view file) {
     picture->clear();
     return;
   }
-  picture->setPixmap(QPixmap::fromImage(
-      image.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  // Scaled for the screen's pixels, so a scaled-up screen shows it sharp.
+  const qreal ratio = picture->devicePixelRatioF();
+  QPixmap pixmap = QPixmap::fromImage(
+      image.scaled(picture->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  pixmap.setDevicePixelRatio(ratio);
+  picture->setPixmap(pixmap);
 }
 
 void QtToolkit::ShowMessage(std::string_view text, std::string_view title) {

@@ -140,9 +140,10 @@ class TestQtToolkit : public QObject {
   void pictureShownInItsBox() {
     Screen screen;
     screen.toolkit.ShowPicture("imgResult", RESOURCES_DIR "/FACE02.ICO");
-    const QPixmap shown = Child<QLabel>(screen.form, "imgResult").pixmap();
-    QVERIFY(!shown.isNull());
-    const QSize box = Child<QLabel>(screen.form, "imgResult").size();
+    const QPixmap pixmap = Child<QLabel>(screen.form, "imgResult").pixmap();
+    QVERIFY(!pixmap.isNull());
+    const QSizeF shown = pixmap.deviceIndependentSize();
+    const QSizeF box = Child<QLabel>(screen.form, "imgResult").size();
     QVERIFY(shown.width() <= box.width() && shown.height() <= box.height());
     QVERIFY(shown.width() == box.width() || shown.height() == box.height());
   }
