@@ -179,6 +179,19 @@ TEST(ConvertCsv, Utf8SourceGivesTheBytesOfItsCp932Twin) {
   }
 }
 
+// The reader keeps the first 4,096 bytes of a field, which here ends inside a
+// three-byte character: the record still takes the whole characters that fit.
+TEST(ConvertCsv, KeepsAUtf8FieldLongerThanTheReaderHolds) {
+  WorkDir dir;
+  std::string longText;
+  for (int n = 0; n < 2000; ++n) longText += "あ";
+  dir.Write("long.csv", longText + ",x\r\n");
+  ConvertCsv("./long.csv");
+  std::string expected;
+  for (int n = 0; n < 25; ++n) expected += "あ";
+  EXPECT_EQ(dir.Read("work.tmp"), TermBytes(Sjis(expected), "x"));
+}
+
 TEST(ConvertCsv, RefusesUnstorableTextNamingItsLineAndKeepsTheScratchFile) {
   WorkDir dir;
   dir.Write("work.tmp", "earlier");
