@@ -32,11 +32,11 @@ void UseTermFile(SharedState& state, std::string fileName) {
   }
 }
 
+}  // namespace
+
 std::int16_t DefaultQuestionCount(std::int32_t recordCount) {
   return static_cast<std::int16_t>(std::min<std::int32_t>(recordCount, kDefaultQuestionLimit));
 }
-
-}  // namespace
 
 void StartUp(Context& context) {
   SharedState& state = context.state;

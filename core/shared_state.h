@@ -66,6 +66,9 @@ struct SharedState {
 inline constexpr int kDefaultQuestionLimit = 20;
 inline constexpr int kDefaultChoiceCount = 20;
 
+// The question count a title starts with: its records, at most 20.
+std::int16_t DefaultQuestionCount(std::int32_t recordCount);
+
 inline constexpr std::string_view kStartFromMenuMessage =
     "プルダウンメニューのテスト開始から始めて下さい";
 inline constexpr std::string_view kMessageTitle = "メッセージ";

@@ -30,11 +30,8 @@ std::int32_t ChoiceDrawSize(const SharedState& state) {
 }
 
 void LowerToRecordCount(Context& context, std::int16_t& count, const char* what) {
-  const std::string records = BlankLedNumber(context.state.RecordCount);
   count = static_cast<std::int16_t>(context.state.RecordCount);
-  context.screen.ShowMessage(
-      "登録レコードが" + records + "件のため、" + what + "も" + records + "件になります",
-      kMessageTitle);
+  context.screen.ShowMessage(LoweredToRecordsMessage(context.state.RecordCount, what), kMessageTitle);
 }
 
 void ShowCounter(Toolkit& screen, std::string_view counter, std::int64_t value) {
@@ -105,6 +102,10 @@ void StartTest(Context& context) {
   if (state.RecordCount < kFewestRecords) {
     throw Refusal("登録レコードを" + BlankLedNumber(kFewestRecords) + "件以上登録して下さい");
   }
+  // A count of 0 is left over from a start without records (an empty catalogue
+  // or an empty first title filled since): take the title's default instead
+  // of a test without questions.
+  if (state.QuestionCount < 1) state.QuestionCount = DefaultQuestionCount(state.RecordCount);
 
   for (int button = 1; button <= controls::kChoiceButtons; ++button) ClearChoiceText(context, button);
   if (state.RecordCount < state.QuestionCount) LowerToRecordCount(context, state.QuestionCount, "問題数");

@@ -154,6 +154,21 @@ TEST(StartTest, OnTwelveRecordsLowersBothCountsAndSaysSo) {
   ExpectQuestionOnShow(quiz, "b");
 }
 
+TEST(StartTest, OnATitleFilledSinceAnEmptyStartAsksItsDefaultNumberOfQuestions) {
+  Quiz quiz(0);
+  ASSERT_EQ(quiz.state.QuestionCount, 0);
+  for (std::int32_t n = 1; n <= 8; ++n) {
+    WriteTerm(quiz.state, n, {"term" + std::to_string(n), "", "content" + std::to_string(n)});
+  }
+
+  ASSERT_TRUE(quiz.Start());
+
+  EXPECT_EQ(quiz.state.QuestionCount, 8);
+  EXPECT_EQ(quiz.Shows(controls::txtMondaiSu), "8");
+  EXPECT_EQ(quiz.Shows(controls::txtCuiMonSu), "1");
+  ExpectQuestionOnShow(quiz);
+}
+
 enum class Answer { Right, Wrong, WrongThenRight, Unanswered };
 
 struct WholeTest {
