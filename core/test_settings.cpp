@@ -20,6 +20,11 @@ std::string TooManyQuestionsMessage() {
 
 }  // namespace
 
+std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what) {
+  const std::string count = BlankLedNumber(records);
+  return "登録レコードが" + count + "件のため、" + std::string(what) + "も" + count + "件になります";
+}
+
 void WarnIfTooManyQuestions(Toolkit& screen, double value) {
   if (value > kMaxQuestionCount) screen.ShowMessage(TooManyQuestionsMessage(), kQuestionCountTitle);
 }
@@ -46,9 +51,7 @@ bool ApplyQuestionCount(Context& context, double value) {
   } else {
     state.QuestionCount = static_cast<std::int16_t>(state.RecordCount);
     state.TestState = test_state::kMustStart;
-    const std::string records = BlankLedNumber(state.RecordCount);
-    screen.ShowMessage("登録レコードが" + records + "件のため、問題数も" + records + "件になります",
-                       kMessageTitle);
+    screen.ShowMessage(LoweredToRecordsMessage(state.RecordCount, "問題数"), kMessageTitle);
   }
 
   if (state.QuestionCount < state.ChoiceCount) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // What the three test-settings dialogs do to the shared state and the main
@@ -16,6 +17,10 @@ inline constexpr int kMinChoiceCount = 5;
 inline constexpr int kMaxChoiceCount = 20;  // there are 20 choice buttons
 
 inline constexpr std::string_view kQuestionCountTitle = "選択問題数";
+
+// "登録レコードが 12件のため、問題数も 12件になります": a count (named by what)
+// lowered to the records of the term file in use.
+std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what);
 inline constexpr std::string_view kAnswerHeading = "答え";
 
 // The warning of the question-count box while its value exceeds the maximum;
