@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <array>
 #include <string>
 #include <vector>
@@ -214,7 +214,6 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
   BuildMenus();
   Child<QRadioButton>(*surface_, "cmdOP1").setChecked(true);
   ConnectControls();
-  ConnectKeys();
   ConnectMenu();
   ConnectWindowMenu();
   Load();
@@ -277,32 +276,25 @@ void MainWindow::ConnectControls() {
           [this] { Perform(NextQuestion); });
 }
 
-void MainWindow::ConnectKeys() {
-  // A main window has no default button: Enter presses the button that has
-  // the focus, and otherwise cmdCheck.
-  auto* enter = new QShortcut(this);
-  enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
-                  QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
-  connect(enter, &QShortcut::activated, this, [this] {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Keys that no control used come here. A main window has no default
+  // button: Enter presses the button that has the focus, and otherwise
+  // cmdCheck. The keys 1 to 9 and 0 pick choices 1 to 10 (the title box
+  // takes them as text before they get here).
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const int key = event->key();
+  if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
     auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
     if (focused == nullptr || !surface_->isAncestorOf(focused))
       focused = &Child<QPushButton>(*surface_, "cmdCheck");
     focused->click();
-  });
-
-  // The keys 1 to 9 and 0 pick choices 1 to 10, except while typing a title.
-  for (int n = 1; n <= 10; ++n) {
-    const auto key = static_cast<Qt::Key>(Qt::Key_0 + n % 10);
-    auto* pick = new QShortcut(this);
-    pick->setKeys({QKeySequence(key), QKeySequence(Qt::KeypadModifier | key)});
-    connect(pick, &QShortcut::activated, this, [this, n] {
-      QWidget& titleBox = Child<QComboBox>(*surface_, "LstTitol");
-      QWidget* focused = QApplication::focusWidget();
-      if (focused == &titleBox || titleBox.isAncestorOf(focused)) return;
-      auto& choice = Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str());
-      choice.setFocus(Qt::ShortcutFocusReason);
-      choice.click();
-    });
+  } else if (plain && key >= Qt::Key_0 && key <= Qt::Key_9) {
+    const int n = key == Qt::Key_0 ? 10 : key - Qt::Key_0;
+    auto& choice = Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str());
+    choice.setFocus(Qt::ShortcutFocusReason);
+    choice.click();
+  } else {
+    QMainWindow::keyPressEvent(event);
   }
 }
 

@@ -40,11 +40,11 @@ class MainWindow final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildMenus();
   void ConnectControls();
-  void ConnectKeys();
   void ConnectMenu();
   void ConnectWindowMenu();
   void Load();

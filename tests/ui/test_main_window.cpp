@@ -451,6 +451,18 @@ class TestMainWindow : public QObject {
     QVERIFY(OpenFromMenu(*window, "mnuVer", "frmVer") != nullptr);
   }
 
+  // The menu bar takes Enter for itself: Alt, then Enter opens the first menu.
+  void enterOnTheMenuBar() {
+    UiFixture fixture;
+    auto window = OpenActive(fixture);
+    QSignalSpy checks(&Control<QPushButton>(*window, "cmdCheck"), &QPushButton::clicked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), window->menuBar());
+    QTest::keyClick(window->menuBar(), Qt::Key_Return);
+    QTRY_VERIFY(window->menuBar()->findChild<QMenu*>("mnuWin")->isVisible());
+    QCOMPARE(checks.count(), 0);
+  }
+
   void spreadsheetItem() {
     UiFixture fixture;
     auto window = fixture.OpenMainWindow();
