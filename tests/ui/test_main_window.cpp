@@ -97,8 +97,9 @@ class TestMainWindow : public QObject {
     const auto row = [&](const char* name, const char* caption, QRect twips) {
       AddDesignRow(name, caption, twips, kWhite, kDarkGreen, kPGothic, 14.25);
     };
-    AddDesignRow("LstTitol", "基本の英単語", {2280, 240, 5295, 405}, kWhite, kDarkGreen, kGothic,
-                 14.25);
+    // The title box shows the catalogue's whole field: 12 bytes of text, 18 blanks.
+    AddDesignRow("LstTitol", "基本の英単語                  ", {2280, 240, 5295, 405}, kWhite,
+                 kDarkGreen, kGothic, 14.25);
     AddDesignRow("LblTakusu", " 20択問題", {240, 240, 2055, 615}, kWhite, kDarkGreen, kPGothic,
                  20);
     row("imgOpr", "", {8400, 240, 975, 855});
@@ -139,9 +140,6 @@ class TestMainWindow : public QObject {
     UiFixture fixture;
     fixture.WriteTitles({JapaneseTitle()});
     auto window = fixture.OpenMainWindow();
-    // The title box shows the catalogue's whole 30-byte field.
-    Control<QComboBox>(*window, "LstTitol").setEditText(
-        Control<QComboBox>(*window, "LstTitol").currentText().trimmed());
     CheckDesignRow(*window->centralWidget());
   }
 
