@@ -2,11 +2,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <array>
 
 #include "support/ui_fixture.h"
@@ -177,6 +180,27 @@ class TestQtToolkit : public QObject {
     QCOMPARE(screen.messenger.messages,
              (std::vector<RecordingMessenger::Shown>{{"本文", "題"}}));
     QCOMPARE(screen.messenger.beeps, 1);
+  }
+
+  // The real box: the text and title, one OK button, no icon; it returns when closed.
+  void qtMessengerShowsAPlainBox() {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      buttons = box->standardButtons();
+      box->button(QMessageBox::Ok)->click();
+    });
+    QtMessenger().ShowMessage("タイトル [猫] が見つかりません", "メッセージ");
+    QCOMPARE(title, QStringLiteral("メッセージ"));
+    QCOMPARE(text, QStringLiteral("タイトル [猫] が見つかりません"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   }
 
   // An unknown name is a programming error: the program stops and says
