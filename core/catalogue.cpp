@@ -166,14 +166,16 @@ std::string EncodeTermRecord(const TermRecord& record) {
 TitleRecord DecodeTitleRecord(std::string_view bytes) {
   const std::string filled = FilledOut(bytes, kTitleRecordSize);
   const std::string_view view = filled;
-  return {cp932::Decode(view.substr(0, kNumberWidth)), cp932::Decode(view.substr(kTitleOffset, kTitleWidth))};
+  cp932::Decoder decode;
+  return {decode(view.substr(0, kNumberWidth)), decode(view.substr(kTitleOffset, kTitleWidth))};
 }
 
 TermRecord DecodeTermRecord(std::string_view bytes) {
   const std::string filled = FilledOut(bytes, kTermRecordSize);
   const std::string_view view = filled;
-  return {cp932::Decode(view.substr(0, kTermWidth)), cp932::Decode(view.substr(kReservedOffset, kReservedWidth)),
-          cp932::Decode(view.substr(kContentOffset, kTermWidth))};
+  cp932::Decoder decode;
+  return {decode(view.substr(0, kTermWidth)), decode(view.substr(kReservedOffset, kReservedWidth)),
+          decode(view.substr(kContentOffset, kTermWidth))};
 }
 
 }  // namespace pokopen

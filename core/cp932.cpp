@@ -9,11 +9,9 @@
 #include "core/errors.h"
 
 namespace pokopen::cp932 {
-namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// One conversion descriptor for one conversion, closed on every path.
+// One conversion descriptor, closed on every path. Each Run starts from the
+// initial state, so texts converted one after another do not affect each other.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -28,6 +26,7 @@ class Converter {
   // either throws or gives the number of input bytes to skip.
   template <typename OnBad>
   std::string Run(std::string_view input, OnBad onBad) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     std::string output;
     char buffer[256];
     char* in = const_cast<char*>(input.data());
@@ -50,6 +49,10 @@ class Converter {
   iconv_t cd_;
 };
 
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
 bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
@@ -62,22 +65,32 @@ std::size_t Utf8Length(unsigned char lead) {
   return 1;
 }
 
+// Encoding stops at the first character CP932 cannot hold.
+std::size_t RefuseCharacter(std::string_view rest, const std::string&) {
+  const std::string_view character = rest.substr(0, Utf8Length(static_cast<unsigned char>(rest[0])));
+  if (!IsValidUtf8(character)) throw Refusal("文字コードが正しくない文字が含まれています");
+  throw Refusal("「" + std::string(character) + "」は保存できない文字です");
+}
+
+// Decoding replaces an invalid byte and goes on after it.
+std::size_t ReplaceByte(std::string_view, std::string& output) {
+  output.append(kReplacement);
+  return 1;
+}
+
 }  // namespace
 
-std::string Encode(std::string_view utf8) {
-  return Converter("CP932", "UTF-8").Run(utf8, [](std::string_view rest, const std::string&) -> std::size_t {
-    const std::string_view character = rest.substr(0, Utf8Length(static_cast<unsigned char>(rest[0])));
-    if (!IsValidUtf8(character)) throw Refusal("文字コードが正しくない文字が含まれています");
-    throw Refusal("「" + std::string(character) + "」は保存できない文字です");
-  });
-}
+Encoder::Encoder() : converter_(std::make_unique<Converter>("CP932", "UTF-8")) {}
+Encoder::~Encoder() = default;
+std::string Encoder::operator()(std::string_view utf8) { return converter_->Run(utf8, RefuseCharacter); }
 
-std::string Decode(std::string_view bytes) {
-  return Converter("UTF-8", "CP932").Run(bytes, [](std::string_view, std::string& output) -> std::size_t {
-    output.append(kReplacement);
-    return 1;
-  });
-}
+Decoder::Decoder() : converter_(std::make_unique<Converter>("UTF-8", "CP932")) {}
+Decoder::~Decoder() = default;
+std::string Decoder::operator()(std::string_view bytes) { return converter_->Run(bytes, ReplaceByte); }
+
+std::string Encode(std::string_view utf8) { return Encoder()(utf8); }
+
+std::string Decode(std::string_view bytes) { return Decoder()(bytes); }
 
 std::string_view CutToWidth(std::string_view bytes, std::size_t width) {
   const std::size_t limit = std::min(bytes.size(), width);

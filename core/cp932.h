@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,36 @@ std::string Encode(std::string_view utf8);
 
 // CP932 to UTF-8. Bytes that are not valid CP932 become U+FFFD; never throws.
 std::string Decode(std::string_view bytes);
+
+class Converter;
+
+// Encode and Decode for a run of texts within one operation (the fields of a
+// record, every field of an import): the conversion is opened once, which
+// costs more than converting a field, and each text is still converted on
+// its own, exactly as the functions above do.
+class Encoder {
+ public:
+  Encoder();
+  ~Encoder();
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+  std::string operator()(std::string_view utf8);
+
+ private:
+  std::unique_ptr<Converter> converter_;
+};
+
+class Decoder {
+ public:
+  Decoder();
+  ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  std::string operator()(std::string_view bytes);
+
+ private:
+  std::unique_ptr<Converter> converter_;
+};
 
 // The longest prefix of CP932 bytes of at most width bytes that ends on a
 // whole character (a lone lead byte is never kept).

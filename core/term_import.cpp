@@ -81,12 +81,13 @@ std::string TermField(std::string_view cp932) {
   return field;
 }
 
-// The CP932 bytes of a field as the source holds it.
-std::string FieldBytes(const std::string& field, const CsvReader& reader,
-                       SourceEncoding encoding, const std::string& path) {
+// The CP932 bytes of a field as the source holds it; encode is the
+// conversion of the whole source, opened once.
+std::string FieldBytes(const std::string& field, const CsvReader& reader, SourceEncoding encoding,
+                       cp932::Encoder& encode, const std::string& path) {
   if (encoding == SourceEncoding::Cp932) return field;
   try {
-    return cp932::Encode(reader.FieldCut() ? WholeUtf8(field) : std::string_view(field));
+    return encode(reader.FieldCut() ? WholeUtf8(field) : std::string_view(field));
   } catch (const Refusal& refusal) {
     throw Refusal("ファイル " + path + " の" + BlankLedNumber(reader.FieldLine()) +
                   " 行目は登録できません。\n" + refusal.what());
@@ -152,13 +153,14 @@ Conversion ConvertCsv(const std::string& path) {
 
   StagedFile scratch(WorkingPath(kScratchFileName));
   CsvReader reader(source);
+  cp932::Encoder encode;
   Conversion conversion;
   while (const std::optional<std::string> term = reader.NextField()) {
-    std::string record = TermField(FieldBytes(*term, reader, found.encoding, path));
+    std::string record = TermField(FieldBytes(*term, reader, found.encoding, encode, path));
     record.append(kReservedWidth, ' ');
     const std::optional<std::string> content = reader.NextField();
     conversion.lastTermAlone = !content;
-    record += TermField(content ? FieldBytes(*content, reader, found.encoding, path) : "");
+    record += TermField(content ? FieldBytes(*content, reader, found.encoding, encode, path) : "");
     record += "\r\n";
     scratch.Write(record);
     ++conversion.records;

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/errors.h"
+
+namespace pokopen::cp932 {
+namespace {
+
+// One decoder used for a run of texts gives each text what Decode gives it
+// alone: a lone lead byte at the end of one text is not joined to the next.
+TEST(Cp932Decoder, DecodesEachTextOnItsOwn) {
+  const std::vector<std::string> texts = {"\x82\xA0", "\x88", "\x9F", "abc ", "\x88\x9F"};
+  Decoder decode;
+  for (const std::string& text : texts) EXPECT_EQ(decode(text), Decode(text)) << text;
+  EXPECT_EQ(Decode("\x88"), "\xEF\xBF\xBD");
+}
+
+TEST(Cp932Encoder, GoesOnAfterARefusedText) {
+  Encoder encode;
+  EXPECT_EQ(encode("亜"), "\x88\x9F");
+  EXPECT_THROW(encode("a😀"), Refusal);
+  EXPECT_EQ(encode("あa"), "\x82\xA0" "a");
+}
+
+}  // namespace
+}  // namespace pokopen::cp932
