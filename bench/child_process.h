@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pokopen::bench {
+
+struct ChildRun {
+  double seconds = 0;     // from the start of the process to its end
+  long peakRssKb = 0;     // the process's peak resident memory
+};
+
+// Runs command[0] with the rest as its arguments in the given folder, its
+// standard output going to outputPath and its standard error to errorPath.
+// Throws std::runtime_error, with what the process wrote to its standard
+// error, when it cannot be started or does not exit with 0.
+ChildRun RunChild(const std::vector<std::string>& command, const std::string& folder,
+                  const std::string& outputPath, const std::string& errorPath);
+
+}  // namespace pokopen::bench

@@ -1,0 +1,108 @@
+// Reads and writes of single records: a question shown against the bare file
+// operations it needs, a record write with and without its flush to disk.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "bench/bench_data.h"
+#include "bench/silent_toolkit.h"
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/random_lists.h"
+#include "core/record_file.h"
+#include "core/shared_state.h"
+#include "core/test_run.h"
+
+namespace pokopen::bench {
+namespace {
+
+constexpr int kChoices = 20;
+
+// A test on the 100,000-record term file with its first question drawn.
+struct QuizOnLargeFile {
+  SharedState state;
+  SilentToolkit screen;
+  RandomSource random = RandomSource::FromClock();
+  Context context{state, screen, random};
+
+  QuizOnLargeFile() {
+    EnterFolder(Data().quiz);
+    state.TermFileName = "tango01.txt";
+    state.RecordCount = CountTerms(state);
+    state.QuestionCount = kChoices;
+    state.ChoiceCount = kChoices;
+    state.AskMode = ask_mode::kTerm;
+    state.HintMode = hint_mode::kOff;
+    MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kQuestions);
+    MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kChoices);
+    state.ChoiceList[0] = state.QuestionList[0];
+    MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
+  }
+};
+
+void BM_ShowQuestion(benchmark::State& run) {
+  QuizOnLargeFile quiz;
+  for (auto _ : run) {
+    quiz.state.QuestionNumber = 0;
+    ShowQuestion(quiz.context);
+  }
+  if (quiz.state.CurrentItem == BlankTermRecord()) run.SkipWithError("the question's record was not read");
+}
+BENCHMARK(BM_ShowQuestion)->Repetitions(5);
+
+// The file operations a question needs at the least: for each of its 20
+// choices and for the question itself, open the file, read the record, close it.
+void BM_TwentyOneRecordReads(benchmark::State& run) {
+  QuizOnLargeFile quiz;
+  std::array<std::int32_t, kChoices + 1> records{};
+  for (int i = 0; i < kChoices; ++i) records[i] = quiz.state.ChoiceList[quiz.state.ChoiceOrder[i] - 1];
+  records[kChoices] = quiz.state.ChoiceList[0];
+  std::array<char, kTermRecordSize> bytes{};
+  for (auto _ : run) {
+    for (const std::int32_t record : records) {
+      const int file = ::open("./tango01.txt", O_RDONLY | O_CLOEXEC);
+      const off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(kTermRecordSize);
+      if (file < 0 || ::pread(file, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size())) {
+        run.SkipWithError("cannot read the term file");
+      }
+      ::close(file);
+      benchmark::DoNotOptimize(bytes);
+    }
+  }
+}
+BENCHMARK(BM_TwentyOneRecordReads)->Repetitions(5);
+
+const std::string& WrittenRecord() {
+  static const std::string bytes = EncodeTermRecord({"用語", "", "内容"});
+  return bytes;
+}
+
+void BM_RecordWriteFlushed(benchmark::State& run) {
+  EnterFolder(Data().writes);
+  for (auto _ : run) record_file::WriteRecord("./flushed.txt", kTermRecordSize, 1, WrittenRecord());
+}
+BENCHMARK(BM_RecordWriteFlushed)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// The same write the same way (open, length, positioned write, close) without the flush.
+void BM_RecordWriteUnflushed(benchmark::State& run) {
+  EnterFolder(Data().writes);
+  const std::string& bytes = WrittenRecord();
+  for (auto _ : run) {
+    const int file = ::open("./unflushed.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    struct stat status {};
+    if (file < 0 || ::fstat(file, &status) != 0 ||
+        ::pwrite(file, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+      run.SkipWithError("cannot write the record");
+    }
+    ::close(file);
+  }
+}
+BENCHMARK(BM_RecordWriteUnflushed)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace pokopen::bench

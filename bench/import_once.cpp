@@ -1,0 +1,29 @@
+// One import of a term file into the working directory, as a whole process,
+// so its time and peak memory can be measured.
+// Usage: bench_import_once SOURCE  (run in the working directory)
+#include <cstdio>
+
+#include "bench/silent_toolkit.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/random_lists.h"
+#include "core/shared_state.h"
+#include "core/term_import.h"
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s SOURCE\n", argv[0]);
+    return 2;
+  }
+  pokopen::SharedState state;
+  pokopen::bench::SilentToolkit screen;
+  pokopen::RandomSource random = pokopen::RandomSource::FromClock();
+  pokopen::Context context{state, screen, random};
+  try {
+    pokopen::ImportTermFile(context, "取り込み", argv[1]);
+  } catch (const pokopen::UserError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/toolkit.h"
+
+namespace pokopen::bench {
+
+// A screen that takes every request and shows nothing, so a benchmark
+// measures the core's own work.
+class SilentToolkit final : public Toolkit {
+ public:
+  void SetCaption(std::string_view, std::string_view) override {}
+  std::string Caption(std::string_view) const override { return {}; }
+  void AppendListEntry(std::string_view, std::string_view) override {}
+  void SetTextColour(std::string_view, Rgb) override {}
+  void SetSelected(std::string_view, bool) override {}
+  void ShowPicture(std::string_view, std::string_view) override {}
+  void ShowMessage(std::string_view, std::string_view) override {}
+  void Beep() override {}
+};
+
+}  // namespace pokopen::bench

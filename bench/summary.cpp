@@ -1,0 +1,172 @@
+#include "bench/summary.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "bench/bench_data.h"
+
+namespace pokopen::bench {
+namespace {
+
+constexpr double kKilobytesPerMegabyte = 1024;
+
+struct Row {
+  std::string work;
+  std::string figure;
+  std::string baseline;
+  std::string comparison;
+  std::string goal;
+  std::string verdict;
+};
+
+std::string Format(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+std::string Duration(double seconds) {
+  if (seconds >= 1e-1) return Format("%.0f ms", seconds * 1e3);
+  if (seconds >= 1e-3) return Format("%.2f ms", seconds * 1e3);
+  return Format("%.1f µs", seconds * 1e6);
+}
+
+std::string Megabytes(double kilobytes) { return Format("%.1f MB", kilobytes / kKilobytesPerMegabyte); }
+
+std::string Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+std::string Pairs(std::int64_t pairs) {
+  std::string digits = std::to_string(pairs);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+void Print(std::ostream& out, const std::vector<Row>& rows) {
+  const Row heading{"Work", "Figure", "Baseline", "Ratio / difference", "Goal", "Result"};
+  out << "| " << heading.work << " | " << heading.figure << " | " << heading.baseline << " | "
+      << heading.comparison << " | " << heading.goal << " | " << heading.verdict << " |\n";
+  out << "|---|---|---|---|---|---|\n";
+  for (const Row& row : rows) {
+    out << "| " << row.work << " | " << row.figure << " | " << row.baseline << " | " << row.comparison
+        << " | " << row.goal << " | " << row.verdict << " |\n";
+  }
+}
+
+}  // namespace
+
+void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) {
+    if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
+    std::string name = run.run_name.function_name;
+    if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+    Median& median = medians_[name];
+    median.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const auto& [counter, value] : run.counters) median.counters[counter] = value.value;
+  }
+}
+
+std::optional<SummaryReporter::Median> SummaryReporter::Find(const std::string& name) const {
+  const auto found = medians_.find(name);
+  if (found == medians_.end()) return std::nullopt;
+  return found->second;
+}
+
+void SummaryReporter::PrintSummary(std::ostream& out) const {
+  std::vector<Row> rows;
+  const auto missing = [&](const std::string& work) { rows.push_back({work, "not measured", "", "", "", ""}); };
+
+  // A work against its baseline: the ratio of the two medians.
+  const auto ratioRow = [&](const std::string& work, const std::string& name, const std::string& baselineWork,
+                            const std::string& baselineName, double goal) {
+    const auto figure = Find(name);
+    const auto baseline = Find(baselineName);
+    if (!figure || !baseline) return missing(work);
+    const double ratio = figure->seconds / baseline->seconds;
+    rows.push_back({work, Duration(figure->seconds), baselineWork + " " + Duration(baseline->seconds),
+                    Format("%.2f ×", ratio), goal > 0 ? Format("≤ %.2f ×", goal) : "report",
+                    goal > 0 ? Verdict(ratio <= goal) : "—"});
+  };
+
+  ratioRow("Start-up to the main window shown (99 titles, first of 1,000 records), median of 15 starts",
+           "BM_StartMainWindow", "bare window", "BM_StartBareWindow", 1.15);
+
+  if (const auto program = Find("BM_StartMainWindow"), bare = Find("BM_StartBareWindow"); program && bare) {
+    const double programKb = program->counters.at("peak_rss_kb");
+    const double bareKb = bare->counters.at("peak_rss_kb");
+    const double extraKb = programKb - bareKb;
+    rows.push_back({"Peak memory of that start-up", Megabytes(programKb), "bare window " + Megabytes(bareKb),
+                    "+" + Megabytes(extraKb), "≤ +8 MB", Verdict(extraKb <= 8 * kKilobytesPerMegabyte)});
+  } else {
+    missing("Peak memory of that start-up");
+  }
+
+  ratioRow("ShowQuestion, 20 choices, term file of 100,000 records", "BM_ShowQuestion",
+           "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 1.5);
+
+  if (const auto largest = Find("BM_MakeRandomList/500")) {
+    rows.push_back({"MakeRandomList, 500 from 100,000", Duration(largest->seconds), "—", "—", "< 1 ms",
+                    Verdict(largest->seconds < 1e-3)});
+  } else {
+    missing("MakeRandomList, 500 from 100,000");
+  }
+  const auto smallest = Find("BM_MakeRandomList/5");
+  for (const int k : {5, 20, 50, 100, 200, 500}) {
+    const auto figure = Find("BM_MakeRandomList/" + std::to_string(k));
+    if (!figure || !smallest) {
+      missing("MakeRandomList, " + std::to_string(k) + " from 100,000");
+      continue;
+    }
+    rows.push_back({"MakeRandomList, " + std::to_string(k) + " from 100,000", Duration(figure->seconds),
+                    "K = 5: " + Duration(smallest->seconds), Format("%.1f ×", figure->seconds / smallest->seconds),
+                    "growth with K", "—"});
+  }
+  if (const auto k100 = Find("BM_MakeRandomList/100"), k500 = Find("BM_MakeRandomList/500"); k100 && k500) {
+    const double exponent = std::log(k500->seconds / k100->seconds) / std::log(5.0);
+    rows.push_back({"MakeRandomList growth from K = 100 to 500", "cost ∝ K^" + Format("%.2f", exponent), "—",
+                    "—", "say how it grows", "—"});
+  }
+
+  ratioRow("Import of a CP932 source of 100,000 pairs", "BM_ImportCp932/100000",
+           "buffered read and write of the source", "BM_BufferedCopy/100000", 4);
+  ratioRow("Import of the same source in UTF-8 (whole process)", "BM_ImportProcess/100000/1",
+           "iconv -f UTF-8 -t CP932 (whole process)", "BM_Iconv/100000", 1.5);
+
+  std::vector<std::pair<std::int64_t, double>> perPair;
+  for (const std::int64_t pairs : kImportSizes) {
+    if (const auto figure = Find("BM_ImportCp932/" + std::to_string(pairs))) {
+      perPair.emplace_back(pairs, figure->seconds / static_cast<double>(pairs));
+    }
+  }
+  double meanPerPair = 0;
+  for (const auto& [pairs, seconds] : perPair) meanPerPair += seconds / static_cast<double>(perPair.size());
+  for (const auto& [pairs, seconds] : perPair) {
+    const double deviation = (seconds / meanPerPair - 1) * 100;
+    rows.push_back({"Import time per pair, " + Pairs(pairs) + " pairs", Duration(seconds),
+                    "mean of the sizes " + Duration(meanPerPair), Format("%+.0f %%", deviation), "within ±25 %",
+                    Verdict(std::abs(deviation) <= 25)});
+  }
+
+  const auto smallImport = Find("BM_ImportProcess/1000/0");
+  for (const std::int64_t pairs : kImportSizes) {
+    const auto figure = Find("BM_ImportProcess/" + std::to_string(pairs) + "/0");
+    const std::string work = "Peak memory of an import process, " + Pairs(pairs) + " pairs";
+    if (!figure || !smallImport) {
+      missing(work);
+      continue;
+    }
+    const double kb = figure->counters.at("peak_rss_kb");
+    const double extraKb = kb - smallImport->counters.at("peak_rss_kb");
+    rows.push_back({work, Megabytes(kb), "1,000 pairs " + Megabytes(smallImport->counters.at("peak_rss_kb")),
+                    Format("%+.1f MB", extraKb / kKilobytesPerMegabyte), "no growth (≤ +1 MB)",
+                    Verdict(extraKb <= kKilobytesPerMegabyte)});
+  }
+
+  ratioRow("Record write with its flush to disk", "BM_RecordWriteFlushed", "the same write unflushed",
+           "BM_RecordWriteUnflushed", 0);
+
+  Print(out, rows);
+}
+
+}  // namespace pokopen::bench
