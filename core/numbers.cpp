@@ -41,7 +41,13 @@ double TextValue(std::string_view text) {
   double magnitude = 0;
   const auto [stop, error] =
       std::from_chars(text.data() + start, text.data() + end, magnitude, std::chars_format::fixed);
-  if (error == std::errc::result_out_of_range) magnitude = std::numeric_limits<double>::infinity();
+  if (error == std::errc::result_out_of_range) {
+    // Too large, or a fraction too small for a double: a nonzero digit
+    // before the point tells the two apart.
+    const std::string_view number = text.substr(start, end - start);
+    const bool large = number.substr(0, number.find('.')).find_first_not_of('0') != std::string_view::npos;
+    magnitude = large ? std::numeric_limits<double>::infinity() : 0;
+  }
   return negative ? -magnitude : magnitude;
 }
 

@@ -1,0 +1,50 @@
+// The comma-separated reader on any bytes: it must end, keep every field
+// within its limit, and count lines forwards only.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "check.h"
+#include "core/csv_reader.h"
+
+namespace {
+
+// Line ends as the reader counts them: CR LF, LF or CR alone.
+std::int64_t LineCount(const std::string& text) {
+  std::int64_t lines = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the field limit; small limits reach the cutting.
+  const std::size_t limit = 1 + data[0] % 64;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const bool quoted = text.find('"') != std::string::npos;
+  const std::int64_t lines = LineCount(text);
+
+  std::stringbuf source(text);
+  pokopen::CsvReader reader(source, limit);
+  std::int64_t previousLine = 0;
+  std::size_t fields = 0;
+  while (const auto field = reader.NextField()) {
+    // Every field but a last empty one after a comma takes at least one byte.
+    FUZZ_CHECK(++fields <= text.size() + 1);
+    FUZZ_CHECK(field->size() <= limit);
+    FUZZ_CHECK(reader.FieldLine() >= previousLine && reader.FieldLine() <= lines);
+    previousLine = reader.FieldLine();
+    if (!quoted) {
+      // Without quotes, separators never get into a field, nor blanks around it.
+      FUZZ_CHECK(field->find_first_of(",\r\n") == std::string::npos);
+      FUZZ_CHECK(field->empty() || (field->front() != ' ' && field->back() != ' '));
+    }
+  }
+  FUZZ_CHECK(!reader.NextField());  // the end stays the end
+  return 0;
+}

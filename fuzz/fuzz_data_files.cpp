@@ -1,0 +1,67 @@
+// A catalogue and a term file of any bytes, as damaged by hand, put through
+// start-up, a test to its last question, title look-ups and registration:
+// nothing may crash, and whatever the screen shows is valid text.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "check.h"
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/cp932.h"
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/random_lists.h"
+#include "core/shared_state.h"
+#include "core/test_run.h"
+#include "tests/core/recording_toolkit.h"
+#include "work_folder.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  EnterWorkFolder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  // The first two bytes say how much of the rest is the catalogue; the
+  // remainder is the term file of the first title.
+  const std::size_t rest = size - 2;
+  const std::size_t catalogueSize = std::min<std::size_t>(rest, (data[0] << 8 | data[1]) % 4096);
+  const char* bytes = reinterpret_cast<const char*>(data + 2);
+  WriteWhole("tatol.txt", bytes, catalogueSize);
+  for (const char* name : {"tango01.txt", "tango02.txt"}) {
+    WriteWhole(name, bytes + catalogueSize, rest - catalogueSize);
+  }
+
+  pokopen::SharedState state;
+  pokopen::RecordingToolkit screen;
+  pokopen::RandomSource random([] { return std::uint64_t{7}; });
+  pokopen::Context context{state, screen, random};
+  const auto run = [&](auto operation) { pokopen::Guarded(screen, [&] { operation(context); }); };
+  run(pokopen::StartUp);
+  run(pokopen::StartTest);
+  for (int question = 0; question < 25 && state.TestState == pokopen::test_state::kRunning; ++question) {
+    run([](pokopen::Context& c) { pokopen::ChoiceClicked(c, 1); });
+    run(pokopen::CheckAnswer);
+    run(pokopen::NextQuestion);
+  }
+  run(pokopen::SelectTitle);
+
+  for (const auto& [control, caption] : screen.captions) FUZZ_CHECK(pokopen::cp932::IsValidUtf8(caption));
+  for (const auto& [control, entries] : screen.lists) {
+    for (const std::string& entry : entries) FUZZ_CHECK(pokopen::cp932::IsValidUtf8(entry));
+  }
+  FUZZ_CHECK(state.QuestionCount <= std::max<std::int32_t>(state.RecordCount, 20));
+
+  const pokopen::TitleRecord found = pokopen::FindTitle(screen.Caption("LstTitol"));
+  FUZZ_CHECK(pokopen::IsEndMarker(found) || pokopen::TitlePrefixDiffers(found.title, screen.Caption("LstTitol")) == 0);
+  try {
+    const pokopen::TitleRecord made = pokopen::MakeTitleRecord("新しい題");
+    FUZZ_CHECK(pokopen::TermFileNameOf(made).has_value());
+  } catch (const pokopen::Refusal&) {
+    FUZZ_CHECK(catalogueSize / pokopen::kTitleRecordSize >= 98);  // only a full catalogue refuses
+  }
+  return 0;
+}
