@@ -1,0 +1,64 @@
+#include "tests/core/test_faults_support.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace pokopen::faults {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      entries[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+    } else if (entry.is_directory()) {
+      entries[name] = "<folder>";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return entries;
+}
+
+std::string OnlyMessage(const RecordingToolkit& screen) {
+  EXPECT_EQ(screen.messages.size(), 1u);
+  if (screen.messages.empty()) return "";
+  EXPECT_EQ(screen.messages.front().title, "メッセージ");
+  return screen.messages.front().text;
+}
+
+Where RunAsUnprivileged() {
+  if (::geteuid() != 0) return Where::kHere;
+  if (::getpwnam("nobody") == nullptr || ::access("/usr/bin/setpriv", X_OK) != 0) {
+    return Where::kNoSuchUser;
+  }
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  // From /tmp, which nobody may enter, so the test's working folder is reachable.
+  const std::string command = "cd /tmp && /usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups '" +
+                              self + "' --gtest_filter='" + test->test_suite_name() + "." + test->name() +
+                              "' 2>&1";
+  std::FILE* child = ::popen(command.c_str(), "r");
+  if (child == nullptr) {
+    ADD_FAILURE() << "cannot start " << command;
+    return Where::kRanAsNobody;
+  }
+  std::string output;
+  std::array<char, 4096> buffer;
+  while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), child)) output.append(buffer.data(), got);
+  const int status = ::pclose(child);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << "the test did not run as nobody:\n" << output;
+  return Where::kRanAsNobody;
+}
+
+}  // namespace pokopen::faults
