@@ -4,7 +4,10 @@
 # otherwise. Does nothing when everything is there.
 set -euo pipefail
 
-packages=(cmake g++ ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-ipafont-gothic "$@")
+packages=(cmake g++ ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-ipafont-gothic
+  # the Debian package and its test
+  desktop-file-utils dpkg-dev
+  "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -2,17 +2,22 @@
 # Prepares DIR as the program's working directory: the sample titles when DIR
 # has no catalogue yet, and the two result pictures when they are missing.
 # Never replaces a file that is already there, so a user's data is safe.
-# Usage: prepare-workdir.sh DIR [SAMPLES_DIR]  (SAMPLES_DIR: build/samples)
+# Usage: prepare-workdir.sh DIR [SAMPLES_DIR [PICTURES_DIR]]
+# (defaults: build/samples and resources/ of this repository). The installed
+# program's launcher runs an installed copy of this file with all three.
 set -euo pipefail
-# shellcheck source=scripts/common.sh
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 DIR [SAMPLES_DIR]" >&2
+if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+  echo "usage: $0 DIR [SAMPLES_DIR [PICTURES_DIR]]" >&2
   exit 2
+fi
+if [ $# -lt 3 ]; then
+  # shellcheck source=scripts/common.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 fi
 work_dir=$1
 samples_dir=${2:-$build_dir/samples}
+pictures_dir=${3:-$repo_dir/resources}
 
 # Copies one file in under a temporary name and moves it into place only if
 # the target is still absent, so no half-copied or replaced file is left.
@@ -60,5 +65,5 @@ else
 fi
 
 for picture in FACE02.ICO MISC20.ICO; do
-  add_if_missing "$repo_dir/resources/$picture" "$work_dir/$picture"
+  add_if_missing "$pictures_dir/$picture" "$work_dir/$picture"
 done
