@@ -86,7 +86,20 @@ std::string Encoder::operator()(std::string_view utf8) { return converter_->Run(
 
 Decoder::Decoder() : converter_(std::make_unique<Converter>("UTF-8", "CP932")) {}
 Decoder::~Decoder() = default;
-std::string Decoder::operator()(std::string_view bytes) { return converter_->Run(bytes, ReplaceByte); }
+std::string Decoder::operator()(std::string_view bytes) {
+  // Bytes below 0x80 stand for themselves and are never the first byte of a
+  // double-byte character: the plain text before the first other byte and
+  // the blanks that fill out a field are copied, and only the rest converted.
+  const std::size_t start = static_cast<std::size_t>(
+      std::find_if(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }) -
+      bytes.begin());
+  if (start == bytes.size()) return std::string(bytes);
+  const std::size_t end = bytes.find_last_not_of(' ') + 1;
+  std::string text(bytes.substr(0, start));
+  text += converter_->Run(bytes.substr(start, end - start), ReplaceByte);
+  text.append(bytes.size() - end, ' ');
+  return text;
+}
 
 std::string Encode(std::string_view utf8) { return Encoder()(utf8); }
 

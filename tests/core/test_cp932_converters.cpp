@@ -18,6 +18,18 @@ TEST(Cp932Decoder, DecodesEachTextOnItsOwn) {
   EXPECT_EQ(Decode("\x88"), "\xEF\xBF\xBD");
 }
 
+// Plain text before the first double-byte character and the blanks that fill
+// out a field are read as they stand, whatever lies between them.
+TEST(Cp932Decoder, ReadsPlainTextAndFillingBlanksAroundOtherBytes) {
+  Decoder decode;
+  EXPECT_EQ(decode("ab \x88\x9F  "), "ab 亜  ");
+  EXPECT_EQ(decode("a\\~\x88  "), "a\\~\xEF\xBF\xBD  ");
+  EXPECT_EQ(decode("\x83\x5C "), "ソ ");
+  EXPECT_EQ(decode("x\xB1"), "xｱ");
+  EXPECT_EQ(decode("   "), "   ");
+  EXPECT_EQ(decode(""), "");
+}
+
 TEST(Cp932Encoder, GoesOnAfterARefusedText) {
   Encoder encode;
   EXPECT_EQ(encode("亜"), "\x88\x9F");
