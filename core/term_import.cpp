@@ -55,7 +55,6 @@ class Utf8Check {
     carry_.erase(0, whole);
   }
 
-  bool valid() const { return valid_; }
   // True when the text needs UTF-8 to be read: it holds bytes from 0x80 up,
   // all of them in whole, valid sequences.
   bool IsUtf8() const { return high_ && valid_ && carry_.empty(); }
@@ -65,6 +64,19 @@ class Utf8Check {
   bool valid_ = true;
   bool high_ = false;
 };
+
+// Text never holds control codes other than tabs, line ends, form feeds and
+// the end-of-file mark old editors wrote; a file that does is binary. Neither
+// CP932 nor UTF-8 uses these bytes inside a character.
+bool HoldsControlCodes(std::string_view bytes) {
+  for (char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x20 && code != '\t' && code != '\n' && code != '\r' && code != '\f' && code != 0x1A) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // Drops a multi-byte sequence that a cut to the reader's field limit split.
 std::string_view WholeUtf8(std::string_view text) {
@@ -126,16 +138,21 @@ EncodingFound DetectEncoding(const std::string& path) {
   InputFile source(path);
   std::string chunk(kChunk, '\0');
   chunk.resize(static_cast<std::size_t>(source.sgetn(chunk.data(), kChunk)));
-  if (chunk.starts_with(kUtf8Mark)) return {SourceEncoding::Utf8, kUtf8Mark.size()};
   if (chunk.starts_with(kUtf16LittleMark) || chunk.starts_with(kUtf16BigMark)) {
     throw Refusal(std::string(kUtf16Message));
   }
+  const bool marked = chunk.starts_with(kUtf8Mark);
   Utf8Check check;
-  while (!chunk.empty() && check.valid()) {
-    check.Feed(chunk);
+  while (!chunk.empty()) {
+    if (HoldsControlCodes(chunk)) {
+      throw Refusal("ファイル " + path + " はテキストファイルではありません。\n" +
+                    std::string(kChooseTextMessage));
+    }
+    if (!marked) check.Feed(chunk);
     chunk.resize(kChunk);
     chunk.resize(static_cast<std::size_t>(source.sgetn(chunk.data(), kChunk)));
   }
+  if (marked) return {SourceEncoding::Utf8, kUtf8Mark.size()};
   return {check.IsUtf8() ? SourceEncoding::Utf8 : SourceEncoding::Cp932, 0};
 }
 

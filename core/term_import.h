@@ -18,6 +18,8 @@ inline constexpr std::string_view kNoFileMessage =
 inline constexpr std::string_view kUtf16Message =
     "UTF-16 (Unicode テキスト) のファイルは読み込めません。"
     "UTF-8 か Shift_JIS のカンマ区切りテキストで保存し直して下さい";
+inline constexpr std::string_view kChooseTextMessage =
+    "カンマ区切りのテキストファイルか用語ファイルを選んで下さい";
 inline constexpr std::string_view kLastTermAloneNote =
     "最後の用語には対になる内容がないため、内容を空白にして登録しました";
 
@@ -32,6 +34,7 @@ struct EncodingFound {
 // UTF-8; a UTF-16 one is refused; otherwise the file is UTF-8 when it holds
 // bytes from 0x80 up and all of it is strictly valid UTF-8, else CP932.
 // Japanese CP932 text is practically never valid UTF-8, so UTF-8 is tried first.
+// A file with control codes (NUL and the like) is not text and is refused.
 EncodingFound DetectEncoding(const std::string& path);
 
 // True when the file is already in term-record form: its first 112-byte

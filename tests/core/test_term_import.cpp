@@ -99,12 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
                      SourceEncoding::Cp932, 0}),
     [](const testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
 
-TEST(DetectEncoding, RefusesUtf16) {
+TEST(DetectEncoding, RefusesUtf16AndBinaryFiles) {
   WorkDir dir;
-  for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
-    dir.Write("source.csv", mark + std::string("a\0,\0b\0", 6));
-    EXPECT_THROW(DetectEncoding("./source.csv"), Refusal) << "mark " << mark;
+  const std::vector<std::string> refused{
+      "\xFF\xFE" + std::string("a\0,\0b\0", 6),
+      "\xFE\xFF" + std::string("\0a\0,\0b", 6),
+      std::string("a\0,\0b\0", 6),  // UTF-16 without a mark
+      std::string(70000, 'a') + "\x01",  // a control code past the first chunk
+      "\xEF\xBB\xBF" + std::string("a,\x1b"),
+  };
+  for (const std::string& bytes : refused) {
+    dir.Write("source.csv", bytes);
+    EXPECT_THROW(DetectEncoding("./source.csv"), Refusal) << bytes.substr(0, 8);
   }
+  // Tabs, form feeds and an old end-of-file mark are text.
+  dir.Write("source.csv", "a\t,b\r\n\f\x1a");
+  EXPECT_EQ(DetectEncoding("./source.csv").encoding, SourceEncoding::Cp932);
 }
 
 // --- the term-record form ---
@@ -346,6 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "New", "./u.csv", "UTF-16"},
         RefusalCase{"unstorable_text", [](const WorkDir& d) { d.Write("e.csv", "a,b\r\nc,😀\r\n"); },
                     "New", "./e.csv", "2 行目"},
+        RefusalCase{"binary", [](const WorkDir& d) { d.Write("p.bin", std::string("\x89PNG\r\n\x1a\n\0\0", 10)); },
+                    "New", "./p.bin", "./p.bin はテキストファイルではありません"},
         RefusalCase{"empty_source", [](const WorkDir& d) { d.Write("empty.csv", "\r\n"); },
                     "New", "./empty.csv", "用語がありません"},
         RefusalCase{"hundredth_title",
