@@ -1,5 +1,7 @@
 #include "core/title_creation.h"
 
+#include <filesystem>
+
 #include "core/catalogue.h"
 #include "core/context.h"
 #include "core/cp932.h"
@@ -21,8 +23,17 @@ void CreateTitle(Context& context, std::string_view typed) {
   const TitleRecord record = MakeTitleRecord(typed);
   // The term file is made first, so that a title is registered only when
   // its term file can be made; a failure then leaves the catalogue as it was.
-  record_file::EnsureExists(WorkingPath(TermFileNameOf(record).value()));
-  AppendTitle(record);
+  // A term file made here for a title the catalogue then refused goes again.
+  const std::string termPath = WorkingPath(TermFileNameOf(record).value());
+  std::error_code ignored;
+  const bool termFileWasThere = std::filesystem::exists(std::filesystem::symlink_status(termPath, ignored));
+  record_file::EnsureExists(termPath);
+  try {
+    AppendTitle(record);
+  } catch (...) {
+    if (!termFileWasThere) std::filesystem::remove(termPath, ignored);
+    throw;
+  }
   CreateTermFile(context.state, record);
   context.screen.ShowMessage(TitleRegisteredMessage(typed), kMessageTitle);
 
