@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "core/catalogue.h"
 #include "core/context.h"
@@ -86,16 +87,16 @@ std::string_view WholeUtf8(std::string_view text) {
   return text;
 }
 
-// One 50-byte field of a term record from CP932 bytes.
-std::string TermField(std::string_view cp932) {
-  std::string field(cp932::CutToWidth(cp932, kTermWidth));
-  field.resize(kTermWidth, ' ');
-  return field;
+// Appends one 50-byte field of a term record made from CP932 bytes.
+void AppendTermField(std::string& record, std::string_view cp932) {
+  const std::string_view kept = cp932::CutToWidth(cp932, kTermWidth);
+  record.append(kept);
+  record.append(kTermWidth - kept.size(), ' ');
 }
 
 // The CP932 bytes of a field as the source holds it; encode is the
 // conversion of the whole source, opened once.
-std::string FieldBytes(const std::string& field, const CsvReader& reader, SourceEncoding encoding,
+std::string FieldBytes(std::string field, const CsvReader& reader, SourceEncoding encoding,
                        cp932::Encoder& encode, const std::string& path) {
   if (encoding == SourceEncoding::Cp932) return field;
   try {
@@ -172,12 +173,15 @@ Conversion ConvertCsv(const std::string& path) {
   CsvReader reader(source);
   cp932::Encoder encode;
   Conversion conversion;
-  while (const std::optional<std::string> term = reader.NextField()) {
-    std::string record = TermField(FieldBytes(*term, reader, found.encoding, encode, path));
+  std::string record;  // one record's bytes, its room used again for every record
+  record.reserve(kTermRecordSize);
+  while (std::optional<std::string> term = reader.NextField()) {
+    record.clear();
+    AppendTermField(record, FieldBytes(std::move(*term), reader, found.encoding, encode, path));
     record.append(kReservedWidth, ' ');
-    const std::optional<std::string> content = reader.NextField();
+    std::optional<std::string> content = reader.NextField();
     conversion.lastTermAlone = !content;
-    record += TermField(content ? FieldBytes(*content, reader, found.encoding, encode, path) : "");
+    AppendTermField(record, content ? FieldBytes(std::move(*content), reader, found.encoding, encode, path) : "");
     record += "\r\n";
     scratch.Write(record);
     ++conversion.records;
