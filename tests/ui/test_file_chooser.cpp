@@ -250,9 +250,17 @@ class FileChooserTest : public QObject {
     QCOMPARE(Text(chooser, "DubugTxt"), inner + "/果物.csv");
     QCOMPARE(Entries(Directories(chooser)).last().trimmed(), "日本語の単語");
 
-    // Back up the path: the parent's entry opens the parent.
-    QVERIFY(EnterDirectory(chooser, here));
+    // Back up the path: a double click on the parent's entry opens the parent.
+    QListWidget& list = Directories(chooser);
+    const QList<QListWidgetItem*> parent = list.findItems(QDir(here).dirName(), Qt::MatchEndsWith);
+    QCOMPARE(parent.size(), 1);
+    // A widget's double click in Qt Test is the second press alone: press first, as a mouse does.
+    const QPoint onParent = list.visualItemRect(parent[0]).center();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, onParent);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, onParent);
     QCOMPARE(Text(chooser, "CmCurrentDir"), here);
+    QVERIFY(Files(chooser).count() == 0);  // no "*.CSV" here
+    QCOMPARE(Text(chooser, "DubugTxt"), inner + "/果物.csv");
   }
 
   void theRootJoinsWithOneSlash() {
