@@ -60,6 +60,13 @@ void BM_StartBareWindow(benchmark::State& run) {
 BENCHMARK(BM_StartBareWindow)->Iterations(1)->Repetitions(kStarts)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The same window with one label of Japanese text: what drawing any text costs.
+void BM_StartBareWindowWithText(benchmark::State& run) {
+  Measure(run, {BENCH_BARE_WINDOW_START, MainWindowSize(), "ぽこぺんくいず"}, Data().startUp);
+}
+BENCHMARK(BM_StartBareWindowWithText)->Iterations(1)->Repetitions(kStarts)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // One import in a fresh working folder; range(1) 0 for CP932, 1 for UTF-8.
 void BM_ImportProcess(benchmark::State& run) {
   const SourceEncoding encoding = run.range(1) == 0 ? SourceEncoding::Cp932 : SourceEncoding::Utf8;

@@ -92,15 +92,25 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
   ratioRow("Start-up to the main window shown (99 titles, first of 1,000 records), median of 15 starts",
            "BM_StartMainWindow", "bare window", "BM_StartBareWindow", 1.15);
 
-  if (const auto program = Find("BM_StartMainWindow"), bare = Find("BM_StartBareWindow"); program && bare) {
+  ratioRow("The same start-up, against a bare window that shows one label of Japanese text",
+           "BM_StartMainWindow", "bare window with text", "BM_StartBareWindowWithText", 0);
+
+  // Peak memory of the program's start-up against a bare window's; goal 0 only reports.
+  const auto memoryRow = [&](const std::string& work, const std::string& baselineWork,
+                             const std::string& baselineName, double goalMegabytes) {
+    const auto program = Find("BM_StartMainWindow");
+    const auto bare = Find(baselineName);
+    if (!program || !bare) return missing(work);
     const double programKb = program->counters.at("peak_rss_kb");
     const double bareKb = bare->counters.at("peak_rss_kb");
     const double extraKb = programKb - bareKb;
-    rows.push_back({"Peak memory of that start-up", Megabytes(programKb), "bare window " + Megabytes(bareKb),
-                    "+" + Megabytes(extraKb), "≤ +8 MB", Verdict(extraKb <= 8 * kKilobytesPerMegabyte)});
-  } else {
-    missing("Peak memory of that start-up");
-  }
+    rows.push_back({work, Megabytes(programKb), baselineWork + " " + Megabytes(bareKb), "+" + Megabytes(extraKb),
+                    goalMegabytes > 0 ? Format("≤ +%.0f MB", goalMegabytes) : "report",
+                    goalMegabytes > 0 ? Verdict(extraKb <= goalMegabytes * kKilobytesPerMegabyte) : "—"});
+  };
+  memoryRow("Peak memory of that start-up", "bare window", "BM_StartBareWindow", 8);
+  memoryRow("Peak memory of that start-up, against the bare window with text", "bare window with text",
+            "BM_StartBareWindowWithText", 0);
 
   ratioRow("ShowQuestion, 20 choices, term file of 100,000 records", "BM_ShowQuestion",
            "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 1.5);
