@@ -106,14 +106,16 @@ std::string Encode(std::string_view utf8) { return Encoder()(utf8); }
 std::string Decode(std::string_view bytes) { return Decoder()(bytes); }
 
 std::string_view CutToWidth(std::string_view bytes, std::size_t width) {
+  // A byte that cannot lead a double-byte character always ends one, so a
+  // character starts right after it. From there, lead-range bytes pair up
+  // (the second of a pair being a trail byte that lies in the lead range),
+  // so the cut falls inside a character exactly when an odd number of
+  // lead-range bytes stand right before it. Only that run is looked at, not
+  // the whole text, which for field-sized texts costs much less.
   const std::size_t limit = std::min(bytes.size(), width);
-  std::size_t kept = 0;
-  while (kept < limit) {
-    const std::size_t length = IsLeadByte(static_cast<unsigned char>(bytes[kept])) ? 2 : 1;
-    if (kept + length > limit) break;
-    kept += length;
-  }
-  return bytes.substr(0, kept);
+  std::size_t run = 0;
+  while (run < limit && IsLeadByte(static_cast<unsigned char>(bytes[limit - 1 - run]))) ++run;
+  return bytes.substr(0, limit - run % 2);
 }
 
 std::string Field(std::string_view utf8, std::size_t width) {

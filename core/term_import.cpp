@@ -43,6 +43,7 @@ std::size_t SequenceLength(char lead) {
 class Utf8Check {
  public:
   void Feed(std::string_view bytes) {
+    if (!valid_) return;  // once invalid, the rest cannot make it UTF-8
     for (char byte : bytes) high_ = high_ || static_cast<unsigned char>(byte) >= 0x80;
     carry_.append(bytes);
     std::size_t whole = carry_.size();
