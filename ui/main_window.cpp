@@ -299,7 +299,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::ConnectMenu() {
-  connect(&MenuItem("mnuStart"), &QAction::triggered, this, [this] { Perform(StartTest); });
+  connect(&MenuItem("mnuStart"), &QAction::triggered, this, [this] {
+    Perform(StartTest);
+    // The choices take the focus, so the keys 1 to 0 and the arrows pick at
+    // once, even when the test was started while typing in the title box.
+    if (state_.TestState == test_state::kRunning)
+      Child<QRadioButton>(*surface_, ChoiceNames()[0].c_str()).setFocus(Qt::OtherFocusReason);
+  });
   connect(&MenuItem("mnuExcel"), &QAction::triggered, this,
           [this] { toolkit_.ShowMessage(kSpreadsheetMessage, kMessageTitle); });
   connect(&MenuItem("mnuExit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });

@@ -1,0 +1,314 @@
+// The program without a mouse: every window is opened from the menu by
+// keys, Tab walks its controls in reading order and reaches every one, its
+// back button closes it; the arrow keys reach every choice, and a whole test
+// is taken with the keyboard alone.
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+// Where a window is opened from: the menu's position in the menu bar and
+// the item's position in the menu, counted from 0.
+struct MenuPlace {
+  int menu = -1;  // -1: the main window itself, no menu
+  int item = 0;
+};
+
+// The widget that gets a key: an open menu, else the focused control.
+QWidget* KeyTarget() {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  return QApplication::focusWidget();
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = KeyTarget();
+  if (target == nullptr) qFatal("no widget has the keyboard focus");
+  QTest::keyClick(target, key, modifiers);
+}
+
+void PressTimes(Qt::Key key, int times) {
+  for (int i = 0; i < times; ++i) Press(key);
+}
+
+// Alt opens the menu bar; arrows and Enter choose the item.
+void ChooseFromMenu(MenuPlace place) {
+  Press(Qt::Key_Alt, Qt::AltModifier);
+  PressTimes(Qt::Key_Right, place.menu);
+  Press(Qt::Key_Return);
+  PressTimes(Qt::Key_Down, place.item);
+  Press(Qt::Key_Return);
+}
+
+// The window that the last keys made active in place of the one given.
+QWidget* WindowActiveAfter(const QWidget& previous) {
+  QWidget* window = nullptr;
+  if (!QTest::qWaitFor([&] {
+        window = QApplication::activeWindow();
+        return window != nullptr && window != &previous;
+      }))
+    qWarning("no other window became active");
+  return window;
+}
+
+std::unique_ptr<MainWindow> OpenActive(UiFixture& fixture) {
+  auto window = fixture.OpenMainWindow();
+  window->activateWindow();
+  if (!BecomesActive(*window)) qFatal("the main window never became active");
+  return window;
+}
+
+// A tab stop's name; the options of one frame are one stop, as Tab enters
+// a group of options at one of them and the arrows move inside it.
+QString StopName(const QWidget& widget) {
+  if (auto* option = qobject_cast<const QRadioButton*>(&widget); option && option->autoExclusive())
+    return "options of " + widget.parentWidget()->objectName();
+  return widget.objectName();
+}
+
+// Every control of the window that Tab can reach: visible, enabled, taking
+// Tab focus itself (not the parts inside a list or a combo box).
+QSet<QString> TabStopsOf(const QWidget& window) {
+  QSet<QString> stops;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (widget->window() != &window || !widget->isVisibleTo(&window) || !widget->isEnabled())
+      continue;
+    if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() != nullptr) continue;
+    QWidget* parent = widget->parentWidget();
+    if (qobject_cast<QAbstractScrollArea*>(parent) || qobject_cast<QComboBox*>(parent)) continue;
+    if (qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr)) continue;
+    stops.insert(StopName(*widget));
+  }
+  return stops;
+}
+
+// The stops that Tab (or Shift+Tab) visits from the focused control until
+// it comes back to it, the focused one first.
+QStringList TabCycle(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* const start = QApplication::focusWidget();
+  QStringList cycle{StopName(*start)};
+  for (int step = 0; step < 50; ++step) {
+    Press(Qt::Key_Tab, modifiers);
+    if (QApplication::focusWidget() == start) return cycle;
+    cycle << StopName(*QApplication::focusWidget());
+  }
+  cycle << "(never came back)";
+  return cycle;
+}
+
+void TabTo(const QString& name) {
+  for (int step = 0; step < 50 && QApplication::focusWidget()->objectName() != name; ++step)
+    Press(Qt::Key_Tab);
+}
+
+QRadioButton& Choice(const MainWindow& window, int n) {
+  return Child<QRadioButton>(*window.centralWidget(), controls::ChoiceButton(n).c_str());
+}
+
+QString FocusedName() {
+  QWidget* focused = QApplication::focusWidget();
+  return focused ? focused->objectName() : QString();
+}
+
+// Picks choice n by keys: 1 to 9 and 0 pick 1 to 10, the arrow right moves
+// over to 11 to 20.
+void PickByKeys(int n) {
+  const int row = (n - 1) % 10 + 1;
+  Press(static_cast<Qt::Key>(Qt::Key_0 + row % 10));
+  if (n > 10) Press(Qt::Key_Right);
+}
+
+constexpr MenuPlace kStartTest{0, 2};
+
+// A dialog that closed hands the keyboard back to the main window, as the
+// window manager does; offscreen no window manager does it.
+bool BackInMainWindow(MainWindow& main) {
+  const auto othersClosed = [&main] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window != &main && window->isVisible()) return false;
+    return true;
+  };
+  if (!QTest::qWaitFor(othersClosed)) return false;
+  main.activateWindow();
+  return BecomesActive(main);
+}
+
+}  // namespace
+
+class KeyboardTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Each window, opened by keys; Tab and Shift+Tab go round its controls in
+  // reading order, top to bottom and left to right, buttons beside or below
+  // the boxes they act on after them. Its back button then closes it by Enter.
+  void everyWindowByKeys_data() {
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("windowName");
+    QTest::addColumn<QStringList>("cycle");  // from the control focused at opening
+    QTest::addColumn<QString>("back");
+
+    const QString options = "options of ";
+    QTest::newRow("main window") << -1 << 0 << "frmEI"
+                                 << QStringList{"LstTitol", options + "Frame1",
+                                                options + "frmTakuDsp", "cmdCheck", "cmdNext"}
+                                 << "";
+    QTest::newRow("question count") << 0 << 0 << "frmSetei"
+                                    << QStringList{"txtMonSu", "cmdSeteiCan"} << "cmdSeteiCan";
+    QTest::newRow("choice count") << 0 << 1 << "frmTaku" << QStringList{"TakuSu", "PS_cancel"}
+                                  << "PS_cancel";
+    QTest::newRow("title creation")
+        << 1 << 0 << "frmTatol" << QStringList{"txtTatol", "cmdTatolSetei", "cmdTatolModoru"}
+        << "cmdTatolModoru";
+    QTest::newRow("import") << 1 << 1 << "frmNew"
+                            << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
+                            << "cmdReturn";
+    QTest::newRow("record maintenance")
+        << 1 << 2 << "DataMnt"
+        << QStringList{"txtEigo", "txtJapan", "cmdAppend", "cmdReplace", "cmdRefBw", "cmdRefFw",
+                       "cmdEnd", "LstTitol"}
+        << "cmdEnd";
+    QTest::newRow("answer display")
+        << 2 << 0 << "frmHint" << QStringList{options + "Frame1", "cmdHintSetei", "cmdHintModoru"}
+        << "cmdHintModoru";
+    QTest::newRow("version") << 2 << 1 << "frmVer" << QStringList{"cmdOK"} << "cmdOK";
+    // The file chooser is opened from the import dialog's 参照 (menu item -1 here).
+    QTest::newRow("file chooser")
+        << 1 << -1 << "frmFILELIST"
+        << QStringList{"CmFileList", "CmDirList", "CmSyruiList", "CmDriveList", "CmBotuonOk",
+                       "CmButunCancel", "CmCurrent"}
+        << "CmButunCancel";
+  }
+
+  void everyWindowByKeys() {
+    QFETCH(int, menu);
+    QFETCH(int, item);
+    QFETCH(QString, windowName);
+    QFETCH(QStringList, cycle);
+    QFETCH(QString, back);
+
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto main = OpenActive(fixture);
+    QPointer<QWidget> window = main.get();
+    if (menu >= 0) {
+      ChooseFromMenu({menu, item < 0 ? 1 : item});
+      window = WindowActiveAfter(*main);
+      if (item < 0) {
+        TabTo("cmdSansyou");
+        Press(Qt::Key_Return);
+        window = WindowActiveAfter(*window);
+      }
+    }
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), windowName);
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    QCOMPARE(QApplication::focusWidget()->window(), window.data());
+
+    QCOMPARE(TabCycle(), cycle);
+    QStringList backwards{cycle.front()};
+    for (auto stop = cycle.crbegin(); stop != cycle.crend() - 1; ++stop) backwards << *stop;
+    QCOMPARE(TabCycle(Qt::ShiftModifier), backwards);
+    const QSet<QString> everyStop = TabStopsOf(*window);
+    QCOMPARE(QSet<QString>(cycle.begin(), cycle.end()), everyStop);
+
+    if (back.isEmpty()) return;
+    TabTo(back);
+    Press(Qt::Key_Return);
+    QTRY_VERIFY(window.isNull() || !window->isVisible());
+    QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  // Started from the menu by keys, a test puts the focus on the choices; the
+  // arrows then reach all twenty, and each one they reach is picked.
+  void arrowsReachEveryChoice() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto main = OpenActive(fixture);
+    ChooseFromMenu(kStartTest);
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    QCOMPARE(FocusedName(), QStringLiteral("ASW1"));
+    QCOMPARE(fixture.state.SelectedChoice, 0);  // focused, not yet picked
+
+    Press(Qt::Key_1);
+    QSet<int> picked{fixture.state.SelectedChoice};
+    const auto walk = [&](Qt::Key key, int times) {
+      for (int i = 0; i < times; ++i) {
+        Press(key);
+        const int n = fixture.state.SelectedChoice;
+        QVERIFY(Choice(*main, n).isChecked());
+        QCOMPARE(FocusedName(), QString::fromStdString(controls::ChoiceButton(n)));
+        picked.insert(n);
+      }
+    };
+    walk(Qt::Key_Down, 9);
+    QCOMPARE(fixture.state.SelectedChoice, 10);
+    walk(Qt::Key_Right, 1);
+    QCOMPARE(fixture.state.SelectedChoice, 20);
+    walk(Qt::Key_Up, 9);
+    QCOMPARE(fixture.state.SelectedChoice, 11);
+    walk(Qt::Key_Left, 1);
+    QCOMPARE(fixture.state.SelectedChoice, 1);
+    QCOMPARE(picked.size(), 20);
+  }
+
+  // Five questions of five choices, set in the dialogs, started, answered,
+  // checked and stepped through by keys alone, up to the success rate.
+  void wholeTestByKeys() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto main = OpenActive(fixture);
+
+    ChooseFromMenu({0, 1});  // 択数設定: the arrow down picks the first entry, 5
+    QCOMPARE(WindowActiveAfter(*main)->objectName(), QStringLiteral("frmTaku"));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    QCOMPARE(fixture.state.ChoiceCount, 5);
+    QVERIFY(BackInMainWindow(*main));
+
+    ChooseFromMenu({0, 0});  // 選択問題: the count is selected, typing replaces it
+    QCOMPARE(WindowActiveAfter(*main)->objectName(), QStringLiteral("frmSetei"));
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    Press(Qt::Key_Return);
+    QCOMPARE(fixture.state.QuestionCount, 5);
+    QVERIFY(BackInMainWindow(*main));
+
+    ChooseFromMenu(kStartTest);
+    for (int question = 1; question <= 5; ++question) {
+      QCOMPARE(fixture.state.QuestionNumber, question);
+      PickByKeys(fixture.state.CorrectChoice);
+      QCOMPARE(fixture.state.SelectedChoice, fixture.state.CorrectChoice);
+      Press(Qt::Key_Return);
+      QCOMPARE(Child<QLabel>(*main->centralWidget(), "lblMsgOut").text(), QStringLiteral("正解"));
+      TabTo("cmdNext");
+      Press(Qt::Key_Return);
+    }
+    QCOMPARE(Child<QLabel>(*main->centralWidget(), "txtSeikaiSu").text(), QStringLiteral("5"));
+    // Each setting asks for a new start from the menu; the last 次へ gives the rate.
+    const QString startFromMenu = "メッセージ: プルダウンメニューのテスト開始から始めて下さい";
+    QCOMPARE(MessagesShown(fixture.messenger),
+             (QStringList{startFromMenu, startFromMenu, "成績: 正解率  100 %"}));
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::KeyboardTest)
+#include "test_keyboard.moc"
