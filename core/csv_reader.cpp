@@ -1,5 +1,7 @@
 #include "core/csv_reader.h"
 
+#include <algorithm>
+
 namespace pokopen {
 namespace {
 
@@ -12,9 +14,38 @@ bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
 CsvReader::CsvReader(std::streambuf& source, std::size_t maxFieldBytes)
     : source_(source), maxFieldBytes_(maxFieldBytes) {}
 
-int CsvReader::Take() { return source_.sbumpc(); }
+bool CsvReader::Refill() {
+  const std::streamsize count = source_.sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  next_ = buffer_.data();
+  end_ = next_ + std::max<std::streamsize>(count, 0);
+  return count > 0;
+}
 
-int CsvReader::Peek() { return source_.sgetc(); }
+int CsvReader::Peek() {
+  if (next_ == end_ && !Refill()) return kEnd;
+  return static_cast<unsigned char>(*next_);
+}
+
+int CsvReader::Take() {
+  const int byte = Peek();
+  if (byte != kEnd) ++next_;
+  return byte;
+}
+
+template <typename IsStop>
+const char* CsvReader::FindStop(IsStop isStop) const {
+  const char* stop = next_;
+  while (stop != end_ && !isStop(*stop)) ++stop;
+  return stop;
+}
+
+void CsvReader::AppendUpTo(std::string& field, const char* stop) {
+  const auto length = static_cast<std::size_t>(stop - next_);
+  const std::size_t room = maxFieldBytes_ - std::min(field.size(), maxFieldBytes_);
+  field.append(next_, std::min(length, room));
+  if (length > room) fieldCut_ = true;
+  next_ = stop;
+}
 
 void CsvReader::FinishLineEnd(int first) {
   if (first == '\r' && Peek() == '\n') Take();
@@ -50,33 +81,38 @@ std::optional<std::string> CsvReader::NextField() {
   std::string field;
   std::size_t quotedLength = 0;  // bytes that trailing-blank trimming must keep
 
+  // Runs of ordinary bytes are taken whole; the byte that stops a run is
+  // dealt with on its own.
   if (Peek() == '"') {
     Take();
-    for (int byte = Take(); byte != kEnd; byte = Take()) {
+    while (Peek() != kEnd) {
+      const char* stop = FindStop([](char byte) { return byte == '"' || IsLineEnd(byte); });
+      AppendUpTo(field, stop);
+      if (stop == end_) continue;
+      const int byte = Take();
       if (byte == '"') {
         if (Peek() != '"') break;
-        Take();
-      } else if (IsLineEnd(byte)) {
+        Append(field, Take());
+      } else {
         Append(field, byte);
         if (byte == '\r' && Peek() == '\n') Append(field, Take());
         ++line_;
-        continue;
       }
-      Append(field, byte);
     }
     quotedLength = field.size();
   }
 
-  for (int byte = Take(); byte != kEnd; byte = Take()) {
+  while (Peek() != kEnd) {
+    const char* stop = FindStop([](char byte) { return byte == ',' || IsLineEnd(byte); });
+    AppendUpTo(field, stop);
+    if (stop == end_) continue;
+    const int byte = Take();
     if (byte == ',') {
       fieldPending_ = true;
-      break;
-    }
-    if (IsLineEnd(byte)) {
+    } else {
       FinishLineEnd(byte);
-      break;
     }
-    Append(field, byte);
+    break;
   }
 
   while (field.size() > quotedLength && field.back() == ' ') field.pop_back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,13 +17,16 @@ namespace pokopen {
 //   quotes; a doubled quote inside quotes is one quote; text after the
 //   closing quote, up to the next separator, belongs to the field.
 // Works on bytes: CP932 and UTF-8 never hold a blank, comma, quote, CR or LF
-// inside a multi-byte character. Reads one byte at a time from the buffer,
-// so memory does not grow with the source.
+// inside a multi-byte character. Reads the source through a fixed buffer of
+// its own and takes the bytes between separators as whole runs, so memory
+// does not grow with the source.
 class CsvReader {
  public:
   // Fields longer than maxFieldBytes keep their first maxFieldBytes bytes;
   // the rest is read past.
   explicit CsvReader(std::streambuf& source, std::size_t maxFieldBytes = 4096);
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
 
   // The next field, or nothing at the end of the source.
   std::optional<std::string> NextField();
@@ -36,12 +40,23 @@ class CsvReader {
  private:
   int Take();
   int Peek();
+  // Reads the next part of the source into the buffer; false at its end.
+  bool Refill();
+  // The position of the first byte from next_ on that is one of the stops,
+  // or end_.
+  template <typename IsStop>
+  const char* FindStop(IsStop isStop) const;
   // Consumes a line end whose first byte (CR or LF) was just taken.
   void FinishLineEnd(int first);
   void Append(std::string& field, int byte);
+  // Appends the bytes from next_ up to stop and moves next_ there.
+  void AppendUpTo(std::string& field, const char* stop);
 
   std::streambuf& source_;
   std::size_t maxFieldBytes_;
+  std::array<char, 1 << 14> buffer_{};
+  const char* next_ = buffer_.data();  // the bytes not read yet: next_ to end_
+  const char* end_ = buffer_.data();
   std::int64_t line_ = 1;
   std::int64_t fieldLine_ = 0;
   bool fieldCut_ = false;

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/csv_reader.h"
+
+namespace pokopen {
+namespace {
+
+struct Expected {
+  std::string text;
+  std::int64_t line;
+};
+
+// A source far longer than any read buffer, with lines of every length, so
+// that commas, both bytes of CR LF, quotes and doubled quotes each fall on
+// a buffer boundary somewhere; every field and its line must come out whole.
+TEST(CsvReaderLongSource, ReadsFieldsThatCrossBufferBoundaries) {
+  const char* lineEnds[] = {"\r\n", "\n", "\r"};
+  std::string source;
+  std::vector<Expected> expected;
+  std::int64_t line = 1;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string term = std::string(static_cast<std::size_t>(i % 37), 'a') + std::to_string(i);
+    const std::string padding(static_cast<std::size_t>(i % 11), 'b');
+    source += (i % 3 == 0 ? "  " : "") + term + ",\"q" + padding + ",\r\n\"\"x\" " + lineEnds[i % 3];
+    expected.push_back({term, line});
+    expected.push_back({"q" + padding + ",\r\n\"x", line});
+    line += 2;  // the content holds a line end of its own
+  }
+
+  std::stringbuf buffer(source);
+  CsvReader reader(buffer);
+  std::vector<Expected> read;
+  while (auto field = reader.NextField()) read.push_back({*field, reader.FieldLine()});
+  ASSERT_EQ(read.size(), expected.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    ASSERT_EQ(read[i].text, expected[i].text) << "field " << i;
+    ASSERT_EQ(read[i].line, expected[i].line) << "field " << i;
+  }
+}
+
+}  // namespace
+}  // namespace pokopen
