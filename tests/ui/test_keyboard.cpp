@@ -170,8 +170,8 @@ class KeyboardTest : public QObject {
                                  << QStringList{"LstTitol", options + "Frame1",
                                                 options + "frmTakuDsp", "cmdCheck", "cmdNext"}
                                  << "";
-    QTest::newRow("question count") << 0 << 0 << "frmSetei"
-                                    << QStringList{"txtMonSu", "cmdSeteiCan"} << "cmdSeteiCan";
+    QTest::newRow("question count")
+        << 0 << 0 << "frmSetei" << QStringList{"txtMonSu", "cmdSeteiCan"} << "cmdSeteiCan";
     QTest::newRow("choice count") << 0 << 1 << "frmTaku" << QStringList{"TakuSu", "PS_cancel"}
                                   << "PS_cancel";
     QTest::newRow("title creation")
@@ -181,20 +181,19 @@ class KeyboardTest : public QObject {
                             << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
                             << "cmdReturn";
     QTest::newRow("record maintenance")
-        << 1 << 2 << "DataMnt"
-        << QStringList{"txtEigo", "txtJapan", "cmdAppend", "cmdReplace", "cmdRefBw", "cmdRefFw",
-                       "cmdEnd", "LstTitol"}
+        << 1 << 2 << "DataMnt" << QStringList{"txtEigo",  "txtJapan", "cmdAppend", "cmdReplace",
+                                              "cmdRefBw", "cmdRefFw", "cmdEnd",    "LstTitol"}
         << "cmdEnd";
     QTest::newRow("answer display")
         << 2 << 0 << "frmHint" << QStringList{options + "Frame1", "cmdHintSetei", "cmdHintModoru"}
         << "cmdHintModoru";
     QTest::newRow("version") << 2 << 1 << "frmVer" << QStringList{"cmdOK"} << "cmdOK";
     // The file chooser is opened from the import dialog's 参照 (menu item -1 here).
-    QTest::newRow("file chooser")
-        << 1 << -1 << "frmFILELIST"
-        << QStringList{"CmFileList", "CmDirList", "CmSyruiList", "CmDriveList", "CmBotuonOk",
-                       "CmButunCancel", "CmCurrent"}
-        << "CmButunCancel";
+    QTest::newRow("file chooser") << 1 << -1 << "frmFILELIST"
+                                  << QStringList{"CmFileList",  "CmDirList",  "CmSyruiList",
+                                                 "CmDriveList", "CmBotuonOk", "CmButunCancel",
+                                                 "CmCurrent"}
+                                  << "CmButunCancel";
   }
 
   void everyWindowByKeys() {
