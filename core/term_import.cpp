@@ -1,6 +1,7 @@
 #include "core/term_import.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -71,13 +72,14 @@ class Utf8Check {
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
 // CP932 nor UTF-8 uses these bytes inside a character.
 bool HoldsControlCodes(std::string_view bytes) {
+  constexpr std::uint32_t kTextControls = (1u << '\t') | (1u << '\n') | (1u << '\f') | (1u << '\r') | (1u << 0x1A);
+  // Folded over the whole chunk without a branch, so the loop runs on many bytes at once.
+  std::uint32_t found = 0;
   for (char byte : bytes) {
     const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x20 && code != '\t' && code != '\n' && code != '\r' && code != '\f' && code != 0x1A) {
-      return true;
-    }
+    found |= static_cast<std::uint32_t>(code < 0x20) & ~(kTextControls >> (code & 0x1F));
   }
-  return false;
+  return (found & 1) != 0;
 }
 
 // Drops a multi-byte sequence that a cut to the reader's field limit split.
