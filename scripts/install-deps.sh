@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-ipafont-gothic
   # the Debian package and its test
   desktop-file-utils dpkg-dev
+  # the fuzz targets: clang and its libFuzzer and sanitizer runtimes
+  clang-14 libclang-rt-14-dev
   "$@")
 
 missing=()
