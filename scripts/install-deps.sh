@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-ipafont-gothic
   # the Debian package and its test
   desktop-file-utils dpkg-dev
+  # the screen reader's test: a virtual screen, a D-Bus session, AT-SPI for Python
+  xvfb dbus at-spi2-core python3-gi gir1.2-atspi-2.0
   # the fuzz targets: clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
   "$@")

@@ -1,0 +1,212 @@
+"""Reads the running program's main window through AT-SPI, as a screen
+reader does: the counters with the labels beside them, the question, every
+choice, and the result word after a check. It answers one question right
+and one wrong through the accessible actions alone.
+
+Usage: read_main_window.py TERMS_TSV RECORD_COUNT
+TERMS_TSV is the readable source of the first title (a title line, then
+"term<TAB>content" lines); RECORD_COUNT the records of its term file.
+Exits 0 when everything reads as expected, 1 with the reasons otherwise.
+"""
+
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# The bindings mark the action names deprecated for a replacement they do not
+# expose under its own name.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+PROGRAM = "pokopen-quiz"
+CAPTION = "ぽこぺんくいず"
+TIMEOUT = 20.0
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL:", message)
+
+
+def wait_for(what, probe):
+    """The first true value of probe() within the timeout, else None."""
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        value = probe()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail("gave up waiting for " + what)
+    return None
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def descendants(node):
+    for child in children(node):
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def main_window():
+    desktop = Atspi.get_desktop(0)
+    for application in children(desktop):
+        if application is not None and application.get_name() == PROGRAM:
+            for frame in children(application):
+                if frame.get_role() == Atspi.Role.FRAME and frame.get_name() == CAPTION:
+                    return frame
+    return None
+
+
+def position(node):
+    extents = node.get_extents(Atspi.CoordType.SCREEN)
+    return extents.x, extents.y
+
+
+def of_role(window, role):
+    return [node for node in descendants(window) if node.get_role() == role]
+
+
+def labels(window):
+    return of_role(window, Atspi.Role.LABEL)
+
+
+def counter_rows(window):
+    """Each label's text with the texts of the labels to its right on the
+    same row, as a screen reader reading by lines gives them."""
+    placed = [(position(label), label.get_name()) for label in labels(window)]
+    rows = {}
+    for (x, y), text in placed:
+        row = next((key for key in rows if abs(key - y) <= 4), y)
+        rows.setdefault(row, []).append((x, text))
+    return [[text for _, text in sorted(row)] for _, row in sorted(rows.items())]
+
+
+def read_counters(window):
+    """The counter values by the label before them: "全部で" -> "20"."""
+    values = {}
+    for row in counter_rows(window):
+        for caption, unit in (("全部で", "問"), ("現在", "問目です"), ("正解は", "問です"),
+                              ("現在の登録数は", "個")):
+            if caption in row:
+                at = row.index(caption)
+                if at + 2 < len(row) and row[at + 2] == unit:
+                    values[caption] = row[at + 1]
+    return values
+
+
+def act(node, *names):
+    """Runs the first of the node's actions that has one of the names."""
+    available = [node.get_action_name(i) for i in range(node.get_n_actions())]
+    for index, name in enumerate(available):
+        if name.lower() in names:
+            node.do_action(index)
+            return
+    fail("%s %r offers no %s action, only %s" % (node.get_role_name(), node.get_name(), names,
+                                                  available))
+
+
+def named(window, role, name):
+    return next((node for node in of_role(window, role) if node.get_name() == name), None)
+
+
+def choices(window):
+    """The choice buttons, left column top to bottom, then the right one."""
+    buttons = [node for node in of_role(window, Atspi.Role.RADIO_BUTTON)
+               if node.get_name() not in ("用語名", "内容")]
+    return sorted(buttons, key=lambda button: position(button))
+
+
+def question(window):
+    """The question: the label inside the frame "問題" that holds no options."""
+    for frame in of_role(window, Atspi.Role.PANEL):
+        if frame.get_name() == "問題" and not of_role(frame, Atspi.Role.RADIO_BUTTON):
+            texts = [label.get_name() for label in labels(frame)]
+            return texts[0].strip() if texts else None
+    return None
+
+
+def result_word(window):
+    words = [label.get_name() for label in labels(window)
+             if label.get_name() in ("正解", "間違い")]
+    return words[0] if words else None
+
+
+def expect(what, actual, expected):
+    if actual != expected:
+        fail("%s reads %r, expected %r" % (what, actual, expected))
+
+
+def main():
+    terms_file, record_count = sys.argv[1], sys.argv[2]
+    with open(terms_file, encoding="utf-8") as source:
+        lines = source.read().splitlines()
+    title, contents = lines[0], dict(line.split("\t") for line in lines[1:])
+    questions = str(min(int(record_count), 20))
+
+    window = wait_for("the main window on the accessibility bus", main_window)
+    if window is None:
+        return 1
+    title_box = of_role(window, Atspi.Role.COMBO_BOX)
+    expect("the title box", [box.get_name().rstrip() for box in title_box], [title])
+    expect("the records counter", read_counters(window).get("現在の登録数は"), record_count)
+
+    start = next((item for item in of_role(window, Atspi.Role.MENU_ITEM)
+                  if item.get_name() == "テスト開始"), None)
+    if start is None:
+        fail("no menu item テスト開始")
+        return 1
+    act(start, "press", "click", "activate", "trigger")
+    if not wait_for("the first question", lambda: question(window) not in (None, "", "問題")):
+        return 1
+
+    # One question answered right, the next one wrong.
+    for number, answer_right in ((1, True), (2, False)):
+        asked = question(window)
+        offered = [button.get_name().strip() for button in choices(window)]
+        expect("the offered choices", len([text for text in offered if text]), 20)
+        if asked not in contents:
+            fail("the question %r is not a term of the title" % asked)
+            return 1
+        right = contents[asked]
+        if right not in offered:
+            fail("the right answer %r is not among the choices %s" % (right, offered))
+            return 1
+        pick = offered.index(right) if answer_right else (offered.index(right) + 1) % 20
+        act(choices(window)[pick], "press", "click", "toggle")
+        check = named(window, Atspi.Role.PUSH_BUTTON, "チェック")
+        act(check, "press", "click")
+        word = wait_for("the result word", lambda: result_word(window))
+        print("question %d: %s; choices: %s; picked %s: %s" % (number, asked, " / ".join(offered),
+                                                               offered[pick], word))
+        expect("the result word", word, "正解" if answer_right else "間違い")
+        counters = read_counters(window)
+        print("counters:", ", ".join("%s %s" % item for item in counters.items()))
+        expect("全部で", counters.get("全部で"), questions)
+        expect("現在", counters.get("現在"), str(number))
+        expect("正解は", counters.get("正解は"), "1")
+        if number == 1:
+            act(named(window, Atspi.Role.PUSH_BUTTON, "次へ"), "press", "click")
+            wait_for("the second question", lambda: counters_read(window, "現在", "2"))
+
+    print("accessibility: the main window reads as expected" if not failures else
+          "accessibility: %d failures" % len(failures))
+    return 1 if failures else 0
+
+
+def counters_read(window, caption, value):
+    return read_counters(window).get(caption) == value
+
+
+if __name__ == "__main__":
+    sys.exit(main())
