@@ -72,14 +72,15 @@ class Utf8Check {
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
 // CP932 nor UTF-8 uses these bytes inside a character.
 bool HoldsControlCodes(std::string_view bytes) {
-  constexpr std::uint32_t kTextControls = (1u << '\t') | (1u << '\n') | (1u << '\f') | (1u << '\r') | (1u << 0x1A);
-  // Folded over the whole chunk without a branch, so the loop runs on many bytes at once.
-  std::uint32_t found = 0;
+  // Counted with comparisons only, which the compiler runs on many bytes at
+  // once: each byte adds 1 when it is a control code other than the five.
+  std::size_t controls = 0;
   for (char byte : bytes) {
     const auto code = static_cast<unsigned char>(byte);
-    found |= static_cast<std::uint32_t>(code < 0x20) & ~(kTextControls >> (code & 0x1F));
+    controls += static_cast<std::size_t>((code < 0x20) - (code == '\t') - (code == '\n') - (code == '\f') -
+                                         (code == '\r') - (code == 0x1A));
   }
-  return (found & 1) != 0;
+  return controls != 0;
 }
 
 // Drops a multi-byte sequence that a cut to the reader's field limit split.
