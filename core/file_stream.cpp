@@ -56,8 +56,8 @@ InputFile::int_type InputFile::underflow() {
   return traits_type::to_int_type(buffer_[0]);
 }
 
-StagedFile::StagedFile(std::string target)
-    : target_(std::move(target)), stagingPath_(target_ + ".new") {
+StagedFile::StagedFile(std::string target, Durability durability)
+    : target_(std::move(target)), stagingPath_(target_ + ".new"), durability_(durability) {
   descriptor_ = ::open(stagingPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor_ < 0) throw FileError(target_, kCannotWrite, errno);
   pending_.reserve(kWriteChunk);
@@ -98,7 +98,8 @@ void StagedFile::Flush() {
 
 void StagedFile::Commit() {
   Flush();
-  if (::fsync(descriptor_) != 0) throw FileError(target_, kCannotWrite, errno);
+  const bool flushed = durability_ == Durability::Flushed;
+  if (flushed && ::fsync(descriptor_) != 0) throw FileError(target_, kCannotWrite, errno);
   const int closed = ::close(descriptor_);
   descriptor_ = -1;
   if (closed != 0 || std::rename(stagingPath_.c_str(), target_.c_str()) != 0) {
@@ -106,7 +107,7 @@ void StagedFile::Commit() {
     ::unlink(stagingPath_.c_str());
     throw FileError(target_, kCannotWrite, reason);
   }
-  SyncFolderOf(target_);
+  if (flushed) SyncFolderOf(target_);
 }
 
 }  // namespace pokopen

@@ -30,12 +30,17 @@ class InputFile final : public std::streambuf {
   std::array<char, 1 << 16> buffer_{};
 };
 
+// Whether a staged file is flushed to disk before it replaces its target. A
+// scratch file, which a crash may lose without harm because nothing depends
+// on it once the operation that wrote it has ended, is only renamed.
+enum class Durability { Flushed, Scratch };
+
 // A file that replaces its target in one step: written to target + ".new"
 // beside it, flushed to disk, then renamed over the target by Commit(). Until
 // then the target is untouched; dropped without Commit(), the new file is removed.
 class StagedFile {
  public:
-  explicit StagedFile(std::string target);
+  explicit StagedFile(std::string target, Durability durability = Durability::Flushed);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -50,6 +55,7 @@ class StagedFile {
 
   std::string target_;
   std::string stagingPath_;
+  Durability durability_;
   int descriptor_ = -1;
   std::string pending_;
 };

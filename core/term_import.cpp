@@ -173,7 +173,8 @@ Conversion ConvertCsv(const std::string& path) {
   InputFile source(path);
   for (std::size_t skipped = 0; skipped < found.markLength; ++skipped) source.sbumpc();
 
-  StagedFile scratch(WorkingPath(kScratchFileName));
+  // The scratch file is read back at once to be copied; only that copy must reach the disk.
+  StagedFile scratch(WorkingPath(kScratchFileName), Durability::Scratch);
   CsvReader reader(source);
   cp932::Encoder encode;
   Conversion conversion;
