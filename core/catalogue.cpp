@@ -139,10 +139,15 @@ std::int32_t CountTerms(const SharedState& state) {
 }
 
 TermRead ReadTerm(const SharedState& state, std::int32_t n) {
+  cp932::Decoder decode;
+  return ReadTerm(state, n, decode);
+}
+
+TermRead ReadTerm(const SharedState& state, std::int32_t n, cp932::Decoder& decode) {
   const std::optional<std::string> path = TermPath(state);
   if (!path) return {BlankTermRecord(), 0};
   const record_file::RecordRead read = record_file::ReadRecord(*path, kTermRecordSize, n);
-  return {DecodeTermRecord(read.bytes), 0};
+  return {DecodeTermRecord(read.bytes, decode), 0};
 }
 
 int WriteTerm(const SharedState& state, std::int32_t n, const TermRecord& record) {
@@ -171,9 +176,13 @@ TitleRecord DecodeTitleRecord(std::string_view bytes) {
 }
 
 TermRecord DecodeTermRecord(std::string_view bytes) {
+  cp932::Decoder decode;
+  return DecodeTermRecord(bytes, decode);
+}
+
+TermRecord DecodeTermRecord(std::string_view bytes, cp932::Decoder& decode) {
   const std::string filled = FilledOut(bytes, kTermRecordSize);
   const std::string_view view = filled;
-  cp932::Decoder decode;
   return {decode(view.substr(0, kTermWidth)), decode(view.substr(kReservedOffset, kReservedWidth)),
           decode(view.substr(kContentOffset, kTermWidth))};
 }

@@ -10,6 +10,9 @@ namespace pokopen {
 
 class Toolkit;
 struct SharedState;
+namespace cp932 {
+class Decoder;
+}  // namespace cp932
 
 inline constexpr std::string_view EndMarker = "999999999999999999999999999999";
 inline constexpr std::string_view CatalogueFileName = "tatol.txt";
@@ -89,6 +92,10 @@ struct TermRead {
 // Record n of the term file in use. Past the end: an all-blank record; a
 // partial last record: its bytes filled out with blanks. Status is always 0.
 TermRead ReadTerm(const SharedState& state, std::int32_t n);
+// The same, decoding with a conversion the caller opened for all the reads
+// of one operation (a question reads 21 records; opening the conversion
+// costs about as much as decoding a record).
+TermRead ReadTerm(const SharedState& state, std::int32_t n, cp932::Decoder& decode);
 
 // Writes the record as record n of the term file in use. Throws Refusal for
 // text CP932 cannot hold (the file is unchanged). Status is always 0.
@@ -99,5 +106,6 @@ std::string EncodeTitleRecord(const TitleRecord& record);
 std::string EncodeTermRecord(const TermRecord& record);
 TitleRecord DecodeTitleRecord(std::string_view bytes);
 TermRecord DecodeTermRecord(std::string_view bytes);
+TermRecord DecodeTermRecord(std::string_view bytes, cp932::Decoder& decode);
 
 }  // namespace pokopen

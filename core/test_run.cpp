@@ -5,6 +5,7 @@
 
 #include "core/catalogue.h"
 #include "core/context.h"
+#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
@@ -71,6 +72,15 @@ std::int32_t OfferedRecord(const SharedState& state, int i) {
   return slot >= 1 ? state.ChoiceList[slot - 1] : 0;
 }
 
+// SetChoiceText with a conversion opened by the caller, so a question opens
+// one for all its reads.
+void ShowChoice(Context& context, std::int32_t record, int button, cp932::Decoder& decode) {
+  // Record numbers start at 1; a slot without a record leaves the button empty.
+  const std::string text =
+      record >= 1 ? AnswerSide(ReadTerm(context.state, record, decode).record, context.state.AskMode) : "";
+  if (IsChoiceButton(button)) context.screen.SetCaption(controls::ChoiceButton(button), text);
+}
+
 void RevealAnswer(Context& context) {
   const SharedState& state = context.state;
   context.screen.SetCaption(controls::HINT, AnswerSide(state.CurrentItem, state.AskMode));
@@ -131,11 +141,12 @@ void StartTest(Context& context) {
 
 void ShowQuestion(Context& context) {
   SharedState& state = context.state;
+  cp932::Decoder decode;
   for (int i = 0; i < state.ChoiceCount; ++i) {
-    SetChoiceText(context, OfferedRecord(state, i), i + 1);
+    ShowChoice(context, OfferedRecord(state, i), i + 1, decode);
     if (state.ChoiceOrder[i] == 1) state.CorrectChoice = static_cast<std::int16_t>(i + 1);
   }
-  const TermRead read = ReadTerm(state, state.ChoiceList[0]);
+  const TermRead read = ReadTerm(state, state.ChoiceList[0], decode);
   if (read.status != 0) return;
   state.CurrentItem = read.record;
   context.screen.SetCaption(controls::MONDAI, QuestionSide(state.CurrentItem, state.AskMode));
@@ -200,10 +211,8 @@ void NextQuestion(Context& context) {
 }
 
 void SetChoiceText(Context& context, std::int32_t record, int button) {
-  // Record numbers start at 1; a slot without a record leaves the button empty.
-  const std::string text =
-      record >= 1 ? AnswerSide(ReadTerm(context.state, record).record, context.state.AskMode) : "";
-  if (IsChoiceButton(button)) context.screen.SetCaption(controls::ChoiceButton(button), text);
+  cp932::Decoder decode;
+  ShowChoice(context, record, button, decode);
 }
 
 void ClearChoiceText(Context& context, int button) {
