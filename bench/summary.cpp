@@ -36,10 +36,15 @@ std::string Megabytes(double kilobytes) { return Format("%.1f MB", kilobytes / k
 
 std::string Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// 1000000 as "1,000,000".
 std::string Pairs(std::int64_t pairs) {
-  std::string digits = std::to_string(pairs);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return digits;
+  const std::string digits = std::to_string(pairs);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
 }
 
 void Print(std::ostream& out, const std::vector<Row>& rows) {
@@ -104,7 +109,7 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
     const double programKb = program->counters.at("peak_rss_kb");
     const double bareKb = bare->counters.at("peak_rss_kb");
     const double extraKb = programKb - bareKb;
-    rows.push_back({work, Megabytes(programKb), baselineWork + " " + Megabytes(bareKb), "+" + Megabytes(extraKb),
+    rows.push_back({work, Megabytes(programKb), baselineWork + " " + Megabytes(bareKb), Format("%+.1f MB", extraKb / kKilobytesPerMegabyte),
                     goalMegabytes > 0 ? Format("≤ +%.0f MB", goalMegabytes) : "report",
                     goalMegabytes > 0 ? Verdict(extraKb <= goalMegabytes * kKilobytesPerMegabyte) : "—"});
   };
@@ -156,6 +161,28 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
     rows.push_back({"Import time per pair, " + Pairs(pairs) + " pairs", Duration(seconds),
                     "mean of the sizes " + Duration(meanPerPair), Format("%+.0f %%", deviation), "within ±25 %",
                     Verdict(std::abs(deviation) <= 25)});
+  }
+
+  // The cost of each further pair between two sizes, which leaves out the
+  // cost every import pays once (the flushes to disk, the catalogue).
+  std::vector<std::pair<std::string, double>> marginal;
+  for (std::size_t i = 1; i < perPair.size(); ++i) {
+    const auto [smaller, smallerSeconds] = perPair[i - 1];
+    const auto [larger, largerSeconds] = perPair[i];
+    const double extraSeconds = largerSeconds * static_cast<double>(larger) - smallerSeconds * static_cast<double>(smaller);
+    marginal.emplace_back(Pairs(smaller) + " to " + Pairs(larger), extraSeconds / static_cast<double>(larger - smaller));
+  }
+  double meanMarginal = 0;
+  for (const auto& [span, seconds] : marginal) meanMarginal += seconds / static_cast<double>(marginal.size());
+  for (const auto& [span, seconds] : marginal) {
+    rows.push_back({"Import time per further pair, " + span + " pairs", Duration(seconds),
+                    "mean of the spans " + Duration(meanMarginal),
+                    Format("%+.0f %%", (seconds / meanMarginal - 1) * 100), "report", "—"});
+  }
+  if (!perPair.empty() && !marginal.empty()) {
+    const auto [pairs, seconds] = perPair.front();
+    const double onceSeconds = seconds * static_cast<double>(pairs) - marginal.front().second * static_cast<double>(pairs);
+    rows.push_back({"Import cost paid once, whatever the size", Duration(onceSeconds), "—", "—", "report", "—"});
   }
 
   const auto smallImport = Find("BM_ImportProcess/1000/0");
