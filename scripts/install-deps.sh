@@ -2,16 +2,26 @@
 # Installs the Debian packages the build and the tests need, plus any named
 # as arguments, when they are missing: apt-get directly as root, through sudo
 # otherwise. Does nothing when everything is there.
+# Usage: install-deps.sh [--build-only] [PACKAGE...]
+# --build-only leaves out what only the tests need (the run command's choice).
 set -euo pipefail
 
-packages=(cmake g++ ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-ipafont-gothic
+build_packages=(cmake g++ ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-ipafont-gothic)
+test_packages=(
   # the Debian package and its test
   desktop-file-utils dpkg-dev
   # the screen reader's test: a virtual screen, a D-Bus session, AT-SPI for Python
   xvfb dbus at-spi2-core python3-gi gir1.2-atspi-2.0
   # the fuzz targets: clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
-  "$@")
+)
+
+if [ "${1:-}" = --build-only ]; then
+  shift
+  packages=("${build_packages[@]}" "$@")
+else
+  packages=("${build_packages[@]}" "${test_packages[@]}" "$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -10,9 +10,9 @@ have_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
 
 # Without a screen the hint below points to Xvfb, so have it ready.
 if have_display; then
-  bash "$repo_dir/scripts/install-deps.sh"
+  bash "$repo_dir/scripts/install-deps.sh" --build-only
 else
-  bash "$repo_dir/scripts/install-deps.sh" xvfb xauth
+  bash "$repo_dir/scripts/install-deps.sh" --build-only xvfb xauth
 fi
 build_project
 
