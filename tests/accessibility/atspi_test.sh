@@ -45,6 +45,12 @@ bash "$source_dir/scripts/prepare-workdir.sh" "$work_dir" "$samples_dir" "$sourc
 records=$(($(stat -c %s "$work_dir/tango01.txt") / 112))
 terms=("$source_dir"/resources/samples/01-*.tsv)
 
+# In a sanitizer build: libxkbcommon-x11, which only the X11 platform loads,
+# copies names with strndup from buffers without a terminating zero, which
+# the strict string check of AddressSanitizer reports as an overflow.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 (cd "$work_dir" && exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   "$program" >"$scratch/program.log" 2>&1) &
 program_pid=$!
