@@ -125,38 +125,39 @@ std::string Field(std::string_view utf8, std::size_t width) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
+  // Each lead byte names its length; the second byte alone rules out
+  // overlongs (after E0, F0), surrogates (after ED) and code points above
+  // U+10FFFF (after F4), so no code point has to be put together.
+  const std::size_t size = bytes.size();
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const auto continues = [&](std::size_t i, std::size_t count) {
+    if (i + count > size) return false;
+    for (std::size_t k = 1; k < count; ++k) {
+      if ((at(i + k) & 0xC0) != 0x80) return false;
+    }
+    return true;
+  };
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+  while (i < size) {
+    const unsigned char lead = at(i);
     if (lead < 0x80) {
       ++i;
-      continue;
-    }
-    std::size_t length;
-    char32_t codePoint;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      codePoint = lead & 0x1F;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      if (!continues(i, 2)) return false;
+      i += 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      codePoint = lead & 0x0F;
+      if (!continues(i, 3)) return false;
+      const unsigned char second = at(i + 1);
+      if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return false;
+      i += 3;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      codePoint = lead & 0x07;
+      if (!continues(i, 4)) return false;
+      const unsigned char second = at(i + 1);
+      if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) return false;
+      i += 4;
     } else {
       return false;  // a continuation byte, an overlong lead (C0, C1) or F5-FF
     }
-    if (i + length > bytes.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < kSmallest[length]) return false;                 // overlong
-    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;    // surrogate
-    if (codePoint > 0x10FFFF) return false;
-    i += length;
   }
   return true;
 }

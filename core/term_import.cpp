@@ -1,5 +1,6 @@
 #include "core/term_import.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -39,23 +40,35 @@ std::size_t SequenceLength(char lead) {
   return 1;
 }
 
-// Checks a whole file for strict UTF-8 chunk by chunk: a sequence cut by the
-// end of a chunk is carried over to the next.
+// Checks a whole file for strict UTF-8 chunk by chunk, each chunk where it
+// lies: only a sequence cut by the end of a chunk is carried over, to be
+// completed by the first bytes of the next.
 class Utf8Check {
  public:
   void Feed(std::string_view bytes) {
     if (!valid_) return;  // once invalid, the rest cannot make it UTF-8
-    for (char byte : bytes) high_ = high_ || static_cast<unsigned char>(byte) >= 0x80;
-    carry_.append(bytes);
-    std::size_t whole = carry_.size();
-    for (std::size_t back = 1; back <= 3 && back <= carry_.size(); ++back) {
-      const char byte = carry_[carry_.size() - back];
+    if (!high_) {
+      high_ = std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+    }
+    if (!carry_.empty()) {
+      const std::size_t wanted = SequenceLength(carry_[0]) - carry_.size();
+      const std::size_t taken = std::min(wanted, bytes.size());
+      carry_.append(bytes.substr(0, taken));
+      bytes.remove_prefix(taken);
+      if (taken < wanted) return;
+      valid_ = cp932::IsValidUtf8(carry_);
+      carry_.clear();
+      if (!valid_) return;
+    }
+    std::size_t whole = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+      const char byte = bytes[bytes.size() - back];
       if (IsContinuation(byte)) continue;
-      if (SequenceLength(byte) > back) whole = carry_.size() - back;
+      if (SequenceLength(byte) > back) whole = bytes.size() - back;
       break;
     }
-    valid_ = valid_ && cp932::IsValidUtf8(std::string_view(carry_).substr(0, whole));
-    carry_.erase(0, whole);
+    valid_ = cp932::IsValidUtf8(bytes.substr(0, whole));
+    carry_.assign(bytes.substr(whole));
   }
 
   // True when the text needs UTF-8 to be read: it holds bytes from 0x80 up,
