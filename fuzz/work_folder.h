@@ -8,7 +8,8 @@
 #include <string>
 
 // The fuzz targets that go through files work in a folder of their own,
-// on a memory file system when there is one, so flushes cost nothing.
+// on a memory file system when there is one, so flushes cost nothing. They
+// enter it before libFuzzer reads its folders, so give those as absolute paths.
 inline void EnterWorkFolder() {
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::string folder = std::string(base) + "/pokopen-fuzz-XXXXXX";
