@@ -161,35 +161,43 @@ class KeyboardTest : public QObject {
   void everyWindowByKeys_data() {
     QTest::addColumn<int>("menu");
     QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("opener");  // a button of that window that opens this one
     QTest::addColumn<QString>("windowName");
     QTest::addColumn<QStringList>("cycle");  // from the control focused at opening
     QTest::addColumn<QString>("back");
 
     const QString options = "options of ";
-    QTest::newRow("main window") << -1 << 0 << "frmEI"
+    QTest::newRow("main window") << -1 << 0 << ""
+                                 << "frmEI"
                                  << QStringList{"LstTitol", options + "Frame1",
                                                 options + "frmTakuDsp", "cmdCheck", "cmdNext"}
                                  << "";
     QTest::newRow("question count")
-        << 0 << 0 << "frmSetei" << QStringList{"txtMonSu", "cmdSeteiCan"} << "cmdSeteiCan";
-    QTest::newRow("choice count") << 0 << 1 << "frmTaku" << QStringList{"TakuSu", "PS_cancel"}
-                                  << "PS_cancel";
+        << 0 << 0 << ""
+        << "frmSetei" << QStringList{"txtMonSu", "cmdSeteiCan"} << "cmdSeteiCan";
+    QTest::newRow("choice count") << 0 << 1 << ""
+                                  << "frmTaku" << QStringList{"TakuSu", "PS_cancel"} << "PS_cancel";
     QTest::newRow("title creation")
-        << 1 << 0 << "frmTatol" << QStringList{"txtTatol", "cmdTatolSetei", "cmdTatolModoru"}
+        << 1 << 0 << ""
+        << "frmTatol" << QStringList{"txtTatol", "cmdTatolSetei", "cmdTatolModoru"}
         << "cmdTatolModoru";
-    QTest::newRow("import") << 1 << 1 << "frmNew"
+    QTest::newRow("import") << 1 << 1 << ""
+                            << "frmNew"
                             << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
                             << "cmdReturn";
     QTest::newRow("record maintenance")
-        << 1 << 2 << "DataMnt" << QStringList{"txtEigo",  "txtJapan", "cmdAppend", "cmdReplace",
-                                              "cmdRefBw", "cmdRefFw", "cmdEnd",    "LstTitol"}
+        << 1 << 2 << ""
+        << "DataMnt" << QStringList{"txtEigo",  "txtJapan", "cmdAppend", "cmdReplace",
+                                    "cmdRefBw", "cmdRefFw", "cmdEnd",    "LstTitol"}
         << "cmdEnd";
     QTest::newRow("answer display")
-        << 2 << 0 << "frmHint" << QStringList{options + "Frame1", "cmdHintSetei", "cmdHintModoru"}
+        << 2 << 0 << ""
+        << "frmHint" << QStringList{options + "Frame1", "cmdHintSetei", "cmdHintModoru"}
         << "cmdHintModoru";
-    QTest::newRow("version") << 2 << 1 << "frmVer" << QStringList{"cmdOK"} << "cmdOK";
-    // The file chooser is opened from the import dialog's 参照 (menu item -1 here).
-    QTest::newRow("file chooser") << 1 << -1 << "frmFILELIST"
+    QTest::newRow("version") << 2 << 1 << ""
+                             << "frmVer" << QStringList{"cmdOK"} << "cmdOK";
+    QTest::newRow("file chooser") << 1 << 1 << "cmdSansyou"
+                                  << "frmFILELIST"
                                   << QStringList{"CmFileList",  "CmDirList",  "CmSyruiList",
                                                  "CmDriveList", "CmBotuonOk", "CmButunCancel",
                                                  "CmCurrent"}
@@ -199,6 +207,7 @@ class KeyboardTest : public QObject {
   void everyWindowByKeys() {
     QFETCH(int, menu);
     QFETCH(int, item);
+    QFETCH(QString, opener);
     QFETCH(QString, windowName);
     QFETCH(QStringList, cycle);
     QFETCH(QString, back);
@@ -208,10 +217,10 @@ class KeyboardTest : public QObject {
     auto main = OpenActive(fixture);
     QPointer<QWidget> window = main.get();
     if (menu >= 0) {
-      ChooseFromMenu({menu, item < 0 ? 1 : item});
+      ChooseFromMenu({menu, item});
       window = WindowActiveAfter(*main);
-      if (item < 0) {
-        TabTo("cmdSansyou");
+      if (!opener.isEmpty()) {
+        TabTo(opener);
         Press(Qt::Key_Return);
         window = WindowActiveAfter(*window);
       }
