@@ -68,6 +68,7 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
     Median& median = medians_[name];
     median.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    median.cpuSeconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     for (const auto& [counter, value] : run.counters) median.counters[counter] = value.value;
   }
 }
@@ -161,6 +162,22 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
     rows.push_back({"Import time per pair, " + Pairs(pairs) + " pairs", Duration(seconds),
                     "mean of the sizes " + Duration(meanPerPair), Format("%+.0f %%", deviation), "within ±25 %",
                     Verdict(std::abs(deviation) <= 25)});
+  }
+
+  // Processor time alone leaves out the waits for the disk, whose share
+  // depends on how much of the writing the system did in the background.
+  std::vector<std::pair<std::int64_t, double>> cpuPerPair;
+  for (const std::int64_t pairs : kImportSizes) {
+    if (const auto figure = Find("BM_ImportCp932/" + std::to_string(pairs))) {
+      cpuPerPair.emplace_back(pairs, figure->cpuSeconds / static_cast<double>(pairs));
+    }
+  }
+  double meanCpuPerPair = 0;
+  for (const auto& [pairs, seconds] : cpuPerPair) meanCpuPerPair += seconds / static_cast<double>(cpuPerPair.size());
+  for (const auto& [pairs, seconds] : cpuPerPair) {
+    rows.push_back({"Import processor time per pair, " + Pairs(pairs) + " pairs", Duration(seconds),
+                    "mean of the sizes " + Duration(meanCpuPerPair),
+                    Format("%+.0f %%", (seconds / meanCpuPerPair - 1) * 100), "report", "—"});
   }
 
   // The cost of each further pair between two sizes, which leaves out the

@@ -21,7 +21,8 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
 
  private:
   struct Median {
-    double seconds = 0;  // per iteration
+    double seconds = 0;     // per iteration, on the clock
+    double cpuSeconds = 0;  // per iteration, the process's processor time
     std::map<std::string, double> counters;
   };
 
