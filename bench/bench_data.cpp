@@ -75,6 +75,7 @@ void PrepareData() {
   data.root = pattern;
   data.quiz = MakeFolder("quiz");
   data.startUp = MakeFolder("start-up");
+  data.emptyStartUp = MakeFolder("empty-start-up");
   data.writes = MakeFolder("writes");
   data.imports = MakeFolder("imports");
   data.importProcesses = MakeFolder("import-processes");

@@ -19,6 +19,7 @@ struct BenchData {
   std::string root;
   std::string quiz;     // tango01.txt of kQuizRecords records
   std::string startUp;  // a catalogue of kStartUpTitles titles, the first with kStartUpRecords records
+  std::string emptyStartUp;  // no catalogue at all
   std::string writes;   // scratch folder of the record writes
   std::string imports;  // working folder of the in-process imports
   std::string importProcesses;  // working folder of the imports run as processes

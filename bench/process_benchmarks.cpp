@@ -54,6 +54,14 @@ void BM_StartMainWindow(benchmark::State& run) {
 BENCHMARK(BM_StartMainWindow)->Iterations(1)->Repetitions(kStarts)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The same start-up in a folder without data: what reading the catalogue and
+// counting the first title's records adds.
+void BM_StartMainWindowWithoutData(benchmark::State& run) {
+  Measure(run, {BENCH_MAIN_WINDOW_START}, Data().emptyStartUp);
+}
+BENCHMARK(BM_StartMainWindowWithoutData)->Iterations(1)->Repetitions(kStarts)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_StartBareWindow(benchmark::State& run) {
   Measure(run, {BENCH_BARE_WINDOW_START, MainWindowSize()}, Data().startUp);
 }

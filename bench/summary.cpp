@@ -98,6 +98,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
   ratioRow("Start-up to the main window shown (99 titles, first of 1,000 records), median of 15 starts",
            "BM_StartMainWindow", "bare window", "BM_StartBareWindow", 1.15);
 
+  ratioRow("The same start-up, against the program started in a folder without data",
+           "BM_StartMainWindow", "no catalogue", "BM_StartMainWindowWithoutData", 0);
   ratioRow("The same start-up, against a bare window that shows one label of Japanese text",
            "BM_StartMainWindow", "bare window with text", "BM_StartBareWindowWithText", 0);
 
