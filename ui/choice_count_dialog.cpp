@@ -1,6 +1,7 @@
 #include "ui/choice_count_dialog.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <array>
 
@@ -43,6 +44,9 @@ bool FrmTaku::RunOpeningSteps() {
   // No entry is current, so that picking any of them, "5" too, puts it in the text.
   count.setCurrentIndex(-1);
   count.setEditText(ToQString(BlankLedNumber(main_.state().ChoiceCount)));
+  // The count shown is selected, so a typed number replaces it.
+  count.setFocus();
+  count.lineEdit()->selectAll();
   return true;
 }
 

@@ -85,6 +85,15 @@ class ChoiceCountDialogTest : public QObject {
     QCOMPARE(Takusu(*main), " 20択問題");
   }
 
+  void typingReplacesTheCountShown() {
+    UiFixture fixture;
+    auto main = StartWithRecords(fixture, 30);
+    QWidget* dialog = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
+    QVERIFY(dialog);
+    QTest::keyClicks(CountBox(*dialog).lineEdit(), "10");
+    QCOMPARE(CountBox(*dialog).currentText(), "10");
+  }
+
   void picksAnEntry() {
     UiFixture fixture;
     auto main = StartWithRecords(fixture, 30);
