@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <stdexcept>
 #include <string>
 
 #include "bench/bench_data.h"

@@ -25,5 +25,10 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
+  // A title already in the catalogue is passed over without a word.
+  if (state.RestartRequired != pokopen::restart_required::kRequired) {
+    std::fprintf(stderr, "the title was already registered: nothing was imported\n");
+    return 1;
+  }
   return 0;
 }
