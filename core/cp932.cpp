@@ -65,6 +65,13 @@ std::size_t Utf8Length(unsigned char lead) {
   return 1;
 }
 
+// The bytes before the first one from 0x80 up: text that reads the same in
+// UTF-8 and CP932.
+std::size_t PlainPrefixLength(std::string_view text) {
+  const auto high = std::find_if(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+  return static_cast<std::size_t>(high - text.begin());
+}
+
 // Encoding stops at the first character CP932 cannot hold.
 std::size_t RefuseCharacter(std::string_view rest, const std::string&) {
   const std::string_view character = rest.substr(0, Utf8Length(static_cast<unsigned char>(rest[0])));
@@ -82,7 +89,14 @@ std::size_t ReplaceByte(std::string_view, std::string& output) {
 
 Encoder::Encoder() : converter_(std::make_unique<Converter>("CP932", "UTF-8")) {}
 Encoder::~Encoder() = default;
-std::string Encoder::operator()(std::string_view utf8) { return converter_->Run(utf8, RefuseCharacter); }
+std::string Encoder::operator()(std::string_view utf8) {
+  // Plain text before the first other byte is the same in both encodings.
+  const std::size_t start = PlainPrefixLength(utf8);
+  if (start == utf8.size()) return std::string(utf8);
+  std::string text(utf8.substr(0, start));
+  text += converter_->Run(utf8.substr(start), RefuseCharacter);
+  return text;
+}
 
 Decoder::Decoder() : converter_(std::make_unique<Converter>("UTF-8", "CP932")) {}
 Decoder::~Decoder() = default;
@@ -90,9 +104,7 @@ std::string Decoder::operator()(std::string_view bytes) {
   // Bytes below 0x80 stand for themselves and are never the first byte of a
   // double-byte character: the plain text before the first other byte and
   // the blanks that fill out a field are copied, and only the rest converted.
-  const std::size_t start = static_cast<std::size_t>(
-      std::find_if(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }) -
-      bytes.begin());
+  const std::size_t start = PlainPrefixLength(bytes);
   if (start == bytes.size()) return std::string(bytes);
   const std::size_t end = bytes.find_last_not_of(' ') + 1;
   std::string text(bytes.substr(0, start));

@@ -30,6 +30,17 @@ TEST(Cp932Decoder, ReadsPlainTextAndFillingBlanksAroundOtherBytes) {
   EXPECT_EQ(decode(""), "");
 }
 
+// Plain text reads the same in both encodings; what follows it is converted
+// and refused as Encode refuses it.
+TEST(Cp932Encoder, KeepsPlainTextAndConvertsTheRest) {
+  Encoder encode;
+  EXPECT_EQ(encode("apple"), "apple");
+  EXPECT_EQ(encode("a\\~ 亜b"), "a\\~ \x88\x9F" "b");
+  EXPECT_EQ(encode(""), "");
+  EXPECT_THROW(encode("ok \x80"), Refusal);
+  EXPECT_THROW(encode("ok 😀"), Refusal);
+}
+
 TEST(Cp932Encoder, GoesOnAfterARefusedText) {
   Encoder encode;
   EXPECT_EQ(encode("亜"), "\x88\x9F");
