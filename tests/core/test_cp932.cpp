@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Cut{"shorter_than_width", "ab", 5, "ab"},
                     Cut{"exact_fit", "\x82\xA0\x82\xA2", 4, "\x82\xA0\x82\xA2"},
                     Cut{"cut_would_split_double_byte", "a\x82\xA0", 2, "a"},
-                    // 亜 is 88 9F: its trail byte is itself a lead byte, so only a
-                    // forward scan finds the character boundaries.
+                    // 亜 is 88 9F: its trail byte is itself a lead byte, so the
+                    // byte before the cut alone does not tell where a character starts.
                     Cut{"trail_byte_that_looks_like_lead", "\x88\x9F\x88\x9F", 3, "\x88\x9F"},
                     Cut{"half_width_katakana_single", "\xB1\xB2\xB3", 2, "\xB1\xB2"},
                     Cut{"lone_lead_byte_at_end", "a\x82", 5, "a"},
