@@ -15,15 +15,15 @@ namespace pokopen {
 
 namespace {
 
-const FormSpec kForm{"frmHint", "ヒント設定", 2130, 2205, 3945, 4020, {128, 0, 128}};
+const FormDesign kForm{"frmHint", "ヒント設定", 2130, 2205, 3945, 4020, {128, 0, 128}};
 
 const std::array kControls{
-    ControlSpec{ControlKind::Frame, "Frame1", "答え表示", 480, 480, 2295, 1815},
-    ControlSpec{ControlKind::Option, "HintNasi", "なし", 360, 480, 1215, 375, "Frame1"},
-    ControlSpec{ControlKind::Option, "HintAri", "あり", 360, 1080, 1215, 405, "Frame1"},
-    ControlSpec{.kind = ControlKind::Button, .name = "cmdHintSetei", .caption = "設定", .left = 480,
+    ControlDesign{ControlKind::Frame, "Frame1", "答え表示", 480, 480, 2295, 1815},
+    ControlDesign{ControlKind::Option, "HintNasi", "なし", 360, 480, 1215, 375, "Frame1"},
+    ControlDesign{ControlKind::Option, "HintAri", "あり", 360, 1080, 1215, 405, "Frame1"},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdHintSetei", .caption = "設定", .left = 480,
                 .top = 2880, .width = 1215, .height = 495, .systemColours = true},
-    ControlSpec{.kind = ControlKind::Button, .name = "cmdHintModoru", .caption = "戻る",
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdHintModoru", .caption = "戻る",
                 .left = 2280, .top = 2880, .width = 1215, .height = 495, .systemColours = true},
 };
 

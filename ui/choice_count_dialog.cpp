@@ -18,13 +18,13 @@ namespace pokopen {
 
 namespace {
 
-const FormSpec kForm{"frmTaku", "択数設定画面", 525, 3465, 3375, 3030, {0, 0, 128}};
+const FormDesign kForm{"frmTaku", "択数設定画面", 525, 3465, 3375, 3030, {0, 0, 128}};
 
 const std::array kControls{
-    ControlSpec{ControlKind::Label, "Label1", "択数を設定して下さい", 360, 360, 2775, 375},
-    ControlSpec{.kind = ControlKind::ComboBox, .name = "TakuSu", .left = 1200, .top = 1080,
+    ControlDesign{ControlKind::Label, "Label1", "択数を設定して下さい", 360, 360, 2775, 375},
+    ControlDesign{.kind = ControlKind::ComboBox, .name = "TakuSu", .left = 1200, .top = 1080,
                 .width = 975, .height = 480, .font = {kPGothic, 18}, .accessibleName = "択数"},
-    ControlSpec{.kind = ControlKind::Button, .name = "PS_cancel", .caption = "戻る", .left = 960,
+    ControlDesign{.kind = ControlKind::Button, .name = "PS_cancel", .caption = "戻る", .left = 960,
                 .top = 2040, .width = 1455, .height = 615, .systemColours = true},
 };
 

@@ -23,32 +23,32 @@ namespace pokopen {
 
 namespace {
 
-const FormSpec kForm{"frmFILELIST", "ファイル一覧", 555, 2535, 8505, 6045, {0, 0, 255}};
+const FormDesign kForm{"frmFILELIST", "ファイル一覧", 555, 2535, 8505, 6045, {0, 0, 255}};
 
-constexpr FontSpec kLargeLabel{kPGothic, 15.75};
-constexpr FontSpec kDefaultFont{kPGothic, 9};
+constexpr FontDesign kLargeLabel{kPGothic, 15.75};
+constexpr FontDesign kDefaultFont{kPGothic, 9};
 
 const std::array kControls{
-    ControlSpec{.kind = ControlKind::Label, .name = "Label1", .caption = "ファイル", .left = 240,
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "ファイル", .left = 240,
                 .top = 240, .width = 1335, .height = 375, .font = kLargeLabel},
-    ControlSpec{.kind = ControlKind::TextBox, .name = "CmCurrent", .caption = "*.*", .left = 240,
+    ControlDesign{.kind = ControlKind::TextBox, .name = "CmCurrent", .caption = "*.*", .left = 240,
                 .top = 840, .width = 2655, .height = 420, .accessibleName = "直前のファイルの種類"},
-    ControlSpec{.kind = ControlKind::FileList, .name = "CmFileList", .left = 240, .top = 1440,
+    ControlDesign{.kind = ControlKind::FileList, .name = "CmFileList", .left = 240, .top = 1440,
                 .width = 2655, .height = 2310, .accessibleName = "ファイル"},
-    ControlSpec{.kind = ControlKind::Label, .name = "Label4", .caption = "ディレクトリ",
+    ControlDesign{.kind = ControlKind::Label, .name = "Label4", .caption = "ディレクトリ",
                 .left = 3240, .top = 240, .width = 2295, .height = 375, .font = kLargeLabel},
-    ControlSpec{ControlKind::Label, "CmCurrentDir", "", 3240, 840, 4935, 375},
-    ControlSpec{.kind = ControlKind::DirectoryList, .name = "CmDirList", .left = 3240,
+    ControlDesign{ControlKind::Label, "CmCurrentDir", "", 3240, 840, 4935, 375},
+    ControlDesign{.kind = ControlKind::DirectoryList, .name = "CmDirList", .left = 3240,
                 .top = 1440, .width = 3255, .height = 2235, .accessibleName = "ディレクトリ"},
-    ControlSpec{ControlKind::Label, "Label2", "ファイルの種類", 240, 4080, 2655, 375},
-    ControlSpec{ControlKind::ComboBox, "CmSyruiList", "", 240, 4680, 2655, 405},
-    ControlSpec{ControlKind::Label, "Label3", "ドライブ", 3240, 4080, 2655, 375},
-    ControlSpec{.kind = ControlKind::DriveList, .name = "CmDriveList", .left = 3240, .top = 4680,
+    ControlDesign{ControlKind::Label, "Label2", "ファイルの種類", 240, 4080, 2655, 375},
+    ControlDesign{ControlKind::ComboBox, "CmSyruiList", "", 240, 4680, 2655, 405},
+    ControlDesign{ControlKind::Label, "Label3", "ドライブ", 3240, 4080, 2655, 375},
+    ControlDesign{.kind = ControlKind::DriveList, .name = "CmDriveList", .left = 3240, .top = 4680,
                 .width = 2655, .height = 405, .font = kDefaultFont},
-    ControlSpec{ControlKind::Label, "DubugTxt", "", 240, 5280, 7455, 375},
-    ControlSpec{.kind = ControlKind::Button, .name = "CmBotuonOk", .caption = "ＯＫ",
+    ControlDesign{ControlKind::Label, "DubugTxt", "", 240, 5280, 7455, 375},
+    ControlDesign{.kind = ControlKind::Button, .name = "CmBotuonOk", .caption = "ＯＫ",
                 .left = 6840, .top = 1440, .width = 1455, .height = 495, .systemColours = true},
-    ControlSpec{.kind = ControlKind::Button, .name = "CmButunCancel", .caption = "キャンセル",
+    ControlDesign{.kind = ControlKind::Button, .name = "CmButunCancel", .caption = "キャンセル",
                 .left = 6840, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
 };
 

@@ -27,7 +27,7 @@ class WholeAreaOption final : public QRadioButton {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-QFont FontOf(const FontSpec& font, const QFont& base) {
+QFont FontOf(const FontDesign& font, const QFont& base) {
   QFont result = base;
   if (font.family != nullptr) result.setFamily(QString::fromUtf8(font.family));
   if (font.pointSize > 0) result.setPointSizeF(font.pointSize);
@@ -63,7 +63,7 @@ void PaintAsControl(QWidget& widget, std::optional<Rgb> foreground, std::optiona
   widget.setPalette(palette);
 }
 
-QWidget* CreateControl(const ControlSpec& control, QWidget& parent) {
+QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
   const QString caption = QString::fromUtf8(control.caption);
   switch (control.kind) {
     case ControlKind::Label: {
@@ -111,8 +111,8 @@ bool HasCaption(ControlKind kind) {
          kind == ControlKind::Frame || kind == ControlKind::Button;
 }
 
-void ApplyColours(QWidget& widget, const ControlSpec& control, const FormSpec& spec) {
-  const Rgb foreground = control.foreground.value_or(spec.foreground);
+void ApplyColours(QWidget& widget, const ControlDesign& control, const FormDesign& design) {
+  const Rgb foreground = control.foreground.value_or(design.foreground);
   switch (control.kind) {
     case ControlKind::Label:
     case ControlKind::Option:
@@ -125,7 +125,7 @@ void ApplyColours(QWidget& widget, const ControlSpec& control, const FormSpec& s
       return;
     case ControlKind::Button:
       if (!control.systemColours) {
-        PaintAsControl(widget, foreground, control.background.value_or(spec.background));
+        PaintAsControl(widget, foreground, control.background.value_or(design.background));
         return;
       }
       break;
@@ -137,7 +137,7 @@ void ApplyColours(QWidget& widget, const ControlSpec& control, const FormSpec& s
   PaintAsControl(widget, control.foreground, control.background);
 }
 
-QRect GeometryOf(const ControlSpec& control) {
+QRect GeometryOf(const ControlDesign& control) {
   const int height = TwipsToPixels(control.height);
   return {TwipsToPixels(control.left), TwipsToPixels(control.top),
           TwipsToPixels(control.width),
@@ -150,19 +150,19 @@ int TwipsToPixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)
 
 QColor ToQColor(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
 
-void PlaceWindow(QWidget& window, const FormSpec& spec) {
-  window.setObjectName(QString::fromUtf8(spec.name));
-  window.setWindowTitle(QString::fromUtf8(spec.caption));
-  window.move(TwipsToPixels(spec.left), TwipsToPixels(spec.top));
+void PlaceWindow(QWidget& window, const FormDesign& design) {
+  window.setObjectName(QString::fromUtf8(design.name));
+  window.setWindowTitle(QString::fromUtf8(design.caption));
+  window.move(TwipsToPixels(design.left), TwipsToPixels(design.top));
 }
 
-void BuildSurface(QWidget& surface, const FormSpec& spec, std::span<const ControlSpec> controls) {
-  surface.setFixedSize(TwipsToPixels(spec.width), TwipsToPixels(spec.height));
-  surface.setFont(FontOf(spec.font, surface.font()));
-  PaintText(surface, spec.foreground, spec.background);
+void BuildSurface(QWidget& surface, const FormDesign& design, std::span<const ControlDesign> controls) {
+  surface.setFixedSize(TwipsToPixels(design.width), TwipsToPixels(design.height));
+  surface.setFont(FontOf(design.font, surface.font()));
+  PaintText(surface, design.foreground, design.background);
 
   std::map<std::string, QWidget*> frames;
-  for (const ControlSpec& control : controls) {
+  for (const ControlDesign& control : controls) {
     QWidget* parent = &surface;
     if (control.parent != nullptr) {
       auto found = frames.find(control.parent);
@@ -173,7 +173,7 @@ void BuildSurface(QWidget& surface, const FormSpec& spec, std::span<const Contro
     widget->setObjectName(QString::fromUtf8(control.name));
     widget->setGeometry(GeometryOf(control));
     widget->setFont(FontOf(control.font, surface.font()));
-    ApplyColours(*widget, control, spec);
+    ApplyColours(*widget, control, design);
     if (control.accessibleName != nullptr) {
       // Captioned controls are read by their live caption; a name would hide it.
       if (HasCaption(control.kind)) qFatal("%s is read by its caption, not a name", control.name);
@@ -183,9 +183,9 @@ void BuildSurface(QWidget& surface, const FormSpec& spec, std::span<const Contro
   }
 }
 
-void BuildForm(QWidget& form, const FormSpec& spec, std::span<const ControlSpec> controls) {
-  PlaceWindow(form, spec);
-  BuildSurface(form, spec, controls);
+void BuildForm(QWidget& form, const FormDesign& design, std::span<const ControlDesign> controls) {
+  PlaceWindow(form, design);
+  BuildSurface(form, design, controls);
 }
 
 }  // namespace pokopen

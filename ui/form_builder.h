@@ -27,12 +27,12 @@ enum class ControlKind {
   DriveList,      // non-editable QComboBox
 };
 
-struct FontSpec {
+struct FontDesign {
   const char* family = nullptr;  // nullptr: the window's font
   double pointSize = 0;          // 0: the window's size
 };
 
-struct ControlSpec {
+struct ControlDesign {
   ControlKind kind;
   const char* name;
   const char* caption = "";
@@ -41,7 +41,7 @@ struct ControlSpec {
   int width = 0;
   int height = 0;
   const char* parent = nullptr;  // a Frame's name; nullptr: the window itself
-  FontSpec font = {};
+  FontDesign font = {};
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
   std::optional<Rgb> foreground = std::nullopt;  // default: the window's
   std::optional<Rgb> background = std::nullopt;  // default: the window's
@@ -49,7 +49,7 @@ struct ControlSpec {
   const char* accessibleName = nullptr;  // only for controls without a caption
 };
 
-struct FormSpec {
+struct FormDesign {
   const char* name;
   const char* caption;
   int left = 0;
@@ -58,7 +58,7 @@ struct FormSpec {
   int height = 0;
   Rgb background;
   Rgb foreground = {255, 255, 255};
-  FontSpec font = {"ＭＳ Ｐゴシック", 14.25};
+  FontDesign font = {"ＭＳ Ｐゴシック", 14.25};
 };
 
 inline constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
@@ -68,15 +68,15 @@ QColor ToQColor(Rgb colour);
 
 // Sets the window's objectName, caption, geometry, colours and font, then
 // creates every control of the table as a child, in table order.
-void BuildForm(QWidget& form, const FormSpec& spec, std::span<const ControlSpec> controls);
+void BuildForm(QWidget& form, const FormDesign& design, std::span<const ControlDesign> controls);
 
 // The two halves of BuildForm, for windows whose controls stand on a surface
 // of their own (a main window's central widget):
 // objectName, caption and position of the window...
-void PlaceWindow(QWidget& window, const FormSpec& spec);
+void PlaceWindow(QWidget& window, const FormDesign& design);
 // ...and the surface's fixed size, colours and font, with every control of
 // the table on it.
-void BuildSurface(QWidget& surface, const FormSpec& spec, std::span<const ControlSpec> controls);
+void BuildSurface(QWidget& surface, const FormDesign& design, std::span<const ControlDesign> controls);
 
 // The child of that objectName and type; aborts when there is none.
 template <typename T>

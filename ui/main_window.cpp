@@ -36,7 +36,7 @@ namespace {
 constexpr Rgb kDarkGreen{0, 64, 0};
 constexpr Rgb kWhite{255, 255, 255};
 
-constexpr FormSpec kForm{.name = "frmEI",
+constexpr FormDesign kForm{.name = "frmEI",
                          .caption = "ぽこぺんくいず",
                          .left = 180,
                          .top = 1815,
@@ -48,7 +48,7 @@ constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 // The controls before and after the twenty choice buttons, in design order.
-constexpr std::array<ControlSpec, 10> kControlsAbove{{
+constexpr std::array<ControlDesign, 10> kControlsAbove{{
     {.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2280, .top = 240, .width = 5295,
      .height = 405, .font = {kGothic, 14.25}, .foreground = kWhite, .background = kDarkGreen,
      .accessibleName = "タイトル一覧"},
@@ -72,7 +72,7 @@ constexpr std::array<ControlSpec, 10> kControlsAbove{{
      .height = 5535},
 }};
 
-constexpr std::array<ControlSpec, 19> kControlsBelow{{
+constexpr std::array<ControlDesign, 19> kControlsBelow{{
     {.kind = ControlKind::Button, .name = "cmdCheck", .caption = "チェック", .left = 240,
      .top = 8280, .width = 1455, .height = 495, .systemColours = true},
     {.kind = ControlKind::Button, .name = "cmdNext", .caption = "次へ", .left = 2040, .top = 8280,
@@ -120,8 +120,8 @@ const std::array<std::string, controls::kChoiceButtons>& ChoiceNames() {
   return names;
 }
 
-std::vector<ControlSpec> MainControls() {
-  std::vector<ControlSpec> table(kControlsAbove.begin(), kControlsAbove.end());
+std::vector<ControlDesign> MainControls() {
+  std::vector<ControlDesign> table(kControlsAbove.begin(), kControlsAbove.end());
   for (int n = 1; n <= controls::kChoiceButtons; ++n) {
     const int row = (n - 1) % 10;
     table.push_back({.kind = ControlKind::Option, .name = ChoiceNames()[n - 1].c_str(),
@@ -132,19 +132,19 @@ std::vector<ControlSpec> MainControls() {
   return table;
 }
 
-struct MenuItemSpec {
+struct MenuItemDesign {
   const char* name;
   const char* text;
 };
 
-struct MenuSpec {
+struct MenuDesign {
   const char* name;
   const char* text;
-  std::vector<MenuItemSpec> items;
+  std::vector<MenuItemDesign> items;
 };
 
-const std::vector<MenuSpec>& Menus() {
-  static const std::vector<MenuSpec> menus{
+const std::vector<MenuDesign>& Menus() {
+  static const std::vector<MenuDesign> menus{
       {"mnuWin", "設定",
        {{"mnuSentaku", "選択問題"}, {"mnuTAKU", "択数設定"}, {"mnuStart", "テスト開始"}}},
       {"mnuData", "データメンテ",
@@ -243,12 +243,12 @@ void MainWindow::Perform(const std::function<void(Context&)>& operation) {
 }
 
 void MainWindow::BuildMenus() {
-  for (const MenuSpec& spec : Menus()) {
-    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.text));
-    menu->setObjectName(QString::fromUtf8(spec.name));
-    for (const MenuItemSpec& itemSpec : spec.items) {
-      QAction* item = menu->addAction(QString::fromUtf8(itemSpec.text));
-      item->setObjectName(QString::fromUtf8(itemSpec.name));
+  for (const MenuDesign& design : Menus()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(design.text));
+    menu->setObjectName(QString::fromUtf8(design.name));
+    for (const MenuItemDesign& itemDesign : design.items) {
+      QAction* item = menu->addAction(QString::fromUtf8(itemDesign.text));
+      item->setObjectName(QString::fromUtf8(itemDesign.name));
     }
   }
 }

@@ -17,14 +17,14 @@ namespace pokopen {
 
 namespace {
 
-const FormSpec kForm{"frmSetei", "設定画面", 1110, 3045, 3990, 2865, {0, 0, 128}};
+const FormDesign kForm{"frmSetei", "設定画面", 1110, 3045, 3990, 2865, {0, 0, 128}};
 
 const std::array kControls{
-    ControlSpec{ControlKind::Label, "Label1", "設定して下さい", 600, 360, 1935, 375},
-    ControlSpec{ControlKind::Label, "Label2", "問題数", 600, 960, 975, 375},
-    ControlSpec{.kind = ControlKind::TextBox, .name = "txtMonSu", .left = 2040, .top = 960,
+    ControlDesign{ControlKind::Label, "Label1", "設定して下さい", 600, 360, 1935, 375},
+    ControlDesign{ControlKind::Label, "Label2", "問題数", 600, 960, 975, 375},
+    ControlDesign{.kind = ControlKind::TextBox, .name = "txtMonSu", .left = 2040, .top = 960,
                 .width = 1575, .height = 420, .accessibleName = "問題数"},
-    ControlSpec{.kind = ControlKind::Button, .name = "cmdSeteiCan", .caption = "戻る", .left = 1200,
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdSeteiCan", .caption = "戻る", .left = 1200,
                 .top = 1800, .width = 1455, .height = 615, .systemColours = true},
 };
 

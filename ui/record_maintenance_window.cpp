@@ -22,41 +22,41 @@ namespace {
 constexpr Rgb kOlive{64, 64, 0};
 constexpr Rgb kWhite{255, 255, 255};
 
-const FormSpec kForm{"DataMnt", "データメンテナンス", 255, 2175, 11490, 5340, kOlive};
+const FormDesign kForm{"DataMnt", "データメンテナンス", 255, 2175, 11490, 5340, kOlive};
 
-ControlSpec Button(const char* name, const char* caption, int left, int top, int width) {
+ControlDesign Button(const char* name, const char* caption, int left, int top, int width) {
   return {.kind = ControlKind::Button, .name = name, .caption = caption, .left = left,
           .top = top, .width = width, .height = 615, .systemColours = true};
 }
 
-ControlSpec TextBox(const char* name, int top, const char* accessibleName) {
+ControlDesign TextBox(const char* name, int top, const char* accessibleName) {
   return {.kind = ControlKind::TextBox, .name = name, .left = 2400, .top = top, .width = 6375,
           .height = 420, .accessibleName = accessibleName};
 }
 
 const std::array kControls{
-    ControlSpec{ControlKind::Label, "Label1", "タイトル一覧", 360, 480, 1575, 375},
-    ControlSpec{.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2400, .top = 360,
+    ControlDesign{ControlKind::Label, "Label1", "タイトル一覧", 360, 480, 1575, 375},
+    ControlDesign{.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2400, .top = 360,
                 .width = 4575, .height = 405, .foreground = kWhite, .background = kOlive,
                 .accessibleName = "タイトル一覧"},
-    ControlSpec{ControlKind::Label, "Label3", "タイトル名", 360, 1080, 1575, 375},
-    ControlSpec{.kind = ControlKind::Label, .name = "DataTatol", .left = 2400, .top = 960,
+    ControlDesign{ControlKind::Label, "Label3", "タイトル名", 360, 1080, 1575, 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "DataTatol", .left = 2400, .top = 960,
                 .width = 4575, .height = 375, .alignment = Qt::AlignCenter},
     // Sized to their text once built.
-    ControlSpec{ControlKind::Label, "Eitango", "用語名", 360, 1680},
+    ControlDesign{ControlKind::Label, "Eitango", "用語名", 360, 1680},
     TextBox("txtEigo", 1560, "用語名"),
-    ControlSpec{ControlKind::Label, "Japan", "内容", 360, 2280},
+    ControlDesign{ControlKind::Label, "Japan", "内容", 360, 2280},
     TextBox("txtJapan", 2160, "内容"),
     Button("cmdAppend", "データ追加", 9480, 1320, 1695),
     Button("cmdReplace", "データ更新", 9480, 2160, 1695),
     Button("cmdRefBw", "前データ", 360, 3240, 1455),
     Button("cmdRefFw", "次データ", 2400, 3240, 1455),
     Button("cmdEnd", "戻る", 9000, 3240, 2175),
-    ControlSpec{ControlKind::Line, "Line1", "", 360, 4200, 9720, 0},
-    ControlSpec{ControlKind::Label, "KakiKomi", "全体のレコード数／", 360, 4560, 2535, 375},
-    ControlSpec{ControlKind::Label, "txtWrite", "", 2880, 4560, 1215, 375},
-    ControlSpec{ControlKind::Label, "Label2", "現在のレコード番号／", 4560, 4560, 2655, 375},
-    ControlSpec{ControlKind::Label, "txtSansyo", "", 7320, 4560, 1215, 375},
+    ControlDesign{ControlKind::Line, "Line1", "", 360, 4200, 9720, 0},
+    ControlDesign{ControlKind::Label, "KakiKomi", "全体のレコード数／", 360, 4560, 2535, 375},
+    ControlDesign{ControlKind::Label, "txtWrite", "", 2880, 4560, 1215, 375},
+    ControlDesign{ControlKind::Label, "Label2", "現在のレコード番号／", 4560, 4560, 2655, 375},
+    ControlDesign{ControlKind::Label, "txtSansyo", "", 7320, 4560, 1215, 375},
 };
 
 }  // namespace

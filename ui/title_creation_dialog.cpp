@@ -15,15 +15,15 @@ namespace pokopen {
 
 namespace {
 
-const FormSpec kForm{"frmTatol", "タイトル設定", 1455, 3870, 5985, 3120, {64, 64, 0}};
+const FormDesign kForm{"frmTatol", "タイトル設定", 1455, 3870, 5985, 3120, {64, 64, 0}};
 
 const std::array kControls{
-    ControlSpec{ControlKind::Label, "Label1", "タイトルを設定して下さい", 720, 480, 3135, 375},
-    ControlSpec{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 720, .top = 1200,
+    ControlDesign{ControlKind::Label, "Label1", "タイトルを設定して下さい", 720, 480, 3135, 375},
+    ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 720, .top = 1200,
                 .width = 4335, .height = 420, .accessibleName = "タイトル名"},
-    ControlSpec{.kind = ControlKind::Button, .name = "cmdTatolSetei", .caption = "設定",
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdTatolSetei", .caption = "設定",
                 .left = 720, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
-    ControlSpec{.kind = ControlKind::Button, .name = "cmdTatolModoru", .caption = "戻る",
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdTatolModoru", .caption = "戻る",
                 .left = 3000, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
 };
 

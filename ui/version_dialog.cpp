@@ -10,7 +10,7 @@ namespace pokopen {
 
 namespace {
 
-constexpr FormSpec kForm{.name = "frmVer",
+constexpr FormDesign kForm{.name = "frmVer",
                          .caption = "バージョン情報",
                          .left = 570,
                          .top = 4230,
@@ -19,7 +19,7 @@ constexpr FormSpec kForm{.name = "frmVer",
                          .background = {64, 0, 64},
                          .font = {kPGothic, 9}};
 
-constexpr std::array<ControlSpec, 8> kControls{{
+constexpr std::array<ControlDesign, 8> kControls{{
     {.kind = ControlKind::Label, .name = "lblName", .caption = "ぽこぺんくいず", .left = 240,
      .top = 360, .width = 2655, .height = 375, .font = {kPGothic, 14.25},
      .alignment = Qt::AlignCenter},

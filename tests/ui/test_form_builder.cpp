@@ -19,7 +19,7 @@ namespace {
 
 constexpr Rgb kGreen{0, 64, 0};
 
-constexpr FormSpec kForm{.name = "frmSample",
+constexpr FormDesign kForm{.name = "frmSample",
                          .caption = "見本",
                          .left = 150,
                          .top = 300,
@@ -27,7 +27,7 @@ constexpr FormSpec kForm{.name = "frmSample",
                          .height = 3000,
                          .background = kGreen};
 
-constexpr std::array<ControlSpec, 10> kControls{{
+constexpr std::array<ControlDesign, 10> kControls{{
     {.kind = ControlKind::Label, .name = "lblHead", .caption = "見出し", .left = 150, .top = 150,
      .width = 1500, .height = 375},
     {.kind = ControlKind::Frame, .name = "fraSide", .caption = "枠", .left = 1500, .top = 1500,

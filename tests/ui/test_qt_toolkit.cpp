@@ -20,13 +20,13 @@ namespace pokopen {
 
 namespace {
 
-constexpr FormSpec kForm{.name = "frmSample",
+constexpr FormDesign kForm{.name = "frmSample",
                          .caption = "見本",
                          .width = 4500,
                          .height = 3000,
                          .background = {0, 64, 0}};
 
-constexpr std::array<ControlSpec, 8> kControls{{
+constexpr std::array<ControlDesign, 8> kControls{{
     {.kind = ControlKind::Label, .name = "lblText", .left = 0, .top = 0, .width = 3000,
      .height = 375},
     {.kind = ControlKind::TextBox, .name = "txtText", .left = 0, .top = 400, .width = 3000,
