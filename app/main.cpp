@@ -1,20 +1,11 @@
 #include <QApplication>
 
-#include "core/random_lists.h"
-#include "core/shared_state.h"
-#include "ui/fonts.h"
 #include "ui/main_window.h"
-#include "ui/messenger.h"
+#include "ui/program.h"
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  QGuiApplication::setDesktopFileName(QStringLiteral("pokopen-quiz"));
-  pokopen::InstallFontSubstitutions();
-
-  pokopen::SharedState state;
-  pokopen::RandomSource random = pokopen::RandomSource::FromClock();
-  pokopen::QtMessenger messenger;
-  pokopen::MainWindow mainWindow(state, random, messenger);
-  mainWindow.show();
-  return application.exec();
+  return pokopen::RunProgram(argc, argv, [](QApplication& application, pokopen::MainWindow& mainWindow) {
+    mainWindow.show();
+    return application.exec();
+  });
 }
