@@ -97,7 +97,23 @@ int TitlePrefixDiffers(std::string_view a, std::string_view b) {
   return FirstCharacters(a, kTitleIdentityLength) == FirstCharacters(b, kTitleIdentityLength) ? 0 : 1;
 }
 
-TitleRecord FindTitle(std::string_view title) {
+namespace {
+
+// The title in the characters the catalogue would hold ("〜" is stored as
+// what reads back as "～"), so a typed title matches its stored twin; text
+// the catalogue cannot hold is compared as it is.
+std::string AsCatalogueHoldsIt(std::string_view title) {
+  try {
+    return cp932::Decode(cp932::Encode(title));
+  } catch (const Refusal&) {
+    return std::string(title);
+  }
+}
+
+}  // namespace
+
+TitleRecord FindTitle(std::string_view given) {
+  const std::string title = AsCatalogueHoldsIt(given);
   for (int n = 1; n <= kTitleLookupLimit; ++n) {
     const record_file::RecordRead read = record_file::ReadRecord(CataloguePath(), kTitleRecordSize, n);
     if (read.pastEnd) break;

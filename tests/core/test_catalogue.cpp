@@ -103,11 +103,14 @@ TEST_F(CatalogueFiles, FindTitleGivesTheFirstRecordOfTheSameTitle) {
   const std::string first21 = "abcdefghijklmnopqrstu";
   const std::string other21 = "abcdefghijklmnopqrstX";
   dir.Write("tatol.txt", TitleBytes("01", "dog") + TitleBytes("02", std::string(EndMarker)) +
-                             TitleBytes("03", first21) + TitleBytes("04", other21) + TitleBytes("05", "cat"));
+                             TitleBytes("03", first21) + TitleBytes("04", other21) + TitleBytes("05", "cat") +
+                             TitleBytes("06", "\x81\x60wave"));
   EXPECT_EQ(FindTitle("dog").number, "01");
   EXPECT_EQ(FindTitle(other21).number, "03");
   EXPECT_EQ(FindTitle("cat" + Blanks(27)).number, "05");  // past the stored end marker
   EXPECT_TRUE(IsEndMarker(FindTitle("Cat")));
+  // Typed with U+301C, which the catalogue holds as 81 60 and reads back as U+FF5E.
+  EXPECT_EQ(FindTitle("〜wave").number, "06");
 }
 
 TEST_F(CatalogueFiles, FindTitleScansAtMost500Records) {
