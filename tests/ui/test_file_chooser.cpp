@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -112,7 +113,7 @@ class FileChooserTest : public QObject {
                                        TwipsToPixels(twips.width()), TwipsToPixels(twips.height())));
       QCOMPARE(list->palette().color(QPalette::Text), platform.color(QPalette::Text));
       QCOMPARE(list->palette().color(QPalette::Base), platform.color(QPalette::Base));
-      QCOMPARE(list->font().family(), kPGothic);
+      QCOMPARE(QFontInfo(list->font()).family(), QStringLiteral("IPAPGothic"));
       QCOMPARE(list->font().pointSizeF(), 14.25);
     }
   }

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,7 +108,7 @@ void CheckDesignRow(const QWidget& window) {
            text.isValid() ? text : platform.color(textRole));
   QCOMPARE(control->palette().color(backgroundRole),
            background.isValid() ? background : platform.color(backgroundRole));
-  QCOMPARE(control->font().family(), family);
+  QCOMPARE(QFontInfo(control->font()).family(), QFontInfo(QFont(family)).family());
   QCOMPARE(control->font().pointSizeF(), pointSize);
 }
 

@@ -32,7 +32,8 @@ QString CaptionOf(const QWidget& widget);
 
 // A design check, one row per control of a window (the window itself named
 // by its own objectName): caption, place and size in twips, text and
-// background colours (an invalid colour: the platform's own), font family and size.
+// background colours (an invalid colour: the platform's own), the family the
+// font is drawn in and its size.
 void AddDesignColumns();
 void AddDesignRow(const char* name, const char* caption, QRect twips, QColor text,
                   QColor background, const char* family, double pointSize);
