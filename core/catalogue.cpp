@@ -129,7 +129,7 @@ TitleRecord MakeTitleRecord(std::string_view title) {
   if (normalised == EndMarker) throw Refusal("「9」を30個並べたタイトル名は使えません");
   const std::int64_t count = record_file::RecordCount(CataloguePath(), kTitleRecordSize);
   if (count >= kMaxTitles) {
-    throw Refusal("タイトルは" + PlainNumber(kMaxTitles) + "個までしか登録できません");
+    throw Refusal("タイトルは" + BlankLedNumber(kMaxTitles) + "個までしか登録できません");
   }
   return {TwoDigits(count + 1), normalised};
 }

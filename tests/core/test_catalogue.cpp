@@ -175,7 +175,7 @@ TEST_F(CatalogueFiles, MakeTitleRecordRefusals) {
     std::string title;
     std::string message;
   };
-  for (const Case& c : {Case{"hundredth_title", 99, "x", "タイトルは99個までしか登録できません"},
+  for (const Case& c : {Case{"hundredth_title", 99, "x", "タイトルは 99個までしか登録できません"},
                         Case{"end_marker", 0, std::string(EndMarker), "「9」を30個並べたタイトル名は使えません"},
                         Case{"end_marker_with_blanks", 0, std::string(EndMarker) + "  ",
                              "「9」を30個並べたタイトル名は使えません"},
