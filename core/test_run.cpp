@@ -118,6 +118,8 @@ void StartTest(Context& context) {
   if (state.QuestionCount < 1) state.QuestionCount = DefaultQuestionCount(state.RecordCount);
 
   for (int button = 1; button <= controls::kChoiceButtons; ++button) ClearChoiceText(context, button);
+  // A right answer revealed by the last check belongs to the question it was shown for.
+  UnmarkRightChoice(context, state.CorrectChoice);
   if (state.RecordCount < state.QuestionCount) LowerToRecordCount(context, state.QuestionCount, "問題数");
   if (state.RecordCount < state.ChoiceCount) LowerToRecordCount(context, state.ChoiceCount, "択数");
   ShowCounter(screen, controls::txtMondaiSu, state.QuestionCount);

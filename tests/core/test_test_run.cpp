@@ -279,6 +279,20 @@ TEST(CheckAnswer, WrongMarksTheRightChoiceRedAndRevealsItUntilTheNextQuestion) {
   EXPECT_EQ(quiz.Shows(controls::HINTNAME), "");
 }
 
+// The red mark belongs to the question it revealed: a test started over that
+// question shows its first question with every button white.
+TEST(CheckAnswer, WrongMarkDoesNotOutliveTheTestStartedOverIt) {
+  Quiz quiz(30);
+  ASSERT_TRUE(quiz.Start());
+  const int marked = quiz.state.CorrectChoice;
+  quiz.ClickWrong();
+  ASSERT_TRUE(quiz.Check());
+  ASSERT_EQ(quiz.screen.colours.at(controls::ChoiceButton(marked)), kRed);
+
+  ASSERT_TRUE(quiz.Start());
+  for (const auto& [button, colour] : quiz.screen.colours) EXPECT_NE(colour, kRed) << button;
+}
+
 TEST(CheckAnswer, WithoutAPickForTheQuestionOnShowOnlyBeeps) {
   Quiz quiz(30);
   ASSERT_TRUE(quiz.Start());
