@@ -30,7 +30,7 @@ class WholeAreaOption final : public QRadioButton {
 // The windows name Windows fonts, which the font substitutions map to
 // installed ones. Giving a widget the installed family at once spares Qt a
 // failed match of the Windows name and a search for its fallbacks, once per
-// font size and script: a quarter of the start-up's work.
+// font size and script: a fifth of the start-up's work.
 QString InstalledFamily(const char* family) {
   const QString named = QString::fromUtf8(family);
   const QStringList substitutes = QFont::substitutes(named);
