@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWheelEvent>
 #include <cmath>
 #include <map>
 #include <string>
@@ -25,6 +26,16 @@ class WholeAreaOption final : public QRadioButton {
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// A title or pattern box that the mouse wheel does not scroll through: every
+// step would pick an entry, and picking a title resets the test with a message.
+class PickOnlyComboBox final : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
 
 // The windows name Windows fonts, which the font substitutions map to
@@ -88,7 +99,7 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
       return edit;
     }
     case ControlKind::ComboBox: {
-      auto* combo = new QComboBox(&parent);
+      auto* combo = new PickOnlyComboBox(&parent);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
       combo->setEditText(caption);

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "core/main_controls.h"
 #include "core/shared_state.h"
@@ -295,6 +296,21 @@ class TestMainWindow : public QObject {
     QCOMPARE(CaptionOf(*window, "txtSeikaiSu"), QStringLiteral("0"));
     QCOMPARE(CaptionOf(*window, "TotalSu"), QStringLiteral("35"));
     QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+  }
+
+  void wheelOverTheTitleBoxPicksNothing() {
+    UiFixture fixture;
+    fixture.WriteTitles(
+        {UiFixture::NumberedTitle("七件", 7), UiFixture::NumberedTitle("三十五件", 35)});
+    auto window = OpenActive(fixture);
+    auto& titles = Control<QComboBox>(*window, "LstTitol");
+    const QPoint centre = titles.rect().center();
+    QWheelEvent wheel(centre, titles.mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&titles, &wheel);
+    QCOMPARE(CaptionOf(*window, "LstTitol").trimmed(), QStringLiteral("七件"));
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(fixture.state.TermFileName, std::string("tango01.txt"));
   }
 
   void choicesFormOneGroup() {
