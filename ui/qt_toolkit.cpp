@@ -93,8 +93,10 @@ void QtToolkit::AppendListEntry(std::string_view control, std::string_view text)
 void QtToolkit::SetTextColour(std::string_view control, Rgb colour) {
   QWidget& widget = Resolve(control);
   QPalette palette = widget.palette();
-  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-    palette.setColor(role, ToQColor(colour));
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText}) palette.setColor(role, ToQColor(colour));
+  // An option button draws the dot of its indicator in the text colour of
+  // entries: left as it is, so a selected choice still shows its dot.
+  if (qobject_cast<QAbstractButton*>(&widget) == nullptr) palette.setColor(QPalette::Text, ToQColor(colour));
   widget.setPalette(palette);
 }
 

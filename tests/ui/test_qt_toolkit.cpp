@@ -136,8 +136,11 @@ class TestQtToolkit : public QObject {
     QCOMPARE(Child<QRadioButton>(screen.form, "optOne").palette().color(QPalette::WindowText),
              QColor(192, 0, 0));
     screen.toolkit.SetTextColour("optOne", Rgb{255, 255, 255});
-    QCOMPARE(Child<QRadioButton>(screen.form, "optOne").palette().color(QPalette::WindowText),
-             QColor(255, 255, 255));
+    const QPalette& palette = Child<QRadioButton>(screen.form, "optOne").palette();
+    QCOMPARE(palette.color(QPalette::WindowText), QColor(255, 255, 255));
+    // The caption's colour leaves the indicator alone: its dot stays visible
+    // on its white face when the option is selected.
+    QCOMPARE(palette.color(QPalette::Text), QApplication::palette().color(QPalette::Text));
   }
 
   void pictureShownInItsBox() {
