@@ -21,6 +21,16 @@ std::string ReasonFor(int errorNumber) {
       return "フォルダーです";
     case EROFS:
       return "読み取り専用です";
+    case ENOENT:
+      return "ファイルまたはフォルダーがありません";
+    case ENOTDIR:
+      return "途中の名前がフォルダーではありません";
+    case EIO:
+      return "ディスクの読み書きに失敗しました";
+    case EDQUOT:
+      return "ディスクの使用量の上限を超えました";
+    case ENAMETOOLONG:
+      return "名前が長すぎます";
     default:
       return std::strerror(errorNumber);
   }

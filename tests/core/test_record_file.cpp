@@ -29,7 +29,9 @@ TEST(FileErrorMessage, NamesTheFileAndTheReasonInJapanese) {
   };
   for (const Case& c : {Case{ENOSPC, "ディスクの空きがありません"}, Case{EACCES, "アクセスが許可されていません"},
                         Case{EPERM, "アクセスが許可されていません"}, Case{EISDIR, "フォルダーです"},
-                        Case{EROFS, "読み取り専用です"}, Case{EIO, std::strerror(EIO)},
+                        Case{EROFS, "読み取り専用です"}, Case{EIO, "ディスクの読み書きに失敗しました"},
+                        Case{ENOTDIR, "途中の名前がフォルダーではありません"},
+                        Case{ELOOP, std::strerror(ELOOP)},
                         Case{0, "途中までしか書き込めませんでした"}}) {
     const FileError error("./tatol.txt", "書き込めません", c.errorNumber);
     EXPECT_EQ(std::string(error.what()), "ファイル ./tatol.txt に書き込めません。\n" + c.reason + "。");
