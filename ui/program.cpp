@@ -2,6 +2,10 @@
 
 #include <QApplication>
 
+#include <optional>
+
+#include "core/directory_lock.h"
+#include "core/errors.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "ui/fonts.h"
@@ -10,16 +14,29 @@
 
 namespace pokopen {
 
+int RunHoldingWorkingDirectory(Messenger& messenger, const std::function<int()>& program) {
+  std::optional<DirectoryLock> hold;
+  try {
+    hold.emplace();
+  } catch (const UserError& error) {
+    messenger.ShowMessage(error.what(), kMessageTitle);
+    return 1;
+  }
+  return program();
+}
+
 int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, MainWindow&)>& run) {
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("pokopen-quiz"));
   InstallFontSubstitutions();
 
-  SharedState state;
-  RandomSource random = RandomSource::FromClock();
   QtMessenger messenger;
-  MainWindow mainWindow(state, random, messenger);
-  return run(application, mainWindow);
+  return RunHoldingWorkingDirectory(messenger, [&] {
+    SharedState state;
+    RandomSource random = RandomSource::FromClock();
+    MainWindow mainWindow(state, random, messenger);
+    return run(application, mainWindow);
+  });
 }
 
 }  // namespace pokopen
