@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "core/errors.h"
 
@@ -17,7 +18,29 @@ constexpr const char* kCannotRead = "読み込めません";
 constexpr const char* kCannotWrite = "書き込めません";
 constexpr std::size_t kWriteChunk = 1 << 16;
 
-// Makes a finished rename durable: the folder's entry is flushed like the file.
+constexpr std::string_view kNameLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kNameAttempts = 100;
+
+std::string RandomLetters(std::size_t count) {
+  static std::random_device source;
+  std::uniform_int_distribution<std::size_t> pick(0, kNameLetters.size() - 1);
+  std::string letters;
+  for (std::size_t n = 0; n < count; ++n) letters += kNameLetters[pick(source)];
+  return letters;
+}
+
+}  // namespace
+
+std::string MakeUniqueSibling(const std::string& target, std::string_view ending,
+                              const std::function<bool(const std::string&)>& make) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = target + "." + RandomLetters(6) + std::string(ending);
+    if (make(name)) return name;
+  }
+  throw FileError(target, kCannotWrite, EEXIST);
+}
+
 void SyncFolderOf(const std::string& path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
@@ -26,8 +49,6 @@ void SyncFolderOf(const std::string& path) {
   ::fsync(descriptor);
   ::close(descriptor);
 }
-
-}  // namespace
 
 InputFile::InputFile(std::string path) : path_(std::move(path)) {
   descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -57,17 +78,30 @@ InputFile::int_type InputFile::underflow() {
 }
 
 StagedFile::StagedFile(std::string target, Durability durability)
-    : target_(std::move(target)), stagingPath_(target_ + ".new"), durability_(durability) {
-  descriptor_ = ::open(stagingPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor_ < 0) throw FileError(target_, kCannotWrite, errno);
+    : target_(std::move(target)), durability_(durability) {
+  // Exclusive and never through a link: a name planted beforehand, a link
+  // included, is passed over for another.
+  stagingPath_ = MakeUniqueSibling(target_, kStagedEnding, [this](const std::string& name) {
+    descriptor_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor_ >= 0) return true;
+    if (errno == EEXIST) return false;
+    throw FileError(target_, kCannotWrite, errno);
+  });
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) {
+    const int reason = errno;
+    ::close(descriptor_);
+    ::unlink(stagingPath_.c_str());
+    throw FileError(target_, kCannotWrite, reason);
+  }
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
   pending_.reserve(kWriteChunk);
 }
 
 StagedFile::~StagedFile() {
-  if (descriptor_ >= 0) {
-    ::close(descriptor_);
-    ::unlink(stagingPath_.c_str());
-  }
+  if (descriptor_ >= 0) ::close(descriptor_);
+  if (!done_ && !kept_) ::unlink(stagingPath_.c_str());
 }
 
 void StagedFile::Write(std::string_view bytes) {
@@ -96,18 +130,53 @@ void StagedFile::Flush() {
   pending_.clear();
 }
 
-void StagedFile::Commit() {
+void StagedFile::Seal() {
+  if (sealed_) return;
   Flush();
-  const bool flushed = durability_ == Durability::Flushed;
-  if (flushed && ::fsync(descriptor_) != 0) throw FileError(target_, kCannotWrite, errno);
+  if (durability_ == Durability::Flushed && ::fsync(descriptor_) != 0) {
+    throw FileError(target_, kCannotWrite, errno);
+  }
   const int closed = ::close(descriptor_);
   descriptor_ = -1;
-  if (closed != 0 || std::rename(stagingPath_.c_str(), target_.c_str()) != 0) {
-    const int reason = errno;
-    ::unlink(stagingPath_.c_str());
-    throw FileError(target_, kCannotWrite, reason);
+  if (closed != 0) throw FileError(target_, kCannotWrite, errno);
+  sealed_ = true;
+}
+
+void StagedFile::CheckStillOurs() const {
+  struct stat status {};
+  if (::lstat(stagingPath_.c_str(), &status) != 0) throw FileError(target_, kCannotWrite, errno);
+  const bool ours = S_ISREG(status.st_mode) && status.st_dev == device_ && status.st_ino == inode_;
+  if (!ours) throw FileError(target_, kCannotWrite, EEXIST);
+}
+
+void StagedFile::Commit() {
+  Seal();
+  // What the rename installs is the regular file written here, never a link
+  // put in its place.
+  CheckStillOurs();
+  if (std::rename(stagingPath_.c_str(), target_.c_str()) != 0) throw FileError(target_, kCannotWrite, errno);
+  done_ = true;
+  if (durability_ == Durability::Flushed) SyncFolderOf(target_);
+}
+
+void StagedFile::CommitUnlessTargetExists() {
+  Seal();
+  CheckStillOurs();
+  if (::link(stagingPath_.c_str(), target_.c_str()) != 0 && errno != EEXIST) {
+    throw FileError(target_, kCannotWrite, errno);
   }
-  if (flushed) SyncFolderOf(target_);
+  SyncFolderOf(target_);
+  ::unlink(stagingPath_.c_str());
+  done_ = true;
+}
+
+void CommitOrKeepForNextStart(StagedFile& file, void (StagedFile::*commit)()) {
+  try {
+    (file.*commit)();
+  } catch (...) {
+    file.Keep();
+    throw;
+  }
 }
 
 }  // namespace pokopen

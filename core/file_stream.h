@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
+#include <functional>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -35,9 +38,26 @@ class InputFile final : public std::streambuf {
 // on it once the operation that wrote it has ended, is only renamed.
 enum class Durability { Flushed, Scratch };
 
-// A file that replaces its target in one step: written to target + ".new"
-// beside it, flushed to disk, then renamed over the target by Commit(). Until
-// then the target is untouched; dropped without Commit(), the new file is removed.
+// The endings of the names a staged file and a set-aside file take beside
+// their target: target + "." + six random letters or digits + ending. A run
+// killed half-way leaves them behind; the next start recognises them.
+inline constexpr std::string_view kStagedEnding = ".new";
+inline constexpr std::string_view kSetAsideEnding = ".old";
+
+// Gives a fresh name target + "." + random + ending for which make(name)
+// succeeded; make returns false when the name is taken (EEXIST) and throws
+// for any other failure.
+std::string MakeUniqueSibling(const std::string& target, std::string_view ending,
+                              const std::function<bool(const std::string&)>& make);
+
+// Makes a finished rename or link durable: the folder's entries are flushed
+// like a file.
+void SyncFolderOf(const std::string& path);
+
+// A file that replaces its target in one step: written to a file of its own
+// beside the target, created exclusively and never through a link, flushed to
+// disk, then renamed over the target by Commit(). Until then the target is
+// untouched; dropped without Commit() or Keep(), the new file is removed.
 class StagedFile {
  public:
   explicit StagedFile(std::string target, Durability durability = Durability::Flushed);
@@ -48,16 +68,38 @@ class StagedFile {
   void Write(std::string_view bytes);
   // Appends everything the source still holds.
   void CopyFrom(InputFile& source);
+  // Writes out and closes the staged file: complete on disk under its own name.
+  void Seal();
+  // Seals, then renames the staged file over the target.
   void Commit();
+  // Seals, then gives the staged file the target's name only when the target
+  // is missing; an existing target is left untouched. The staged name goes.
+  void CommitUnlessTargetExists();
+  // Leaves the sealed staged file where it is, for the next start to finish.
+  void Keep() { kept_ = true; }
+
+  const std::string& stagingPath() const { return stagingPath_; }
 
  private:
   void Flush();
+  // Throws unless the staging name still holds the file this object created.
+  void CheckStillOurs() const;
 
   std::string target_;
   std::string stagingPath_;
   Durability durability_;
   int descriptor_ = -1;
+  bool sealed_ = false;
+  bool done_ = false;
+  bool kept_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   std::string pending_;
 };
+
+// Runs commit (Commit or CommitUnlessTargetExists) on a staged file whose
+// title is already registered; when it fails, the staged file is kept so the
+// next start puts it in place, and the error goes on to the caller.
+void CommitOrKeepForNextStart(StagedFile& file, void (StagedFile::*commit)());
 
 }  // namespace pokopen

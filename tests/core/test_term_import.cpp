@@ -16,6 +16,7 @@
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/interrupted_writes.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "tests/core/recording_toolkit.h"
@@ -372,19 +373,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "New", "./tango01.txt", "99個まで"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-// /dev/full takes no byte: a real full disk, even for root.
-TEST_F(Import, AFullDiskWhileWritingTheTermFileRegistersNothing) {
+// Links planted at the names staged files once had point outside the
+// working folder: the import neither writes through them nor installs a link,
+// and the next start takes them away without touching what they point to.
+TEST_F(Import, PlantedLinksAtStagingNamesAreNeverFollowed) {
   WriteCatalogue({"Fruits"});
   dir.Write("source.csv", "a,b\r\n");
-  fs::create_symlink("/dev/full", dir.path() / "tango02.txt.new");
-  const std::string catalogue = dir.Read("tatol.txt");
+  const fs::path outside = dir.path().string() + "-outside";
+  fs::create_directory(outside);
+  for (const char* name : {"tango02.txt.new", "work.tmp.new"}) {
+    std::ofstream(outside / name) << "not yours";
+    fs::create_symlink(outside / name, dir.path() / name);
+  }
 
   Run("New", "./source.csv");
+  EXPECT_TRUE(FinishInterruptedWrites().empty());
 
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find("./tango02.txt に書き込めません"), std::string::npos) << Messages()[0];
-  EXPECT_EQ(dir.Read("tatol.txt"), catalogue);
-  EXPECT_FALSE(dir.Exists("tango02.txt"));
+  EXPECT_EQ(Messages().size(), 2u);
+  for (const char* name : {"tango02.txt", "work.tmp"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / name))) << name;
+    EXPECT_EQ(dir.Read(name), TermBytes("a", "b")) << name;
+  }
+  for (const char* name : {"tango02.txt.new", "work.tmp.new"}) {
+    std::ifstream in(outside / name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not yours") << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / name))) << name;
+  }
+  fs::remove_all(outside);
 }
 
 TEST_F(Import, AFailedRegistrationPutsTheOldTermFileBack) {
@@ -396,9 +411,11 @@ TEST_F(Import, AFailedRegistrationPutsTheOldTermFileBack) {
 
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].find("./tatol.txt に書き込めません"), std::string::npos) << Messages()[0];
-  EXPECT_EQ(dir.Read("tango01.txt"), "left over");
-  EXPECT_FALSE(dir.Exists("tango01.txt.old"));
-  EXPECT_FALSE(dir.Exists("tango01.txt.new"));
+  EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{
+                                      {"source.csv", "a,b\r\n"},
+                                      {"tango01.txt", "left over"},
+                                      {"tatol.txt", "<link to /dev/full>"},
+                                      {"work.tmp", TermBytes("a", "b")}}));
   EXPECT_EQ(state.RestartRequired, restart_required::kNormal);
 }
 
