@@ -110,18 +110,41 @@ std::string AsCatalogueHoldsIt(std::string_view title) {
   }
 }
 
+// The first of records 1 to 500 that is a title (a stored end marker names
+// none) and satisfies matches.
+template <typename Matches>
+std::optional<TitleRecord> FirstTitleWhere(Matches matches) {
+  for (int n = 1; n <= kTitleLookupLimit; ++n) {
+    const record_file::RecordRead read = record_file::ReadRecord(CataloguePath(), kTitleRecordSize, n);
+    if (read.pastEnd) break;
+    const TitleRecord record = DecodeTitleRecord(read.bytes);
+    if (!IsEndMarker(record) && matches(record)) return record;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TitleRecord FindTitle(std::string_view given) {
   const std::string title = AsCatalogueHoldsIt(given);
-  for (int n = 1; n <= kTitleLookupLimit; ++n) {
-    const record_file::RecordRead read = record_file::ReadRecord(CataloguePath(), kTitleRecordSize, n);
-    if (read.pastEnd) break;
-    // A stored end marker names no title: it never matches.
-    const TitleRecord record = DecodeTitleRecord(read.bytes);
-    if (!IsEndMarker(record) && TitlePrefixDiffers(record.title, title) == 0) return record;
-  }
-  return NotFound();
+  return FirstTitleWhere([&](const TitleRecord& record) {
+           return TitlePrefixDiffers(record.title, title) == 0;
+         }).value_or(NotFound());
+}
+
+std::optional<TitleRecord> TitleWithTermFile(std::string_view termFileName) {
+  return FirstTitleWhere([&](const TitleRecord& record) { return TermFileNameOf(record) == termFileName; });
+}
+
+void RequireNumberFree(const TitleRecord& record) {
+  const std::optional<std::string> name = TermFileNameOf(record);
+  if (!name) return;
+  const std::optional<TitleRecord> holder = TitleWithTermFile(*name);
+  if (!holder) return;
+  const std::string_view title = holder->title;
+  throw Refusal("番号 " + record.number + " はタイトル [" +
+                std::string(title.substr(0, title.find_last_not_of(' ') + 1)) +
+                "] が使っているため、登録できません。\nタイトル一覧 tatol.txt の番号を確かめて下さい");
 }
 
 TitleRecord MakeTitleRecord(std::string_view title) {

@@ -74,6 +74,16 @@ TitleRecord FindTitle(std::string_view title);
 // hold, for the end marker itself, and when no two-digit number is left.
 TitleRecord MakeTitleRecord(std::string_view title);
 
+// The first of records 1 to 500 whose number names the given term file
+// ("tango03.txt"); nothing when no title carries that number.
+std::optional<TitleRecord> TitleWithTermFile(std::string_view termFileName);
+
+// Throws Refusal, naming the number and the title that holds it, when a
+// title of the catalogue already carries the record's number: a catalogue
+// edited by hand can hold numbers that are not their positions, and a new
+// title must never share or replace another title's term file.
+void RequireNumberFree(const TitleRecord& record);
+
 // Writes the record as record (record count + 1) of the catalogue.
 void AppendTitle(const TitleRecord& record);
 
