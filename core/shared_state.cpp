@@ -7,6 +7,7 @@
 #include "core/catalogue.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/interrupted_writes.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
 #include "ui/toolkit.h"
@@ -46,6 +47,9 @@ void StartUp(Context& context) {
   state.RestartRequired = restart_required::kNormal;
   state.HintMode = hint_mode::kOff;
   state.ChoiceCount = kDefaultChoiceCount;
+
+  // What a run killed half-way left is finished or taken back before anything is read.
+  for (const std::string& note : FinishInterruptedWrites()) screen.ShowMessage(note, kMessageTitle);
 
   LoadTitleList(screen, controls::LstTitol);
   const TitleRecord first = ReadTitle(1);

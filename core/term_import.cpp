@@ -1,10 +1,12 @@
 #include "core/term_import.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -124,30 +126,46 @@ std::string FieldBytes(std::string field, const CsvReader& reader, SourceEncodin
   }
 }
 
-// Puts the complete new term file in place of any file of that name and
-// registers the title. The file it replaces is kept beside it until the
-// catalogue holds the title, so a failed registration puts it back; the
-// catalogue itself takes back a failed write.
-void InstallAndRegister(StagedFile& termFile, const std::string& termPath,
-                        const TitleRecord& record) {
-  const std::string setAside = termPath + ".old";
-  std::error_code ignored;
-  const bool replacing = std::filesystem::exists(termPath, ignored);
-  if (replacing && std::rename(termPath.c_str(), setAside.c_str()) != 0) {
-    throw FileError(termPath, "書き込めません", errno);
+constexpr const char* kCannotWrite = "書き込めません";
+
+// Moves a file of the term file's name (one no title lists) aside to a fresh
+// name beside it, never over another file, and gives that name. It stays
+// there until the new term file is in place, so the next start can put it
+// back after a crash that left the title unregistered.
+std::optional<std::string> SetAside(const std::string& termPath) {
+  struct stat status {};
+  if (::lstat(termPath.c_str(), &status) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw FileError(termPath, kCannotWrite, errno);
   }
+  const std::string backup = MakeUniqueSibling(termPath, kSetAsideEnding, [&](const std::string& name) {
+    if (::link(termPath.c_str(), name.c_str()) == 0) return true;
+    if (errno == EEXIST) return false;
+    throw FileError(termPath, kCannotWrite, errno);
+  });
+  if (::unlink(termPath.c_str()) != 0) {
+    const int reason = errno;
+    ::unlink(backup.c_str());
+    throw FileError(termPath, kCannotWrite, reason);
+  }
+  SyncFolderOf(termPath);
+  return backup;
+}
+
+// Registers the title and then puts its sealed term file in place. Until the
+// catalogue holds the title, a file the new one replaces is only set aside,
+// and a failure puts it back; once the title is there, a term file that
+// cannot be renamed into place stays staged for the next start to finish.
+void RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const TitleRecord& record) {
+  const std::optional<std::string> backup = SetAside(termPath);
   try {
-    termFile.Commit();
     AppendTitle(record);
   } catch (...) {
-    if (replacing) {
-      std::rename(setAside.c_str(), termPath.c_str());
-    } else {
-      std::filesystem::remove(termPath, ignored);
-    }
+    if (backup) std::rename(backup->c_str(), termPath.c_str());
     throw;
   }
-  if (replacing) std::remove(setAside.c_str());
+  CommitOrKeepForNextStart(termFile, &StagedFile::Commit);
+  if (backup) ::unlink(backup->c_str());
 }
 
 }  // namespace
@@ -215,6 +233,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   if (path.empty()) throw Refusal(std::string(kNoFileMessage));
 
   const TitleRecord record = MakeTitleRecord(title);
+  RequireNumberFree(record);
   const std::string termFileName = TermFileNameOf(record).value();
   const std::string termPath = WorkingPath(termFileName);
 
@@ -229,7 +248,8 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
     InputFile source(fileToCopy);
     termFile.CopyFrom(source);
   }
-  InstallAndRegister(termFile, termPath, record);
+  termFile.Seal();
+  RegisterAndInstall(termFile, termPath, record);
 
   std::string registered = TitleRegisteredMessage(title);
   if (conversion.lastTermAlone) registered += "\n" + std::string(kLastTermAloneNote);

@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/cp932.h"
 #include "core/errors.h"
+#include "core/file_stream.h"
 #include "core/main_controls.h"
 #include "core/record_file.h"
 #include "core/shared_state.h"
@@ -21,19 +22,20 @@ std::string TitleRegisteredMessage(std::string_view title) {
 void CreateTitle(Context& context, std::string_view typed) {
   if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
   const TitleRecord record = MakeTitleRecord(typed);
-  // The term file is made first, so that a title is registered only when
-  // its term file can be made; a failure then leaves the catalogue as it was.
-  // A term file made here for a title the catalogue then refused goes again.
+  RequireNumberFree(record);
+  // The empty term file is staged under a name of its own first, so a title
+  // is registered only when its term file can be made, and a crash at any
+  // point leaves nothing the next start cannot finish or take away: before
+  // the title is written the staged file is a leftover, after it the staged
+  // file becomes the term file unless one of that name is already there.
   const std::string termPath = WorkingPath(TermFileNameOf(record).value());
+  StagedFile termFile(termPath);
+  termFile.Seal();
+  // A file already there is adopted as it is, but only one that opens.
   std::error_code ignored;
-  const bool termFileWasThere = std::filesystem::exists(std::filesystem::symlink_status(termPath, ignored));
-  record_file::EnsureExists(termPath);
-  try {
-    AppendTitle(record);
-  } catch (...) {
-    if (!termFileWasThere) std::filesystem::remove(termPath, ignored);
-    throw;
-  }
+  if (std::filesystem::exists(termPath, ignored)) record_file::EnsureExists(termPath);
+  AppendTitle(record);
+  CommitOrKeepForNextStart(termFile, &StagedFile::CommitUnlessTargetExists);
   CreateTermFile(context.state, record);
   context.screen.ShowMessage(TitleRegisteredMessage(typed), kMessageTitle);
 
