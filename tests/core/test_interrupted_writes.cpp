@@ -1,0 +1,248 @@
+#include "core/interrupted_writes.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/core/test_faults_support.h"
+#include "tests/core/work_dir.h"
+
+namespace pokopen {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+const std::string kCatalogue = "01Fruits                        \r\n02Birds                         \r\n";
+
+Files WithCatalogue(Files files) {
+  files["tatol.txt"] = kCatalogue;
+  return files;
+}
+
+// --- what the start does with each kind of leftover ---
+
+struct LeftoverCase {
+  const char* name;
+  Files before;
+  Files after;
+  std::string notePart;  // "" when the start says nothing
+  std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* out) { *out << c.name; }
+
+class Leftover : public testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(Leftover, IsFinishedTakenBackOrReported) {
+  WorkDir dir;
+  for (const auto& [name, bytes] : WithCatalogue(GetParam().before)) dir.Write(name, bytes);
+  GetParam().prepare(dir.path());
+
+  const std::vector<std::string> notes = FinishInterruptedWrites();
+
+  EXPECT_EQ(faults::Snapshot(dir.path()), WithCatalogue(GetParam().after));
+  if (GetParam().notePart.empty()) {
+    EXPECT_TRUE(notes.empty()) << notes.front();
+  } else {
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(GetParam().notePart), std::string::npos) << notes[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Leftover,
+    testing::Values(
+        LeftoverCase{"staged_for_an_unlisted_number_goes", {{"tango03.txt.aB3dE9.new", "x"}}, {}, ""},
+        LeftoverCase{"staged_for_a_listed_title_without_term_file_is_installed",
+                     {{"tango02.txt.aB3dE9.new", "x"}}, {{"tango02.txt", "x"}}, "tango02.txt"},
+        LeftoverCase{"staged_beside_a_listed_term_file_goes_and_leaves_it",
+                     {{"tango02.txt", "mine"}, {"tango02.txt.aB3dE9.new", "x"}}, {{"tango02.txt", "mine"}}, ""},
+        LeftoverCase{"set_aside_of_an_unlisted_number_goes_back",
+                     {{"tango03.txt.aB3dE9.old", "hand"}}, {{"tango03.txt", "hand"}}, ""},
+        LeftoverCase{"set_aside_by_an_earlier_version_goes_back",
+                     {{"tango03.txt.old", "hand"}}, {{"tango03.txt", "hand"}}, ""},
+        LeftoverCase{"set_aside_beside_a_listed_term_file_stays_and_is_reported",
+                     {{"tango02.txt", "new"}, {"tango02.txt.aB3dE9.old", "hand"}},
+                     {{"tango02.txt", "new"}, {"tango02.txt.aB3dE9.old", "hand"}}, "./tango02.txt.aB3dE9.old"},
+        LeftoverCase{"set_aside_that_is_a_second_name_of_the_term_file_goes",
+                     {{"tango03.txt", "hand"}}, {{"tango03.txt", "hand"}}, "",
+                     [](const fs::path& d) { fs::create_hard_link(d / "tango03.txt", d / "tango03.txt.aB3dE9.old"); }},
+        LeftoverCase{"staged_scratch_goes", {{"work.tmp", "w"}, {"work.tmp.aB3dE9.new", "x"}}, {{"work.tmp", "w"}}, ""},
+        LeftoverCase{"other_names_stay",
+                     {{"tango03.txt.bak", "x"}, {"notes.new", "y"}, {"tango3.txt.old", "z"}},
+                     {{"tango03.txt.bak", "x"}, {"notes.new", "y"}, {"tango3.txt.old", "z"}}, ""}),
+    [](const testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
+
+// --- a kill at every system call ---
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the command in the folder and gives its exit status and output.
+Outcome RunIn(const fs::path& folder, const std::vector<std::string>& command) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    // LeakSanitizer cannot run under a tracer, and a killed run frees nothing.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    std::vector<char*> arguments;
+    for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
+    arguments.push_back(nullptr);
+    ::execvp(arguments[0], arguments.data());
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  Outcome outcome;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, got);
+  ::close(pipeEnds[0]);
+  ::waitpid(child, &outcome.status, 0);
+  return outcome;
+}
+
+bool Succeeded(const Outcome& outcome) { return WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0; }
+
+struct KillPoint {
+  std::string call;
+  int ordinal;  // the how-many-th call of that name since the process began
+};
+
+// Every system call the operation makes, from a trace of a whole run: the
+// calls after the probe's marking getppid, each with its ordinal among the
+// calls of its name, which is how the tracer counts when it injects.
+std::vector<KillPoint> CallsOf(const fs::path& trace) {
+  std::ifstream in(trace);
+  std::map<std::string, int> seen;
+  std::vector<KillPoint> points;
+  bool begun = false;
+  for (std::string line; std::getline(in, line);) {
+    std::size_t start = line.find_first_not_of("0123456789 ");
+    if (start == std::string::npos || line.compare(start, 3, "---") == 0 || line.compare(start, 3, "+++") == 0 ||
+        line.compare(start, 4, "<...") == 0) {
+      continue;
+    }
+    const std::string call = line.substr(start, line.find('(', start) - start);
+    const int ordinal = ++seen[call];
+    if (begun) points.push_back({call, ordinal});
+    if (call == "getppid") begun = true;
+  }
+  return points;
+}
+
+// What the folder holds, without the scratch file, which any run may leave or change.
+Files State(const fs::path& folder) {
+  Files files = faults::Snapshot(folder);
+  files.erase("work.tmp");
+  return files;
+}
+
+const std::string kHandPlaced = std::string(110, 'h') + "\r\n";
+
+void PrepareFolder(const fs::path& folder, bool handPlacedTermFile) {
+  std::ofstream(folder / "tatol.txt", std::ios::binary) << kCatalogue;
+  std::ofstream(folder / "tango01.txt", std::ios::binary) << std::string(110, '1') << "\r\n";
+  std::ofstream(folder / "tango02.txt", std::ios::binary) << std::string(110, '2') << "\r\n";
+  // A term file no title lists: the import replaces it, title creation adopts it.
+  if (handPlacedTermFile) std::ofstream(folder / "tango03.txt", std::ios::binary) << kHandPlaced;
+  fs::create_directory(folder / "src");
+  std::ofstream(folder / "src" / "source.csv", std::ios::binary) << "oak,kashi\r\npine,matsu\r\n";
+}
+
+struct CrashCase {
+  const char* name;
+  std::vector<std::string> operation;
+  bool handPlacedTermFile;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
+
+class KilledAtEveryCall : public testing::TestWithParam<CrashCase> {
+ protected:
+  std::vector<std::string> Probe(const std::vector<std::string>& words) const {
+    std::vector<std::string> command{CRASH_PROBE};
+    command.insert(command.end(), words.begin(), words.end());
+    return command;
+  }
+  std::vector<std::string> Traced(const std::vector<std::string>& options) const {
+    std::vector<std::string> command{"strace", "-f", "-qq"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back("--");
+    for (const std::string& word : Probe(GetParam().operation)) command.push_back(word);
+    return command;
+  }
+};
+
+TEST_P(KilledAtEveryCall, LeavesTheOldOrTheNewStateAfterTheNextStart) {
+  const bool hand = GetParam().handPlacedTermFile;
+  Files oldState, newState;
+  std::vector<KillPoint> points;
+  {
+    WorkDir dir;
+    PrepareFolder(dir.path(), hand);
+    oldState = State(dir.path());
+    const fs::path trace = dir.path().string() + ".trace";
+    ASSERT_TRUE(Succeeded(RunIn(dir.path(), Traced({"-o", trace.string()}))));
+    ASSERT_TRUE(Succeeded(RunIn(dir.path(), Probe({"start"}))));
+    newState = State(dir.path());
+    points = CallsOf(trace);
+    fs::remove(trace);
+  }
+  ASSERT_NE(newState, oldState);
+  // The catalogue's write must be among the calls, or the trace was misread.
+  ASSERT_TRUE(std::any_of(points.begin(), points.end(), [](const KillPoint& p) { return p.call == "pwrite64"; }));
+
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE("killed at " + point.call + " number " + std::to_string(point.ordinal));
+    WorkDir dir;
+    PrepareFolder(dir.path(), hand);
+    const std::string inject = point.call + ":signal=SIGKILL:when=" + std::to_string(point.ordinal);
+    RunIn(dir.path(), Traced({"-o", "/dev/null", "-e", "trace=" + point.call, "-e", "inject=" + inject}));
+
+    const Outcome start = RunIn(dir.path(), Probe({"start"}));
+    EXPECT_TRUE(Succeeded(start)) << start.output;
+    Files state = State(dir.path());
+    if (state == oldState || state == newState) continue;
+    // Killed after the title was written: the new state, and the file the
+    // import replaced kept beside it, of which the start told.
+    Files extra;
+    for (const auto& [name, bytes] : state) {
+      if (!newState.contains(name)) extra[name] = bytes;
+    }
+    ASSERT_EQ(extra.size(), 1u) << testing::PrintToString(state);
+    const auto& [name, bytes] = *extra.begin();
+    EXPECT_TRUE(name.starts_with("tango03.txt.") && name.ends_with(".old")) << name;
+    EXPECT_EQ(bytes, kHandPlaced);
+    EXPECT_NE(start.output.find("message ファイル ./" + name), std::string::npos) << start.output;
+    state.erase(name);
+    EXPECT_EQ(state, newState);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, KilledAtEveryCall,
+    testing::Values(CrashCase{"import_over_an_unlisted_term_file", {"import", "Trees", "./src/source.csv"}, true},
+                    CrashCase{"import", {"import", "Trees", "./src/source.csv"}, false},
+                    CrashCase{"title_creation", {"create", "Trees"}, false}),
+    [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pokopen
