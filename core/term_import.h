@@ -53,8 +53,10 @@ Conversion ConvertCsv(const std::string& path);
 
 // "登録" of the import dialog: registers title with the records of the file
 // at path (term-record form or comma-separated), then requires a restart.
-// The new term file is complete before the title is added to the catalogue;
-// a failure leaves the catalogue and every term file as they were.
+// The new term file is staged and flushed before the title is added to the
+// catalogue, and renamed into place after; a failure before the title is
+// registered leaves the catalogue and every term file as they were, and a
+// crash leaves nothing the next start cannot finish or take back.
 void ImportTermFile(Context& context, std::string_view title, const std::string& path);
 
 }  // namespace pokopen

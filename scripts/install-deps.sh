@@ -14,6 +14,8 @@ test_packages=(
   xvfb dbus at-spi2-core python3-gi gir1.2-atspi-2.0
   # the fuzz targets: clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
+  # the tests that kill an import or a title creation at each system call
+  strace
 )
 
 if [ "${1:-}" = --build-only ]; then
