@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
+#include <filesystem>
 
 #include "core/errors.h"
 
@@ -13,12 +13,25 @@ namespace pokopen {
 namespace {
 
 constexpr const char* kWorkingDirectory = ".";
+constexpr const char* kCannotOpen = "開けません";
+
+// The working directory's full name, for messages; "." when it has none.
+std::string WorkingDirectoryName() {
+  std::error_code failed;
+  const std::filesystem::path path = std::filesystem::current_path(failed);
+  return failed ? std::string(kWorkingDirectory) : path.string();
+}
 
 }  // namespace
 
+std::string DirectoryInUseMessage(const std::string& directory) {
+  return "作業フォルダー " + directory + " は、別に起動している「ぽこぺんくいず」が使っています。\n" +
+         "先に起動した方を使って下さい。こちらは何も読み書きせずに終了します";
+}
+
 DirectoryLock::DirectoryLock() {
   descriptor_ = ::open(kWorkingDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor_ < 0) throw FileError(kWorkingDirectory, "開けません", errno);
+  if (descriptor_ < 0) throw FileError(WorkingDirectoryName(), kCannotOpen, errno);
   int result;
   do {
     result = ::flock(descriptor_, LOCK_EX | LOCK_NB);
@@ -26,8 +39,8 @@ DirectoryLock::DirectoryLock() {
   if (result == 0) return;
   const int reason = errno;
   ::close(descriptor_);
-  if (reason == EWOULDBLOCK) throw Refusal(std::string(kDirectoryInUseMessage));
-  throw FileError(kWorkingDirectory, "開けません", reason);
+  if (reason == EWOULDBLOCK) throw Refusal(DirectoryInUseMessage(WorkingDirectoryName()));
+  throw FileError(WorkingDirectoryName(), kCannotOpen, reason);
 }
 
 DirectoryLock::~DirectoryLock() { ::close(descriptor_); }

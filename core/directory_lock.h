@@ -1,12 +1,11 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace pokopen {
 
-inline constexpr std::string_view kDirectoryInUseMessage =
-    "この作業フォルダーは、別に起動している「ぽこぺんくいず」が使っています。\n"
-    "先に起動した方を使って下さい。こちらは何も書き込まずに終了します";
+// What a second program on the directory says before it ends.
+std::string DirectoryInUseMessage(const std::string& directory);
 
 // The working directory, held for this process alone: an exclusive flock on
 // the directory itself, which the kernel drops when the process ends however
@@ -15,8 +14,8 @@ inline constexpr std::string_view kDirectoryInUseMessage =
 class DirectoryLock {
  public:
   // Takes the lock on the working directory without waiting. Throws Refusal
-  // with kDirectoryInUseMessage when another process holds it, and
-  // FileError when the directory cannot be opened or locked.
+  // with DirectoryInUseMessage when another process holds it, and FileError
+  // when the directory cannot be opened or locked; both name the directory.
   DirectoryLock();
   ~DirectoryLock();
   DirectoryLock(const DirectoryLock&) = delete;

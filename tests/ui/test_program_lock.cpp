@@ -67,7 +67,7 @@ class ProgramLockTest : public QObject {
     QCOMPARE(exitCode, 1);
     QVERIFY(!ran);
     QCOMPARE(fixture.messenger.messages,
-             (std::vector<RecordingMessenger::Shown>{{std::string(kDirectoryInUseMessage), "メッセージ"}}));
+             (std::vector<RecordingMessenger::Shown>{{DirectoryInUseMessage(QDir::currentPath().toStdString()), "メッセージ"}}));
     QCOMPARE(Snapshot(), before);
     QCOMPARE(first.state(), QProcess::Running);
 
