@@ -78,8 +78,6 @@ class StagedFile {
   // Leaves the sealed staged file where it is, for the next start to finish.
   void Keep() { kept_ = true; }
 
-  const std::string& stagingPath() const { return stagingPath_; }
-
  private:
   void Flush();
   // Throws unless the staging name still holds the file this object created.

@@ -29,6 +29,7 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 constexpr std::size_t kChunk = 1 << 16;
+constexpr const char* kCannotWrite = "書き込めません";
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -125,8 +126,6 @@ std::string FieldBytes(std::string field, const CsvReader& reader, SourceEncodin
                   " 行目は登録できません。\n" + refusal.what());
   }
 }
-
-constexpr const char* kCannotWrite = "書き込めません";
 
 // Moves a file of the term file's name (one no title lists) aside to a fresh
 // name beside it, never over another file, and gives that name. It stays
