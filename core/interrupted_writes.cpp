@@ -87,7 +87,10 @@ void PutRight(const std::string& termFileName, Leftovers& left, std::vector<std:
   const bool listed = TitleWithTermFile(termFileName).has_value();
   std::sort(left.staged.begin(), left.staged.end());
   for (const std::string& staged : left.staged) {
-    if (listed && !StatusOf(termPath)) {
+    // Only a regular file is ever put in place: a link planted at a staged
+    // name is taken away, never installed.
+    const std::optional<struct stat> status = StatusOf(staged);
+    if (listed && !StatusOf(termPath) && status && S_ISREG(status->st_mode)) {
       Rename(staged, termPath);
       notes.push_back("前回、途中で終わった書き込みを仕上げ、用語ファイル " + termFileName + " を作りました");
     } else {
@@ -100,7 +103,7 @@ void PutRight(const std::string& termFileName, Leftovers& left, std::vector<std:
     if (!kept) continue;
     if (term && term->st_dev == kept->st_dev && term->st_ino == kept->st_ino) {
       Remove(setAside);  // a second name of the term file, holding nothing of its own
-    } else if (!term && !listed) {
+    } else if (!term && !listed && S_ISREG(kept->st_mode)) {
       Rename(setAside, termPath);
     } else {
       notes.push_back("ファイル " + setAside + " は、読み込みで置き換えた以前の " + termFileName +

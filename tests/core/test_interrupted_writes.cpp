@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         LeftoverCase{"staged_for_an_unlisted_number_goes", {{"tango03.txt.aB3dE9.new", "x"}}, {}, ""},
         LeftoverCase{"staged_for_a_listed_title_without_term_file_is_installed",
                      {{"tango02.txt.aB3dE9.new", "x"}}, {{"tango02.txt", "x"}}, "tango02.txt"},
+        LeftoverCase{"link_at_a_staged_name_goes_and_is_never_installed", {}, {{"outside", "theirs"}}, "",
+                     [](const fs::path& d) {
+                       std::ofstream(d / "outside") << "theirs";
+                       fs::create_symlink(d / "outside", d / "tango02.txt.aB3dE9.new");
+                     }},
         LeftoverCase{"staged_beside_a_listed_term_file_goes_and_leaves_it",
                      {{"tango02.txt", "mine"}, {"tango02.txt.aB3dE9.new", "x"}}, {{"tango02.txt", "mine"}}, ""},
         LeftoverCase{"set_aside_of_an_unlisted_number_goes_back",
