@@ -15,6 +15,7 @@ class SilentToolkit final : public Toolkit {
   std::string Caption(std::string_view) const override { return {}; }
   void AppendListEntry(std::string_view, std::string_view) override {}
   void SetTextColour(std::string_view, Rgb) override {}
+  void SetMark(std::string_view, std::string_view) override {}
   void SetSelected(std::string_view, bool) override {}
   void ShowPicture(std::string_view, std::string_view) override {}
   void ShowMessage(std::string_view, std::string_view) override {}

@@ -20,6 +20,8 @@ namespace {
 
 constexpr Rgb kRightChoiceColour{192, 0, 0};
 constexpr Rgb kChoiceColour{255, 255, 255};
+// Said by a screen reader of the right choice marked after a wrong check.
+constexpr std::string_view kRightChoiceMark = "正解の選択肢";
 constexpr std::int32_t kFewestRecords = 5;
 
 bool IsChoiceButton(int button) { return button >= 1 && button <= controls::kChoiceButtons; }
@@ -222,11 +224,15 @@ void ClearChoiceText(Context& context, int button) {
 }
 
 void MarkRightChoice(Context& context, int button) {
-  if (IsChoiceButton(button)) context.screen.SetTextColour(controls::ChoiceButton(button), kRightChoiceColour);
+  if (!IsChoiceButton(button)) return;
+  context.screen.SetTextColour(controls::ChoiceButton(button), kRightChoiceColour);
+  context.screen.SetMark(controls::ChoiceButton(button), kRightChoiceMark);
 }
 
 void UnmarkRightChoice(Context& context, int button) {
-  if (IsChoiceButton(button)) context.screen.SetTextColour(controls::ChoiceButton(button), kChoiceColour);
+  if (!IsChoiceButton(button)) return;
+  context.screen.SetTextColour(controls::ChoiceButton(button), kChoiceColour);
+  context.screen.SetMark(controls::ChoiceButton(button), "");
 }
 
 void ChoiceClicked(Context& context, int n) { context.state.SelectedChoice = static_cast<std::int16_t>(n); }

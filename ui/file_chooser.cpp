@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStorageInfo>
 #include <QStyle>
 #include <array>
@@ -144,7 +143,6 @@ FrmFileList::FrmFileList(MainWindow& main, QWidget& owner, QLabel& chosenFileLab
   connect(&accept, &QPushButton::clicked, this, &FrmFileList::Accept);
   connect(&Child<QPushButton>(*this, "CmButunCancel"), &QPushButton::clicked, this,
           &QWidget::close);
-  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
 
   FillDrives();
   ShowDirectories();

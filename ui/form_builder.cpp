@@ -9,34 +9,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QWheelEvent>
 #include <cmath>
 #include <map>
 #include <string>
 
+#include "ui/focus_mark.h"
+#include "ui/form_controls.h"
+
 namespace pokopen {
 
 namespace {
-
-// An option button that reacts to a click anywhere on it, not only on its
-// indicator and text: a wide choice button is clicked far right of its text.
-class WholeAreaOption final : public QRadioButton {
- public:
-  using QRadioButton::QRadioButton;
-
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-// A title or pattern box that the mouse wheel does not scroll through: every
-// step would pick an entry, and picking a title resets the test with a message.
-class PickOnlyComboBox final : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-
- protected:
-  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-};
 
 // The windows name Windows fonts, which the font substitutions map to
 // installed ones. Giving a widget the installed family at once spares Qt a
@@ -98,10 +80,14 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
       edit->setAlignment(control.alignment);
       return edit;
     }
+    case ControlKind::PathLabel: {
+      auto* label = new PathLabel(caption, &parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(control.alignment);
+      return label;
+    }
     case ControlKind::ComboBox: {
       auto* combo = new PickOnlyComboBox(&parent);
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
       combo->setEditText(caption);
       return combo;
     }
@@ -128,7 +114,7 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
 }
 
 bool HasCaption(ControlKind kind) {
-  return kind == ControlKind::Label || kind == ControlKind::Option ||
+  return kind == ControlKind::Label || kind == ControlKind::PathLabel || kind == ControlKind::Option ||
          kind == ControlKind::Frame || kind == ControlKind::Button;
 }
 
@@ -136,6 +122,7 @@ void ApplyColours(QWidget& widget, const ControlDesign& control, const FormDesig
   const Rgb foreground = control.foreground.value_or(design.foreground);
   switch (control.kind) {
     case ControlKind::Label:
+    case ControlKind::PathLabel:
     case ControlKind::Option:
     case ControlKind::Frame:
     case ControlKind::Picture:
@@ -202,6 +189,7 @@ void BuildSurface(QWidget& surface, const FormDesign& design, std::span<const Co
     }
     if (control.kind == ControlKind::Frame) frames[control.name] = widget;
   }
+  ShowFocusMark(surface);
 }
 
 void BuildForm(QWidget& form, const FormDesign& design, std::span<const ControlDesign> controls) {

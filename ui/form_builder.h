@@ -15,8 +15,9 @@ int TwipsToPixels(int twips);
 
 enum class ControlKind {
   Label,          // QLabel
+  PathLabel,      // QLabel that leaves out the middle of a path too long for it
   TextBox,        // QLineEdit
-  ComboBox,       // editable QComboBox
+  ComboBox,       // editable QComboBox that acts on picks from its list only
   Button,         // QPushButton
   Option,         // QRadioButton that reacts to a click anywhere on it
   Frame,          // QGroupBox; its children name it as parent
@@ -75,7 +76,7 @@ void BuildForm(QWidget& form, const FormDesign& design, std::span<const ControlD
 // objectName, caption and position of the window...
 void PlaceWindow(QWidget& window, const FormDesign& design);
 // ...and the surface's fixed size, colours and font, with every control of
-// the table on it.
+// the table on it and a mark around the control that has the focus.
 void BuildSurface(QWidget& surface, const FormDesign& design, std::span<const ControlDesign> controls);
 
 // The child of that objectName and type; aborts when there is none.

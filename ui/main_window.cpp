@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
@@ -22,6 +21,7 @@
 #include "ui/answer_display_dialog.h"
 #include "ui/choice_count_dialog.h"
 #include "ui/form_builder.h"
+#include "ui/form_controls.h"
 #include "ui/question_count_dialog.h"
 #include "ui/record_maintenance_window.h"
 #include "ui/term_file_import.h"
@@ -161,6 +161,17 @@ const std::vector<MenuDesign>& Menus() {
 constexpr std::string_view kSpreadsheetMessage =
     "申し訳ありません。エクセルは スタートメニュー から起動して下さい";
 
+// A choice button that offers nothing is disabled, so that it can be neither
+// clicked nor reached by keys; it keeps the look of the others.
+void LookTheSameWhenDisabled(QWidget& widget) {
+  QPalette palette = widget.palette();
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto colourRole = static_cast<QPalette::ColorRole>(role);
+    palette.setColor(QPalette::Disabled, colourRole, palette.color(QPalette::Active, colourRole));
+  }
+  widget.setPalette(palette);
+}
+
 // Connects a menu item to the opening of its window.
 template <typename Window>
 void OpenFromMenu(MainWindow& mainWindow, const char* item, WindowSlot<Window>& slot) {
@@ -254,7 +265,7 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::ConnectControls() {
-  connect(&Child<QComboBox>(*surface_, "LstTitol"), &QComboBox::activated, this,
+  connect(&Child<PickOnlyComboBox>(*surface_, "LstTitol"), &PickOnlyComboBox::picked, this,
           [this] { Perform(SelectTitle); });
   for (int n = 1; n <= controls::kChoiceButtons; ++n) {
     connect(&Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str()),
@@ -276,14 +287,24 @@ void MainWindow::ConnectControls() {
           [this] { Perform(NextQuestion); });
 }
 
+void MainWindow::OfferChoices() {
+  for (int n = 1; n <= controls::kChoiceButtons; ++n)
+    Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str()).setEnabled(n <= state_.ChoiceCount);
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   // Keys that no control used come here. A main window has no default
   // button: Enter presses the button that has the focus, and otherwise
-  // cmdCheck. The keys 1 to 9 and 0 pick choices 1 to 10 (the title box
-  // takes them as text before they get here).
-  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  // cmdCheck; Ctrl+Enter presses cmdNext wherever the focus is. The keys 1
+  // to 9 and 0 pick choices 1 to 10 (the title box takes them as text
+  // before they get here).
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier;
   const int key = event->key();
-  if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (enter && modifiers == Qt::ControlModifier) {
+    Child<QPushButton>(*surface_, "cmdNext").click();
+  } else if (plain && enter) {
     auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
     if (focused == nullptr || !surface_->isAncestorOf(focused))
       focused = &Child<QPushButton>(*surface_, "cmdCheck");
@@ -301,6 +322,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::ConnectMenu() {
   connect(&MenuItem("mnuStart"), &QAction::triggered, this, [this] {
     Perform(StartTest);
+    OfferChoices();
     // The choices take the focus, so the keys 1 to 0 and the arrows pick at
     // once, even when the test was started while typing in the title box.
     if (state_.TestState == test_state::kRunning)
@@ -318,7 +340,10 @@ void MainWindow::Load() {
     font.setPointSizeF(size);
     control.setFont(font);
   };
-  for (const std::string& name : ChoiceNames()) setPointSize(name.c_str(), 14);
+  for (const std::string& name : ChoiceNames()) {
+    setPointSize(name.c_str(), 14);
+    LookTheSameWhenDisabled(Child<QWidget>(*surface_, name.c_str()));
+  }
   setPointSize("LblTakusu", 20);
   Perform(StartUp);
 }

@@ -48,6 +48,8 @@ class MainWindow final : public QMainWindow {
   void ConnectMenu();
   void ConnectWindowMenu();
   void Load();
+  // Enables the choice buttons of the choice count in force, the others offer nothing.
+  void OfferChoices();
 
   // Runs one operation of the core on this window's context; a UserError is
   // shown and stops it.

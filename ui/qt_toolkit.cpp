@@ -100,6 +100,14 @@ void QtToolkit::SetTextColour(std::string_view control, Rgb colour) {
   widget.setPalette(palette);
 }
 
+void QtToolkit::SetMark(std::string_view control, std::string_view mark) {
+  QWidget& widget = Resolve(control);
+  QFont font = widget.font();
+  font.setBold(!mark.empty());
+  widget.setFont(font);
+  widget.setAccessibleDescription(ToQString(mark));
+}
+
 void QtToolkit::SetSelected(std::string_view control, bool selected) {
   auto* button = qobject_cast<QAbstractButton*>(&Resolve(control));
   if (button == nullptr || !button->isCheckable())

@@ -17,6 +17,7 @@ class QtToolkit final : public Toolkit {
   std::string Caption(std::string_view control) const override;
   void AppendListEntry(std::string_view control, std::string_view text) override;
   void SetTextColour(std::string_view control, Rgb colour) override;
+  void SetMark(std::string_view control, std::string_view mark) override;
   void SetSelected(std::string_view control, bool selected) override;
   void ShowPicture(std::string_view control, std::string_view file) override;
   void ShowMessage(std::string_view text, std::string_view title) override;

@@ -1,6 +1,5 @@
 #include "ui/record_maintenance_window.h"
 
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "core/guard.h"
 #include "core/record_maintenance.h"
 #include "ui/form_builder.h"
+#include "ui/form_controls.h"
 #include "ui/main_window.h"
 #include "ui/window_slot.h"
 
@@ -66,7 +66,8 @@ DataMnt::DataMnt(MainWindow& main)
   BuildForm(*this, kForm, kControls);
   for (const char* label : {"Eitango", "Japan"}) Child<QLabel>(*this, label).adjustSize();
 
-  connect(&Child<QComboBox>(*this, "LstTitol"), &QComboBox::activated, this, &DataMnt::PickTitle);
+  connect(&Child<PickOnlyComboBox>(*this, "LstTitol"), &PickOnlyComboBox::picked, this,
+          &DataMnt::PickTitle);
   const std::array<std::pair<const char*, void (DataMnt::*)()>, 5> buttons{{
       {"cmdRefBw", &DataMnt::Previous},
       {"cmdRefFw", &DataMnt::Next},

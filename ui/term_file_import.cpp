@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <array>
 
 #include "core/guard.h"
@@ -66,7 +65,6 @@ FrmNew::FrmNew(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
   SetDefaultButton(*this, registerFile);
   connect(&registerFile, &QPushButton::clicked, this, &FrmNew::Register);
   connect(&Child<QPushButton>(*this, "cmdReturn"), &QPushButton::clicked, this, &QWidget::close);
-  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 bool FrmNew::RunOpeningSteps() {

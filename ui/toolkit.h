@@ -27,6 +27,10 @@ class Toolkit {
 
   virtual void SetTextColour(std::string_view control, Rgb colour) = 0;
 
+  // Makes a control stand out beyond its colour (its text in bold) and tells
+  // a screen reader why, by the mark's text; an empty mark takes it away.
+  virtual void SetMark(std::string_view control, std::string_view mark) = 0;
+
   // Selects or unselects an option button. Unselecting raises no click.
   virtual void SetSelected(std::string_view control, bool selected) = 0;
 

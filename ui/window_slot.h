@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <utility>
 
@@ -8,7 +9,8 @@ namespace pokopen {
 
 // Loads a window once and shows it; loading a loaded window only brings it
 // to the front. A closed window is deleted (WA_DeleteOnClose), so the next
-// opening builds it again from its design values.
+// opening builds it again from its design values. Escape closes it as its
+// frame's close button does, applying nothing.
 //
 // Window must have a constructor taking Args, and bool RunOpeningSteps(),
 // which gives false when the window is not to be shown; it is then not kept.
@@ -24,6 +26,8 @@ class WindowSlot {
     if (window_) window_->deleteLater();
     window_ = new Window(std::forward<Args>(args)...);
     window_->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(new QShortcut(Qt::Key_Escape, window_), &QShortcut::activated, window_,
+                     &QWidget::close);
     if (!window_->RunOpeningSteps()) {
       delete window_.data();
       return nullptr;

@@ -1,7 +1,8 @@
 """Reads the running program's main window through AT-SPI, as a screen
 reader does: the counters with the labels beside them, the question, every
 choice, and the result word after a check. It answers one question right
-and one wrong through the accessible actions alone.
+and one wrong through the accessible actions alone, and after the wrong
+one reads which choice is marked as the right one.
 
 Usage: read_main_window.py TERMS_TSV RECORD_COUNT
 TERMS_TSV is the readable source of the first title (a title line, then
@@ -25,6 +26,8 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 PROGRAM = "pokopen-quiz"
 CAPTION = "ぽこぺんくいず"
 TIMEOUT = 20.0
+# What the right choice, marked after a wrong check, says beside its text.
+RIGHT_CHOICE_MARK = "正解の選択肢"
 
 failures = []
 
@@ -190,6 +193,10 @@ def main():
         print("question %d: %s; choices: %s; picked %s: %s" % (number, asked, " / ".join(offered),
                                                                offered[pick], word))
         expect("the result word", word, "正解" if answer_right else "間違い")
+        marked = [button.get_name().strip() for button in choices(window)
+                  if button.get_description() == RIGHT_CHOICE_MARK]
+        print("marked as the right choice:", " / ".join(marked) or "none")
+        expect("the choices marked as right", marked, [] if answer_right else [right])
         counters = read_counters(window)
         print("counters:", ", ".join("%s %s" % item for item in counters.items()))
         expect("全部で", counters.get("全部で"), questions)

@@ -31,6 +31,9 @@ class RecordingToolkit final : public Toolkit {
   void SetTextColour(std::string_view control, Rgb colour) override {
     colours[std::string(control)] = colour;
   }
+  void SetMark(std::string_view control, std::string_view mark) override {
+    marks[std::string(control)] = std::string(mark);
+  }
   void SetSelected(std::string_view control, bool selected) override {
     this->selected[std::string(control)] = selected;
   }
@@ -45,6 +48,7 @@ class RecordingToolkit final : public Toolkit {
   std::map<std::string, std::string> captions;
   std::map<std::string, std::vector<std::string>> lists;
   std::map<std::string, Rgb> colours;
+  std::map<std::string, std::string> marks;
   std::map<std::string, bool> selected;
   std::map<std::string, std::string> pictures;
   std::vector<Shown> messages;

@@ -99,8 +99,7 @@ class ChoiceCountDialogTest : public QObject {
     auto main = StartWithRecords(fixture, 30);
     QWidget* dialog = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
     QVERIFY(dialog);
-    // Down from the count in force: 5, 10, 15.
-    for (int i = 0; i < 3; ++i) QTest::keyClick(&CountBox(*dialog), Qt::Key_Down);
+    PickFromList(CountBox(*dialog), 2);
     QCOMPARE(CountBox(*dialog).currentText(), "15");
 
     PressBack(*dialog);

@@ -6,12 +6,14 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
+#include <cstdlib>
 
 #include "core/main_controls.h"
 #include "core/shared_state.h"
@@ -31,9 +33,11 @@ struct MenuPlace {
   int item = 0;
 };
 
-// The widget that gets a key: an open menu, else the focused control.
+// The widget that gets a key: an open menu or the list of an open combo
+// box, else the focused control.
 QWidget* KeyTarget() {
-  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  if (QWidget* popup = QApplication::activePopupWidget())
+    return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
   return QApplication::focusWidget();
 }
 
@@ -126,28 +130,47 @@ QString FocusedName() {
   return focused ? focused->objectName() : QString();
 }
 
-// Picks choice n by keys: 1 to 9 and 0 pick 1 to 10, the arrow right moves
-// over to 11 to 20.
-void PickByKeys(int n) {
-  const int row = (n - 1) % 10 + 1;
-  Press(static_cast<Qt::Key>(Qt::Key_0 + row % 10));
-  if (n > 10) Press(Qt::Key_Right);
+// Moves from the focused choice to choice n by the arrow keys, across the
+// columns first, then up or down; each arrow selects the choice it reaches.
+// Space selects the focused choice itself.
+void ArrowTo(const MainWindow& window, int n) {
+  const int from = QApplication::focusWidget()->objectName().mid(3).toInt();
+  if ((from > 10) != (n > 10)) Press(n > 10 ? Qt::Key_Right : Qt::Key_Left);
+  const int row = (from - 1) % 10;
+  const int target = (n - 1) % 10;
+  PressTimes(target > row ? Qt::Key_Down : Qt::Key_Up, std::abs(target - row));
+  if (!Choice(window, n).isChecked()) Press(Qt::Key_Space);
 }
+
+// Counts the mouse events and the Tab keys the application receives.
+class InputCounter final : public QObject {
+ public:
+  InputCounter() { qApp->installEventFilter(this); }
+  ~InputCounter() override { qApp->removeEventFilter(this); }
+  int mouse = 0;
+  int tabs = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        ++mouse;
+        break;
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) ++tabs;
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+};
 
 constexpr MenuPlace kStartTest{0, 2};
-
-// A dialog that closed hands the keyboard back to the main window, as the
-// window manager does; offscreen no window manager does it.
-bool BackInMainWindow(MainWindow& main) {
-  const auto othersClosed = [&main] {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window != &main && window->isVisible()) return false;
-    return true;
-  };
-  if (!QTest::qWaitFor(othersClosed)) return false;
-  main.activateWindow();
-  return BecomesActive(main);
-}
 
 }  // namespace
 
@@ -277,42 +300,34 @@ class KeyboardTest : public QObject {
     QCOMPARE(picked.size(), 20);
   }
 
-  // Five questions of five choices, set in the dialogs, started, answered,
-  // checked and stepped through by keys alone, up to the success rate.
+  // A whole test of 20 questions of 20 choices by keys alone, without Tab:
+  // the arrows pick, Enter checks, Ctrl+Enter goes on; every fourth answer
+  // is wrong on purpose, and its right choice is marked. The last Ctrl+Enter
+  // gives the success rate.
   void wholeTestByKeys() {
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
     auto main = OpenActive(fixture);
-
-    ChooseFromMenu({0, 1});  // 択数設定: the arrow down picks the first entry, 5
-    QCOMPARE(WindowActiveAfter(*main)->objectName(), QStringLiteral("frmTaku"));
-    Press(Qt::Key_Down);
-    Press(Qt::Key_Return);
-    QCOMPARE(fixture.state.ChoiceCount, 5);
-    QVERIFY(BackInMainWindow(*main));
-
-    ChooseFromMenu({0, 0});  // 選択問題: the count is selected, typing replaces it
-    QCOMPARE(WindowActiveAfter(*main)->objectName(), QStringLiteral("frmSetei"));
-    QTest::keyClicks(QApplication::focusWidget(), "5");
-    Press(Qt::Key_Return);
-    QCOMPARE(fixture.state.QuestionCount, 5);
-    QVERIFY(BackInMainWindow(*main));
+    const InputCounter input;
 
     ChooseFromMenu(kStartTest);
-    for (int question = 1; question <= 5; ++question) {
+    QCOMPARE(fixture.state.QuestionCount, 20);
+    QCOMPARE(fixture.state.ChoiceCount, 20);
+    const QLabel& result = Child<QLabel>(*main->centralWidget(), "lblMsgOut");
+    for (int question = 1; question <= 20; ++question) {
       QCOMPARE(fixture.state.QuestionNumber, question);
-      PickByKeys(fixture.state.CorrectChoice);
-      QCOMPARE(fixture.state.SelectedChoice, fixture.state.CorrectChoice);
+      const int right = fixture.state.CorrectChoice;
+      const bool wrongOnPurpose = question % 4 == 0;
+      ArrowTo(*main, wrongOnPurpose ? right % 20 + 1 : right);
       Press(Qt::Key_Return);
-      QCOMPARE(Child<QLabel>(*main->centralWidget(), "lblMsgOut").text(), QStringLiteral("正解"));
-      TabTo("cmdNext");
-      Press(Qt::Key_Return);
+      QCOMPARE(result.text(), wrongOnPurpose ? QStringLiteral("間違い") : QStringLiteral("正解"));
+      QCOMPARE(Choice(*main, right).font().bold(), wrongOnPurpose);
+      Press(Qt::Key_Return, Qt::ControlModifier);
     }
-    QCOMPARE(Child<QLabel>(*main->centralWidget(), "txtSeikaiSu").text(), QStringLiteral("5"));
-    // Each setting asks for a new start from the menu; the last 次へ gives the rate.
-    const QString startFromMenu = "メッセージ: プルダウンメニューのテスト開始から始めて下さい";
-    QCOMPARE(MessagesShown(fixture.messenger),
-             (QStringList{startFromMenu, startFromMenu, "成績: 正解率  100 %"}));
+    QCOMPARE(Child<QLabel>(*main->centralWidget(), "txtSeikaiSu").text(), QStringLiteral("15"));
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  75 %"});
+    QCOMPARE(input.mouse, 0);
+    QCOMPARE(input.tabs, 0);
   }
 };
 

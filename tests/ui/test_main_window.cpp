@@ -287,8 +287,7 @@ class TestMainWindow : public QObject {
     auto window = OpenActive(fixture);
     auto& titles = Control<QComboBox>(*window, "LstTitol");
     QCOMPARE(titles.count(), 2);
-    titles.setFocus();
-    QTest::keyClick(&titles, Qt::Key_Down);
+    PickFromList(titles, 1);
     QCOMPARE(CaptionOf(*window, "LstTitol").trimmed(), QStringLiteral("三十五件"));
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});
     QCOMPARE(CaptionOf(*window, "txtMondaiSu"), QStringLiteral("20"));

@@ -65,10 +65,7 @@ void TypeRecord(QWidget& window, const QString& term, const QString& content) {
 
 // Picks the entry after the current one in the window's title box, by keyboard.
 void PickNextTitle(QWidget& window, const char* box, int current) {
-  auto& titles = Child<QComboBox>(window, box);
-  titles.setCurrentIndex(current);
-  titles.setFocus();
-  QTest::keyClick(&titles, Qt::Key_Down);
+  PickFromList(Child<QComboBox>(window, box), current + 1);
 }
 
 QWidget* TermBox(QWidget& window) { return &Child<QLineEdit>(window, "txtEigo"); }

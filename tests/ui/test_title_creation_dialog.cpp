@@ -168,9 +168,7 @@ class TitleCreationDialogTest : public QObject {
     fixture.messenger.messages.clear();
 
     QComboBox& titles = MainTitleBox(*main);
-    titles.setCurrentIndex(0);
-    titles.setFocus();
-    QTest::keyClick(&titles, Qt::Key_Down);  // picks the next entry, the new title
+    PickFromList(titles, 1);  // the new title
 
     QCOMPARE(titles.currentText(), "動物");
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});

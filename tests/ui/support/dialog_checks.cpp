@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
@@ -56,6 +57,16 @@ QStringList MessagesShown(const RecordingMessenger& messenger) {
   for (const auto& message : messenger.messages)
     shown << QString::fromStdString(message.title + ": " + message.text);
   return shown;
+}
+
+void PickFromList(QComboBox& box, int row) {
+  box.setFocus();
+  QTest::keyClick(&box, Qt::Key_Down);
+  QAbstractItemView& list = *box.view();
+  if (!QTest::qWaitFor([&list] { return list.isVisible(); })) qFatal("the list never opened");
+  QTest::keyClick(&list, Qt::Key_Home);
+  for (int i = 0; i < row; ++i) QTest::keyClick(&list, Qt::Key_Down);
+  QTest::keyClick(&list, Qt::Key_Return);
 }
 
 QString CaptionOf(const QWidget& widget) {

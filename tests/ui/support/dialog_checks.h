@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QWidget;
 
 namespace pokopen {
@@ -25,6 +26,10 @@ int VisibleWindows(const MainWindow& main, const char* windowName);
 
 // The message boxes shown so far, each as "title: text", for readable comparisons.
 QStringList MessagesShown(const RecordingMessenger& messenger);
+
+// Picks the entry in the row of the combo box's list as a user does by
+// keys: the arrow down opens the list, Home, arrows and Enter pick in it.
+void PickFromList(QComboBox& box, int row);
 
 // The caption a control shows: a label's or button's text, a frame's title,
 // a text box's or combo box's text, a window's title.

@@ -1,0 +1,94 @@
+#include "ui/form_controls.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+#include <QWheelEvent>
+
+namespace pokopen {
+
+namespace {
+
+bool IsArrow(int key) {
+  return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+// Sets a flag for the time of one call.
+class FlagWhile {
+ public:
+  explicit FlagWhile(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagWhile() { flag_ = false; }
+  FlagWhile(const FlagWhile&) = delete;
+  FlagWhile& operator=(const FlagWhile&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+bool WholeAreaOption::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void WholeAreaOption::keyPressEvent(QKeyEvent* event) {
+  QRadioButton::keyPressEvent(event);
+  if (!IsArrow(event->key())) return;
+  // Qt moves the focus, but selects the option reached only when the one
+  // left was selected; options in a group select the one they move to.
+  auto* reached = qobject_cast<QRadioButton*>(window()->focusWidget());
+  if (reached != nullptr && reached != this && reached->parentWidget() == parentWidget() &&
+      !reached->isChecked()) {
+    reached->click();
+  }
+}
+
+PickOnlyComboBox::PickOnlyComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);
+  connect(this, &QComboBox::activated, this, [this](int index) {
+    if (!typing_) emit picked(index);
+  });
+}
+
+void PickOnlyComboBox::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    showPopup();
+    return;
+  }
+  // Enter in the text activates the entry it equals; that is no pick.
+  const FlagWhile typing(typing_);
+  QComboBox::keyPressEvent(event);
+}
+
+void PickOnlyComboBox::focusOutEvent(QFocusEvent* event) {
+  // Leaving the box activates the entry the text equals; that is no pick.
+  const FlagWhile typing(typing_);
+  QComboBox::focusOutEvent(event);
+}
+
+// Every step of the wheel would pick an entry.
+void PickOnlyComboBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+QString PathLabel::shownText() const {
+  return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+bool PathLabel::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !text().isEmpty()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+    return true;
+  }
+  return QLabel::event(event);
+}
+
+void PathLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
+                        isEnabled(), shownText(), foregroundRole());
+}
+
+}  // namespace pokopen

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+
+// The widgets of the form builder whose behaviour differs from Qt's own.
+namespace pokopen {
+
+// An option button that reacts to a click anywhere on it, not only on its
+// indicator and text (a wide choice button is clicked far right of its
+// text). An arrow key selects the option of the group it moves to.
+class WholeAreaOption final : public QRadioButton {
+  Q_OBJECT
+
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// An editable combo box that acts only on a pick from its list, by the
+// mouse or by the keyboard in the open list: picked() tells of it. Typed
+// text stays as typed: no completion, and neither Enter nor leaving the box
+// picks the entry that the text happens to equal. The arrow keys open the
+// list instead of stepping through it, and the mouse wheel passes over it.
+class PickOnlyComboBox final : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit PickOnlyComboBox(QWidget* parent);
+
+ signals:
+  void picked(int index);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  bool typing_ = false;  // an activation now comes from the text, not from the list
+};
+
+// A label for a path: a path too long for it is shown with its middle left
+// out ("…"). Its text stays the whole path, which is also its tooltip and
+// what a screen reader reads.
+class PathLabel final : public QLabel {
+  Q_OBJECT
+
+ public:
+  using QLabel::QLabel;
+
+  // The text as it is drawn.
+  QString shownText() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace pokopen
