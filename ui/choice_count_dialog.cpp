@@ -51,9 +51,10 @@ bool FrmTaku::RunOpeningSteps() {
 }
 
 void FrmTaku::Back() {
-  Guarded(main_.controls(), [&] {
+  auto& count = Child<QComboBox>(*this, "TakuSu");
+  const bool applied = Guarded(main_.controls(), [&] {
     Context context = main_.context();
-    switch (ApplyChoiceCount(context, ToUtf8(Child<QComboBox>(*this, "TakuSu").currentText()))) {
+    switch (ApplyChoiceCount(context, ToUtf8(count.currentText()))) {
       case ChoiceCountOutcome::Ignored:
         return;
       case ChoiceCountOutcome::Changed:
@@ -64,6 +65,11 @@ void FrmTaku::Back() {
     }
     close();
   });
+  // A count refused with a message is ready to be typed over.
+  if (!applied) {
+    count.setFocus();
+    count.lineEdit()->selectAll();
+  }
 }
 
 }  // namespace pokopen

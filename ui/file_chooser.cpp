@@ -36,7 +36,7 @@ const std::array kControls{
                 .width = 2655, .height = 2310, .accessibleName = "ファイル"},
     ControlDesign{.kind = ControlKind::Label, .name = "Label4", .caption = "ディレクトリ",
                 .left = 3240, .top = 240, .width = 2295, .height = 375, .font = kLargeLabel},
-    ControlDesign{ControlKind::Label, "CmCurrentDir", "", 3240, 840, 4935, 375},
+    ControlDesign{ControlKind::PathLabel, "CmCurrentDir", "", 3240, 840, 4935, 375},
     ControlDesign{.kind = ControlKind::DirectoryList, .name = "CmDirList", .left = 3240,
                 .top = 1440, .width = 3255, .height = 2235, .accessibleName = "ディレクトリ"},
     ControlDesign{ControlKind::Label, "Label2", "ファイルの種類", 240, 4080, 2655, 375},
@@ -44,7 +44,7 @@ const std::array kControls{
     ControlDesign{ControlKind::Label, "Label3", "ドライブ", 3240, 4080, 2655, 375},
     ControlDesign{.kind = ControlKind::DriveList, .name = "CmDriveList", .left = 3240, .top = 4680,
                 .width = 2655, .height = 405, .font = kDefaultFont},
-    ControlDesign{ControlKind::Label, "DubugTxt", "", 240, 5280, 7455, 375},
+    ControlDesign{ControlKind::PathLabel, "DubugTxt", "", 240, 5280, 7455, 375},
     ControlDesign{.kind = ControlKind::Button, .name = "CmBotuonOk", .caption = "ＯＫ",
                 .left = 6840, .top = 1440, .width = 1455, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "CmButunCancel", .caption = "キャンセル",
@@ -135,8 +135,9 @@ FrmFileList::FrmFileList(MainWindow& main, QWidget& owner, QLabel& chosenFileLab
     if (!ChangeDirectory(drives.itemData(index).toString())) SelectDrive();
   });
 
-  connect(&Child<QListWidget>(*this, "CmFileList"), &QListWidget::currentRowChanged, this,
-          &FrmFileList::FilePicked);
+  auto& files = Child<QListWidget>(*this, "CmFileList");
+  connect(&files, &QListWidget::currentRowChanged, this, &FrmFileList::FilePicked);
+  connect(&files, &QListWidget::itemDoubleClicked, this, &FrmFileList::Accept);
 
   auto& accept = Child<QPushButton>(*this, "CmBotuonOk");
   SetDefaultButton(*this, accept);
@@ -254,7 +255,10 @@ void FrmFileList::Relist() {
   files.clear();
   files.addItems(QDir(directory_).entryList(NamePatterns(pattern), QDir::Files,
                                             QDir::Name | QDir::IgnoreCase | QDir::LocaleAware));
+  // A directory without a matching file offers none: nothing picked
+  // elsewhere is handed on from it.
   if (files.count() > 0) files.setCurrentRow(0);
+  else Child<QLabel>(*this, "DubugTxt").clear();
   Child<QLabel>(*this, "CmCurrentDir").setText(directory_);
 }
 
@@ -266,6 +270,10 @@ void FrmFileList::FilePicked(int row) {
 
 void FrmFileList::Accept() {
   const QString chosen = Child<QLabel>(*this, "DubugTxt").text();
+  if (chosen.isEmpty()) {
+    main_.messenger().Beep();
+    return;
+  }
   main_.state().ChosenFile = ToUtf8(chosen);
   if (chosenFileLabel_) chosenFileLabel_->setText(chosen);
   close();

@@ -58,9 +58,15 @@ void FrmSetei::CountEdited() {
 }
 
 void FrmSetei::Back() {
+  auto& count = Child<QLineEdit>(*this, "txtMonSu");
   Guarded(main_.controls(), [&] {
     Context context = main_.context();
-    if (!ApplyQuestionCount(context, ValueOf(Child<QLineEdit>(*this, "txtMonSu")))) return;
+    if (!ApplyQuestionCount(context, ValueOf(count))) {
+      // Refused: the count is ready to be typed over.
+      count.setFocus();
+      count.selectAll();
+      return;
+    }
     close();
     main_.ShowInFront();
     ReportQuestionCount(context);

@@ -29,7 +29,7 @@ const std::array kControls{
     ControlDesign{ControlKind::Label, "Label2", "タイトル名", 480, 840, 1455, 375},
     ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 2160, .top = 840,
                 .width = 5055, .height = 420, .font = {kPGothic, 9.75}},
-    ControlDesign{.kind = ControlKind::Label, .name = "lblFileName", .left = 480, .top = 1680,
+    ControlDesign{.kind = ControlKind::PathLabel, .name = "lblFileName", .left = 480, .top = 1680,
                 .width = 5055, .height = 495, .font = {kVerticalPGothic, 9.75}},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdSansyou", .caption = "参照",
                 .left = 6000, .top = 1680, .width = 1215, .height = 495, .systemColours = true},
@@ -77,11 +77,18 @@ bool FrmNew::RunOpeningSteps() {
 }
 
 void FrmNew::Register() {
-  Guarded(main_.controls(), [&] {
+  auto& title = Child<QLineEdit>(*this, "txtTatol");
+  const bool registered = Guarded(main_.controls(), [&] {
     Context context = main_.context();
-    ImportTermFile(context, ToUtf8(Child<QLineEdit>(*this, "txtTatol").text()),
-                   ToUtf8(Child<QLabel>(*this, "lblFileName").text()));
+    ImportTermFile(context, ToUtf8(title.text()), ToUtf8(Child<QLabel>(*this, "lblFileName").text()));
   });
+  if (registered) return;
+  // Refused: the title when it is missing, otherwise the file is to be chosen again.
+  if (title.text().trimmed().isEmpty()) {
+    title.setFocus();
+  } else {
+    Child<QPushButton>(*this, "cmdSansyou").setFocus();
+  }
 }
 
 }  // namespace pokopen

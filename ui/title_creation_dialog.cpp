@@ -45,10 +45,13 @@ bool FrmTatol::RunOpeningSteps() {
 }
 
 void FrmTatol::Register() {
-  Guarded(main_.controls(), [&] {
+  auto& title = Child<QLineEdit>(*this, "txtTatol");
+  const bool registered = Guarded(main_.controls(), [&] {
     Context context = main_.context();
-    CreateTitle(context, ToUtf8(Child<QLineEdit>(*this, "txtTatol").text()));
+    CreateTitle(context, ToUtf8(title.text()));
   });
+  // A refused title is there to be corrected at once.
+  if (!registered) title.setFocus();
 }
 
 }  // namespace pokopen

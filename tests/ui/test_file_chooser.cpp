@@ -1,4 +1,6 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <vector>
 
 #include "core/shared_state.h"
@@ -15,10 +18,13 @@
 #include "support/ui_fixture.h"
 #include "ui/file_chooser.h"
 #include "ui/form_builder.h"
+#include "ui/form_controls.h"
 #include "ui/main_window.h"
 
 namespace pokopen {
 namespace {
+
+const QChar kEllipsis(0x2026);  // "…"
 
 struct Opened {
   QWidget* importDialog = nullptr;
@@ -203,9 +209,9 @@ class FileChooserTest : public QObject {
       QCOMPARE(types.currentText(), typed);
       QCOMPARE(Child<QLineEdit>(*chooser, "CmCurrent").text(), step.before);
       QCOMPARE(Entries(Files(*chooser)), step.files);
-      // A pattern that matches nothing keeps the path picked last.
+      // A pattern that matches nothing leaves nothing picked.
       QCOMPARE(Text(*chooser, "DubugTxt"),
-               here + "/" + (step.files.isEmpty() ? QStringLiteral("list.txt") : step.files.first()));
+               step.files.isEmpty() ? QString() : here + "/" + step.files.first());
     }
     QVERIFY(chooser->isVisible());
   }
@@ -227,7 +233,9 @@ class FileChooserTest : public QObject {
     QVERIFY(fixture.state.ChosenFile.empty());
   }
 
-  void aDirectoryWithoutMatchesKeepsTheLastPath() {
+  // A folder without a matching file offers nothing: "ＯＫ" there beeps and
+  // hands on nothing, not the file picked in the folder before.
+  void aDirectoryWithoutMatchesHandsOnNothing() {
     UiFixture fixture;
     Touch(fixture.Path("a.txt"));
     QDir().mkdir(fixture.Path("日本語の単語"));
@@ -242,8 +250,13 @@ class FileChooserTest : public QObject {
     QVERIFY(EnterDirectory(chooser, inner));
     QCOMPARE(Text(chooser, "CmCurrentDir"), inner);
     QVERIFY(Files(chooser).count() == 0);
-    QCOMPARE(Text(chooser, "DubugTxt"), here + "/a.txt");
+    QCOMPARE(Text(chooser, "DubugTxt"), QString());
     QVERIFY(chooser.isVisible());  // Enter opened the folder; it did not press "ＯＫ"
+    QTest::mouseClick(&Child<QPushButton>(chooser, "CmBotuonOk"), Qt::LeftButton);
+    QCOMPARE(fixture.messenger.beeps, 1);
+    QVERIFY(chooser.isVisible());
+    QVERIFY(fixture.state.ChosenFile.empty());
+    QCOMPARE(Text(*opened.importDialog, "lblFileName"), QString());
 
     // The Japanese names show as they are, and the new pattern finds the file.
     Types(chooser).setEditText("*.CSV");
@@ -261,7 +274,73 @@ class FileChooserTest : public QObject {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, onParent);
     QCOMPARE(Text(chooser, "CmCurrentDir"), here);
     QVERIFY(Files(chooser).count() == 0);  // no "*.CSV" here
-    QCOMPARE(Text(chooser, "DubugTxt"), inner + "/果物.csv");
+    QCOMPARE(Text(chooser, "DubugTxt"), QString());
+  }
+
+  // A double click on a file accepts it, as "ＯＫ" does.
+  void aDoubleClickOnAFileAcceptsIt() {
+    UiFixture fixture;
+    Touch(fixture.Path("a.txt"));
+    Touch(fixture.Path("b.txt"));
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    QListWidget& files = Files(*opened.chooser);
+    QCOMPARE(Entries(files), (QStringList{"a.txt", "b.txt", "tatol.txt"}));
+    const QPoint onB = files.visualItemRect(files.item(1)).center();
+    QTest::mousePress(files.viewport(), Qt::LeftButton, {}, onB);
+    QTest::mouseDClick(files.viewport(), Qt::LeftButton, {}, onB);
+    const QString chosen = QDir::currentPath() + "/b.txt";
+    QTRY_VERIFY(opened.importDialog->findChild<QWidget*>("frmFILELIST") == nullptr);
+    QCOMPARE(Text(*opened.importDialog, "lblFileName"), chosen);
+    QCOMPARE(fixture.state.ChosenFile, chosen.toStdString());
+  }
+
+  // A path longer than its label shows its start and its end around "…";
+  // the tooltip and the screen reader give it whole. A short one shows whole.
+  void longPathsLeaveOutTheirMiddle() {
+    UiFixture fixture;
+    const QString deep = "とても長いフォルダの名前です/" + QString("もっと長いフォルダ名/").repeated(4) + "最後";
+    QVERIFY(QDir().mkpath(fixture.Path(deep)));
+    const QString file = "終わりのファイル.txt";
+    Touch(fixture.Path(deep + "/" + file));
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    QWidget& chooser = *opened.chooser;
+    const QString here = QDir::currentPath();
+    QCOMPARE(Child<PathLabel>(chooser, "CmCurrentDir").shownText(), here);
+
+    QString path = here;
+    for (const QString& name : deep.split('/')) {
+      path += "/" + name;
+      QVERIFY(EnterDirectory(chooser, path));
+    }
+    const QString chosen = path + "/" + file;
+    for (const char* name : {"CmCurrentDir", "DubugTxt"}) {
+      const auto& label = Child<PathLabel>(chooser, name);
+      const QString whole = label.text();
+      QCOMPARE(whole, QString::fromUtf8(name) == "DubugTxt" ? chosen : path);
+      const QString shown = label.shownText();
+      const QString head = shown.section(kEllipsis, 0, 0);
+      const QString tail = shown.section(kEllipsis, 1);
+      QVERIFY2(shown.contains(kEllipsis) && !head.isEmpty() && !tail.isEmpty(), qPrintable(shown));
+      QVERIFY(whole.startsWith(head));
+      QVERIFY(whole.endsWith(tail));
+      QVERIFY(label.fontMetrics().horizontalAdvance(shown) <= label.contentsRect().width());
+      QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<PathLabel*>(&label))->text(QAccessible::Name), whole);
+      QHelpEvent hover(QEvent::ToolTip, label.rect().center(), label.mapToGlobal(label.rect().center()));
+      QApplication::sendEvent(const_cast<PathLabel*>(&label), &hover);
+      QCOMPARE(QToolTip::text(), whole);
+      QToolTip::hideText();
+    }
+
+    QTest::keyClick(&Child<QPushButton>(chooser, "CmBotuonOk"), Qt::Key_Space);
+    QTRY_VERIFY(opened.importDialog->findChild<QWidget*>("frmFILELIST") == nullptr);
+    const auto& fileName = Child<PathLabel>(*opened.importDialog, "lblFileName");
+    QCOMPARE(fileName.text(), chosen);
+    QVERIFY(fileName.shownText().contains(kEllipsis));
+    QVERIFY(fileName.shownText().endsWith(file));
   }
 
   void theRootJoinsWithOneSlash() {

@@ -71,6 +71,19 @@ QWidget* WindowActiveAfter(const QWidget& previous) {
   return window;
 }
 
+void TabTo(const QString& name);
+
+// Opens a window from the menu by keys; with an opener, that button of the
+// window opened from the menu opens it in turn.
+QWidget* OpenByKeys(const MainWindow& main, MenuPlace place, const QString& opener = {}) {
+  ChooseFromMenu(place);
+  QWidget* window = WindowActiveAfter(main);
+  if (window == nullptr || opener.isEmpty()) return window;
+  TabTo(opener);
+  Press(Qt::Key_Return);
+  return WindowActiveAfter(*window);
+}
+
 std::unique_ptr<MainWindow> OpenActive(UiFixture& fixture) {
   auto window = fixture.OpenMainWindow();
   window->activateWindow();
@@ -239,15 +252,7 @@ class KeyboardTest : public QObject {
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
     auto main = OpenActive(fixture);
     QPointer<QWidget> window = main.get();
-    if (menu >= 0) {
-      ChooseFromMenu({menu, item});
-      window = WindowActiveAfter(*main);
-      if (!opener.isEmpty()) {
-        TabTo(opener);
-        Press(Qt::Key_Return);
-        window = WindowActiveAfter(*window);
-      }
-    }
+    if (menu >= 0) window = OpenByKeys(*main, {menu, item}, opener);
     QVERIFY(window);
     QCOMPARE(window->objectName(), windowName);
     QVERIFY(QApplication::focusWidget() != nullptr);
@@ -265,6 +270,57 @@ class KeyboardTest : public QObject {
     Press(Qt::Key_Return);
     QTRY_VERIFY(window.isNull() || !window->isVisible());
     QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  // Escape closes every window opened from the menu as its frame's close
+  // button does: what was typed or chosen in it is not applied.
+  void escapeClosesEveryWindowApplyingNothing_data() {
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("windowName");
+    QTest::addColumn<QString>("typed");  // into the control focused at opening; "↓": the arrow down
+
+    QTest::newRow("question count") << 0 << 0 << "" << "frmSetei" << "7";
+    QTest::newRow("choice count") << 0 << 1 << "" << "frmTaku" << "5";
+    QTest::newRow("title creation") << 1 << 0 << "" << "frmTatol" << "abc";
+    QTest::newRow("import") << 1 << 1 << "" << "frmNew" << "abc";
+    QTest::newRow("record maintenance") << 1 << 2 << "" << "DataMnt" << "abc";
+    QTest::newRow("answer display") << 2 << 0 << "" << "frmHint" << "↓";
+    QTest::newRow("version") << 2 << 1 << "" << "frmVer" << "";
+    QTest::newRow("file chooser") << 1 << 1 << "cmdSansyou" << "frmFILELIST" << "↓";
+  }
+
+  void escapeClosesEveryWindowApplyingNothing() {
+    QFETCH(int, menu);
+    QFETCH(int, item);
+    QFETCH(QString, opener);
+    QFETCH(QString, windowName);
+    QFETCH(QString, typed);
+
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto main = OpenActive(fixture);
+    QPointer<QWidget> window = OpenByKeys(*main, {menu, item}, opener);
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), windowName);
+    const SharedState before = fixture.state;
+    const QByteArray catalogue = fixture.ReadFile("tatol.txt");
+
+    if (typed == "↓") {
+      Press(Qt::Key_Down);
+    } else if (!typed.isEmpty()) {
+      QTest::keyClicks(QApplication::focusWidget(), typed);
+    }
+    Press(Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull() || !window->isVisible());
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(fixture.state.QuestionCount, before.QuestionCount);
+    QCOMPARE(fixture.state.ChoiceCount, before.ChoiceCount);
+    QCOMPARE(fixture.state.HintMode, before.HintMode);
+    QCOMPARE(fixture.state.TermFileName, before.TermFileName);
+    QCOMPARE(fixture.state.ChosenFile, before.ChosenFile);
+    QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
   }
 
   // Started from the menu by keys, a test puts the focus on the choices; the
