@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
@@ -28,6 +29,27 @@ class FlagWhile {
   bool& flag_;
 };
 
+// The text part of a PickOnlyComboBox. Enter in it, and leaving it, make the
+// combo box activate the entry the text equals; the flag says that such an
+// activation comes from the text, not from the list.
+class TypedText final : public QLineEdit {
+ public:
+  TypedText(QWidget* parent, bool& typing) : QLineEdit(parent), typing_(typing) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const FlagWhile typing(typing_);
+    QLineEdit::keyPressEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    const FlagWhile typing(typing_);
+    QLineEdit::focusOutEvent(event);
+  }
+
+ private:
+  bool& typing_;
+};
+
 }  // namespace
 
 bool WholeAreaOption::hitButton(const QPoint& pos) const { return rect().contains(pos); }
@@ -46,6 +68,7 @@ void WholeAreaOption::keyPressEvent(QKeyEvent* event) {
 
 PickOnlyComboBox::PickOnlyComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
+  setLineEdit(new TypedText(this, typing_));
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   connect(this, &QComboBox::activated, this, [this](int index) {
@@ -59,15 +82,7 @@ void PickOnlyComboBox::keyPressEvent(QKeyEvent* event) {
     showPopup();
     return;
   }
-  // Enter in the text activates the entry it equals; that is no pick.
-  const FlagWhile typing(typing_);
   QComboBox::keyPressEvent(event);
-}
-
-void PickOnlyComboBox::focusOutEvent(QFocusEvent* event) {
-  // Leaving the box activates the entry the text equals; that is no pick.
-  const FlagWhile typing(typing_);
-  QComboBox::focusOutEvent(event);
 }
 
 // Every step of the wheel would pick an entry.

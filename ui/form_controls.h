@@ -37,7 +37,6 @@ class PickOnlyComboBox final : public QComboBox {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:

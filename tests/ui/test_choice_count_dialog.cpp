@@ -120,6 +120,9 @@ class ChoiceCountDialogTest : public QObject {
     QTest::addColumn<QString>("takusu");
 
     QTest::newRow("3 does nothing") << "3" << false << false << 20 << QStringList{} << " 20択問題";
+    // No completion to "10" or "20": a typed 1 or 2 stays below 5.
+    QTest::newRow("1 stays 1") << "1" << false << false << 20 << QStringList{} << " 20択問題";
+    QTest::newRow("2 by Enter stays 2") << "2" << true << false << 20 << QStringList{} << " 20択問題";
     QTest::newRow("25 is refused")
         << "25" << false << false << 20 << QStringList{"メッセージ:  20まで設定可能です"}
         << " 20択問題";
@@ -152,6 +155,12 @@ class ChoiceCountDialogTest : public QObject {
 
     QCOMPARE(MessagesShown(fixture.messenger), messages);
     QCOMPARE(dialog->isVisible(), !closes);
+    if (!closes) QCOMPARE(CountBox(*dialog).currentText(), typed);
+    // A count refused with a message is selected in its box, to be typed over.
+    if (!closes && !messages.isEmpty()) {
+      QVERIFY(CountBox(*dialog).hasFocus());
+      QCOMPARE(CountBox(*dialog).lineEdit()->selectedText(), typed);
+    }
     QCOMPARE(fixture.state.ChoiceCount, choices);
     QCOMPARE(Takusu(*main), takusu);
     // Enter applies the text and adds no entry to the list.

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -297,6 +298,66 @@ class TestMainWindow : public QObject {
     QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
   }
 
+  // Text typed into the title box stays as typed and picks no title, whatever
+  // follows: Enter checks the answer, leaving the box for a choice picks
+  // nothing, and a test started on the typed title keeps running when the
+  // focus moves on to the choices.
+  void typingInTheTitleBoxPicksNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the start, then Enter") << "b" << "Enter";
+    QTest::newRow("a whole title, then Enter") << "beta" << "Enter";
+    QTest::newRow("a whole title, then a click on a choice") << "beta" << "click";
+    QTest::newRow("a whole title, then テスト開始") << "beta" << "start";
+  }
+  void typingInTheTitleBoxPicksNothing() {
+    QFETCH(QString, typed);
+    QFETCH(QString, then);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("alpha", 7), UiFixture::NumberedTitle("beta", 35)});
+    auto window = OpenActive(fixture);
+    auto& titles = Control<QComboBox>(*window, "LstTitol");
+    QSignalSpy checks(&Control<QPushButton>(*window, "cmdCheck"), &QPushButton::clicked);
+    titles.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QCOMPARE(titles.currentText(), typed);
+
+    if (then == "Enter") {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QCOMPARE(checks.count(), 1);
+    } else if (then == "click") {
+      QTest::mouseClick(&Choice(*window, 3), Qt::LeftButton);
+      QVERIFY(Choice(*window, 3).hasFocus());
+    } else {
+      window->MenuItem("mnuStart").trigger();
+      QCOMPARE(fixture.state.TestState, test_state::kRunning);
+      QVERIFY(Choice(*window, 1).hasFocus());
+      QCOMPARE(fixture.state.RecordCount, 35);
+    }
+    QCOMPARE(titles.currentText(), typed);
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(CaptionOf(*window, "TotalSu"), then == "start" ? QStringLiteral("35") : QStringLiteral("7"));
+    if (then == "start") QCOMPARE(fixture.state.TestState, test_state::kRunning);
+  }
+
+  // A pick from the open list by the mouse selects the title.
+  void pickingATitleByMouse() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("alpha", 7), UiFixture::NumberedTitle("beta", 35)});
+    auto window = OpenActive(fixture);
+    auto& titles = Control<QComboBox>(*window, "LstTitol");
+    QTest::mouseClick(&titles, Qt::LeftButton, {}, QPoint(titles.width() - 5, titles.height() / 2));
+    QAbstractItemView& list = *titles.view();
+    QTRY_VERIFY(list.isVisible());
+    const QPoint onBeta = list.visualRect(titles.model()->index(1, 0)).center();
+    QTest::mouseMove(list.viewport(), onBeta);  // a release at once would end the opening click
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onBeta);
+    QCOMPARE(titles.currentText().trimmed(), QStringLiteral("beta"));
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});
+    QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+  }
+
   void wheelOverTheTitleBoxPicksNothing() {
     UiFixture fixture;
     fixture.WriteTitles(
@@ -344,6 +405,12 @@ class TestMainWindow : public QObject {
                                   << "cmdCheck";
     QTest::newRow("on cmdCheck") << "cmdCheck" << int(Qt::Key_Return) << 0 << "cmdCheck";
     QTest::newRow("on cmdNext") << "cmdNext" << int(Qt::Key_Return) << 0 << "cmdNext";
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Enter on a choice") << "ASW4" << int(Qt::Key_Return) << ctrl << "cmdNext";
+    QTest::newRow("Ctrl+Enter in the title box") << "LstTitol" << int(Qt::Key_Return) << ctrl
+                                                 << "cmdNext";
+    QTest::newRow("Ctrl+keypad Enter on cmdCheck")
+        << "cmdCheck" << int(Qt::Key_Enter) << (ctrl | int(Qt::KeypadModifier)) << "cmdNext";
   }
   void enterKey() {
     QFETCH(QString, focus);

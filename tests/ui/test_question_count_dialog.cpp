@@ -93,6 +93,9 @@ class QuestionCountDialogTest : public QObject {
     PressBack(*dialog);
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{kTooFew});
     QVERIFY(dialog->isVisible());
+    // The refused count has the focus again, selected to be typed over.
+    QCOMPARE(dialog->focusWidget(), &CountBox(*dialog));
+    QCOMPARE(CountBox(*dialog).selectedText(), typed);
     QCOMPARE(fixture.state.QuestionCount, 20);
     QCOMPARE(fixture.state.TestState, test_state::kNone);
   }

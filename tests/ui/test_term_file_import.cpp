@@ -156,18 +156,23 @@ class TermFileImportTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no title") << "" << "words.csv" << "メッセージ: タイトル名が入力されていません";
+    QTest::addColumn<QString>("focus");  // what has the focus after the message
+    QTest::newRow("no title") << "" << "words.csv" << "メッセージ: タイトル名が入力されていません"
+                              << "txtTatol";
     QTest::newRow("no file") << "新しい" << ""
                              << "メッセージ: " + QString::fromUtf8(kNoFileMessage.data(),
-                                                               kNoFileMessage.size());
+                                                               kNoFileMessage.size())
+                             << "cmdSansyou";
     QTest::newRow("a folder") << "新しい" << "./単語"
-                              << "メッセージ: ファイル ./単語 を読み込めません。\nフォルダーです。";
+                              << "メッセージ: ファイル ./単語 を読み込めません。\nフォルダーです。"
+                              << "cmdSansyou";
   }
 
   void refusesAndStaysOpen() {
     QFETCH(QString, title);
     QFETCH(QString, path);
     QFETCH(QString, message);
+    QFETCH(QString, focus);
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 3)});
     WriteFile(fixture.Path("words.csv"), "a,b\r\n");
@@ -183,6 +188,8 @@ class TermFileImportTest : public QObject {
 
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{message});
     QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->focusWidget() != nullptr);
+    QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
     QVERIFY(!QFile::exists(fixture.Path("tango02.txt")));
     QCOMPARE(fixture.state.RestartRequired, restart_required::kNormal);

@@ -209,6 +209,8 @@ class TitleCreationDialogTest : public QObject {
     QCOMPARE(fixture.state.TermFileName, inUse);
     QCOMPARE(Entries(MainTitleBox(*main)), QStringList{QString("one").leftJustified(30)});
     QVERIFY(dialog->isVisible());
+    // The refused title has the focus again, to be corrected at once.
+    QCOMPARE(dialog->focusWidget(), &Child<QLineEdit>(*dialog, "txtTatol"));
   }
 
   void aFileErrorIsShownAndNothingRegistered() {
