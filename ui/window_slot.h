@@ -10,7 +10,9 @@ namespace pokopen {
 // Loads a window once and shows it; loading a loaded window only brings it
 // to the front. A closed window is deleted (WA_DeleteOnClose), so the next
 // opening builds it again from its design values. Escape closes it as its
-// frame's close button does, applying nothing.
+// frame's close button does, applying nothing. It is a dialog of the window
+// it is opened from (its parent, the transient parent of its own window),
+// so the window manager keeps it in front of that window; it stays modeless.
 //
 // Window must have a constructor taking Args, and bool RunOpeningSteps(),
 // which gives false when the window is not to be shown; it is then not kept.
@@ -26,6 +28,8 @@ class WindowSlot {
     if (window_) window_->deleteLater();
     window_ = new Window(std::forward<Args>(args)...);
     window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    window_->setWindowModality(Qt::NonModal);
     QObject::connect(new QShortcut(Qt::Key_Escape, window_), &QShortcut::activated, window_,
                      &QWidget::close);
     if (!window_->RunOpeningSteps()) {

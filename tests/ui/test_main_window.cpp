@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
+#include <utility>
 
 #include "core/main_controls.h"
 #include "core/shared_state.h"
@@ -356,6 +358,97 @@ class TestMainWindow : public QObject {
     QCOMPARE(titles.currentText().trimmed(), QStringLiteral("beta"));
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});
     QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+  }
+
+  // With 5 choices, the buttons 6 to 20 offer nothing: neither a click, nor
+  // a digit key, nor an arrow picks them, and they look as before.
+  void choicesAboveTheCountOfferNothing() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto window = OpenActive(fixture);
+    const QImage offered = Choice(*window, 8).grab().toImage();
+    fixture.state.ChoiceCount = 5;
+    window->MenuItem("mnuStart").trigger();
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    QCOMPARE(Choice(*window, 8).grab().toImage(), offered);
+    QCOMPARE(Choice(*window, 8).geometry(), QRect(16, 24 + 32 * 7, 457, 33));
+
+    QTest::mouseClick(&Choice(*window, 8), Qt::LeftButton);
+    QTest::keyClick(window.get(), Qt::Key_7);
+    QCOMPARE(fixture.state.SelectedChoice, 0);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QCOMPARE(fixture.messenger.beeps, 1);  // nothing picked to check
+    QCOMPARE(CaptionOf(*window, "lblMsgOut"), QString());
+
+    QTest::keyClick(window.get(), Qt::Key_5);
+    for (Qt::Key away : {Qt::Key_Down, Qt::Key_Right}) {
+      QTest::keyClick(QApplication::focusWidget(), away);
+      QVERIFY2(fixture.state.SelectedChoice >= 1 && fixture.state.SelectedChoice <= 5,
+               qPrintable(QString::number(fixture.state.SelectedChoice)));
+    }
+    for (int n = 6; n <= controls::kChoiceButtons; ++n) QVERIFY(!Choice(*window, n).isChecked());
+  }
+
+  // The right choice marked after a wrong check is red and bold, and says so
+  // to a screen reader; the next question takes the mark away.
+  void theRightChoiceMarkedStandsOut() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto window = OpenActive(fixture);
+    window->MenuItem("mnuStart").trigger();
+    const int right = fixture.state.CorrectChoice;
+    const int wrong = right % 20 + 1;
+    QTest::mouseClick(&Choice(*window, wrong), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(CaptionOf(*window, "lblMsgOut"), QStringLiteral("間違い"));
+    for (int n = 1; n <= controls::kChoiceButtons; ++n) {
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&Choice(*window, n));
+      QCOMPARE(Choice(*window, n).font().bold(), n == right);
+      QCOMPARE(reader->text(QAccessible::Description),
+               n == right ? QStringLiteral("正解の選択肢") : QString());
+    }
+    QCOMPARE(Choice(*window, right).palette().color(QPalette::WindowText), QColor(192, 0, 0));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(fixture.state.QuestionNumber, 2);
+    QVERIFY(!Choice(*window, right).font().bold());
+    QCOMPARE(Choice(*window, right).accessibleDescription(), QString());
+  }
+
+  // Every window opened from the menu stays in front of the main window
+  // (the file chooser in front of the import dialog that opens it) and
+  // leaves it usable.
+  void dialogsStayInFront_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("windowName");
+    for (auto [item, name] : {std::pair{"mnuSentaku", "frmSetei"}, {"mnuTAKU", "frmTaku"},
+                              {"mnuHint", "frmHint"}, {"mnuVer", "frmVer"},
+                              {"mnuTitleMake", "frmTatol"}, {"mnuDataMnt", "DataMnt"},
+                              {"mnuNewFile", "frmNew"}, {"mnuNewFile", "frmFILELIST"}})
+      QTest::newRow(name) << item << name;
+  }
+  void dialogsStayInFront() {
+    QFETCH(QString, item);
+    QFETCH(QString, windowName);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto window = OpenActive(fixture);
+    QWidget* opened = OpenFromMenu(*window, item.toUtf8().constData(), item == "mnuNewFile" ? "frmNew" : windowName.toUtf8().constData());
+    QVERIFY(opened);
+    QWidget* owner = window.get();
+    if (windowName == "frmFILELIST") {
+      QTest::mouseClick(&Child<QPushButton>(*opened, "cmdSansyou"), Qt::LeftButton);
+      owner = opened;
+      opened = opened->findChild<QWidget*>("frmFILELIST");
+      QVERIFY(opened);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(opened));
+    QCOMPARE(opened->windowType(), Qt::Dialog);
+    QCOMPARE(opened->windowHandle()->transientParent(), owner->windowHandle());
+    QCOMPARE(opened->windowModality(), Qt::NonModal);
+    QTest::mouseClick(&Control<QRadioButton>(*window, "cmdOP2"), Qt::LeftButton);
+    QCOMPARE(fixture.state.AskMode, ask_mode::kContent);
+    QVERIFY(opened->isVisible());
   }
 
   void wheelOverTheTitleBoxPicksNothing() {

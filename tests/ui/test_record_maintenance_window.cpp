@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -307,6 +308,31 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(Caption(*window, "txtWrite"), " 0");
     QCOMPARE(Caption(*window, "txtSansyo"), " 1");
     QCOMPARE(Caption(*window, "txtEigo"), "dog");
+  }
+
+  // A title typed into the title box, whole or in part, is no pick: clicking
+  // a text box after it leaves the term file in use as it was.
+  void typingATitleSwitchesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a whole title") << "birds";
+    QTest::newRow("the start of one") << "b";
+  }
+  void typingATitleSwitchesNothing() {
+    QFETCH(QString, typed);
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    QVERIFY(BecomesActive(*window));
+    auto& titles = Child<QComboBox>(*window, "LstTitol");
+    titles.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QTest::mouseClick(TermBox(*window), Qt::LeftButton);
+    QVERIFY(TermBox(*window)->hasFocus());
+    QCOMPARE(titles.currentText(), typed);
+    QCOMPARE(fixture.state.TermFileName, std::string("tango01.txt"));
+    QCOMPARE(Caption(*window, "txtWrite"), " 3");
   }
 
   void pickingATitleAndBackShowItsCountOnTheMainWindow() {
