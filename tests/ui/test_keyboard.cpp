@@ -272,6 +272,57 @@ class KeyboardTest : public QObject {
     QVERIFY(fixture.messenger.messages.empty());
   }
 
+  // The control that Tab reaches has a yellow ring around it, on every
+  // background of the windows, for choices and buttons alike; the
+  // screenshots show each one.
+  void theFocusShowsOnEveryBackground_data() {
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("dark green, a choice") << -1 << 0 << "" << "ASW1";
+    QTest::newRow("dark green, 次へ") << -1 << 0 << "" << "cmdNext";
+    QTest::newRow("navy, 戻る") << 0 << 0 << "" << "cmdSeteiCan";
+    QTest::newRow("navy, the count box") << 0 << 1 << "" << "TakuSu";
+    QTest::newRow("olive, 戻る") << 1 << 2 << "" << "cmdEnd";
+    QTest::newRow("olive, a text box") << 1 << 0 << "" << "txtTatol";
+    QTest::newRow("purple, an option") << 2 << 0 << "" << "HintNasi";
+    QTest::newRow("purple, the version's 戻る") << 2 << 1 << "" << "cmdOK";
+    QTest::newRow("bright blue, the file list") << 1 << 1 << "cmdSansyou" << "CmFileList";
+    QTest::newRow("bright blue, ＯＫ") << 1 << 1 << "cmdSansyou" << "CmBotuonOk";
+  }
+
+  void theFocusShowsOnEveryBackground() {
+    QFETCH(int, menu);
+    QFETCH(int, item);
+    QFETCH(QString, opener);
+    QFETCH(QString, control);
+
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto main = OpenActive(fixture);
+    if (menu < 0) ChooseFromMenu(kStartTest);  // choices with their texts
+    QWidget* window = menu < 0 ? main.get() : OpenByKeys(*main, {menu, item}, opener);
+    QVERIFY(window);
+    TabTo(control);
+    QWidget* focused = QApplication::focusWidget();
+    if (qobject_cast<QComboBox*>(focused->parentWidget())) focused = focused->parentWidget();
+    QCOMPARE(focused->objectName(), control);
+
+    const QImage picture = window->grab().toImage();
+    SaveScreenshot(*window, "focus_" + window->objectName() + "_" + control);
+    const QRect place(focused->mapTo(window, QPoint(0, 0)), focused->size());
+    const QColor yellow(255, 255, 0);
+    for (QPoint outside : {place.topLeft() - QPoint(2, 2), place.bottomRight() + QPoint(2, 2),
+                           QPoint(place.center().x(), place.top() - 2)}) {
+      QCOMPARE(picture.pixelColor(outside), yellow);
+    }
+    // Tab on: the ring goes with the focus (a window of one control keeps it).
+    Press(Qt::Key_Tab);
+    if (QApplication::focusWidget() != focused)
+      QVERIFY(window->grab().toImage().pixelColor(place.topLeft() - QPoint(2, 2)) != yellow);
+  }
+
   // Escape closes every window opened from the menu as its frame's close
   // button does: what was typed or chosen in it is not applied.
   void escapeClosesEveryWindowApplyingNothing_data() {
