@@ -261,6 +261,8 @@ TEST(CheckAnswer, WrongMarksTheRightChoiceRedAndRevealsItUntilTheNextQuestion) {
   EXPECT_EQ(quiz.Shows(controls::HINT), answer);
   EXPECT_EQ(quiz.Shows(controls::HINTNAME), "答え");
   EXPECT_EQ(quiz.screen.colours, (std::map<std::string, Rgb>{{controls::ChoiceButton(right), kRed}}));
+  EXPECT_EQ(quiz.screen.marks,
+            (std::map<std::string, std::string>{{controls::ChoiceButton(right), "正解の選択肢"}}));
   EXPECT_EQ(quiz.Shows(controls::txtSeikaiSu), "0");
 
   quiz.ClickRight();
@@ -273,6 +275,7 @@ TEST(CheckAnswer, WrongMarksTheRightChoiceRedAndRevealsItUntilTheNextQuestion) {
 
   ASSERT_TRUE(quiz.Next());
   EXPECT_EQ(quiz.screen.colours.at(controls::ChoiceButton(right)), kWhite);
+  EXPECT_EQ(quiz.screen.marks.at(controls::ChoiceButton(right)), "");
   EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "");
   EXPECT_EQ(quiz.screen.pictures.at("imgOpr"), "");
   EXPECT_EQ(quiz.Shows(controls::HINT), "");
@@ -291,6 +294,7 @@ TEST(CheckAnswer, WrongMarkDoesNotOutliveTheTestStartedOverIt) {
 
   ASSERT_TRUE(quiz.Start());
   for (const auto& [button, colour] : quiz.screen.colours) EXPECT_NE(colour, kRed) << button;
+  for (const auto& [button, mark] : quiz.screen.marks) EXPECT_EQ(mark, "") << button;
 }
 
 TEST(CheckAnswer, WithoutAPickForTheQuestionOnShowOnlyBeeps) {

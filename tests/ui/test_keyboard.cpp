@@ -323,6 +323,20 @@ class KeyboardTest : public QObject {
       QVERIFY(window->grab().toImage().pixelColor(place.topLeft() - QPoint(2, 2)) != yellow);
   }
 
+  // During a test, with a choice picked, Tab still goes round the main
+  // window in reading order, the twenty choices one stop.
+  void tabOrderDuringATest() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
+    auto main = OpenActive(fixture);
+    ChooseFromMenu(kStartTest);
+    Press(Qt::Key_Down);
+    QCOMPARE(fixture.state.SelectedChoice, 2);
+    const QString options = "options of ";
+    QCOMPARE(TabCycle(), (QStringList{options + "frmTakuDsp", "cmdCheck", "cmdNext", "LstTitol",
+                                      options + "Frame1"}));
+  }
+
   // Escape closes every window opened from the menu as its frame's close
   // button does: what was typed or chosen in it is not applied.
   void escapeClosesEveryWindowApplyingNothing_data() {
