@@ -186,8 +186,11 @@ class FileChooserTest : public QObject {
     const QString here = QDir::currentPath();
     QComboBox& types = Types(*chooser);
     types.setFocus();
-    QTest::keyClick(&types, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(&types, Qt::Key_Backspace);
+    // The keys go where the keyboard's would: to the widget with the focus.
+    QWidget* typing = QApplication::focusWidget();
+    QVERIFY(typing != nullptr && (typing == &types || typing->parentWidget() == &types));
+    QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(typing, Qt::Key_Backspace);
     QCOMPARE(Child<QLineEdit>(*chooser, "CmCurrent").text(), "*.txt");
 
     struct Step {
@@ -204,7 +207,7 @@ class FileChooserTest : public QObject {
     };
     QString typed;
     for (const Step& step : steps) {
-      QTest::keyClick(&types, step.key);
+      QTest::keyClick(typing, step.key);
       typed += QLatin1Char(step.key);
       QCOMPARE(types.currentText(), typed);
       QCOMPARE(Child<QLineEdit>(*chooser, "CmCurrent").text(), step.before);
