@@ -28,8 +28,10 @@ QStringList PickableVolumes(std::span<const MountedVolume> mounted);
 QString JoinPath(const QString& directory, const QString& fileName);
 
 // frmFILELIST: a drive list, a directory list, a file list and a file-type
-// box, starting in the working directory. "ＯＫ" hands the path of the file
-// picked last to the import dialog's label and to ChosenFile.
+// box, starting in the working directory. "ＯＫ", or a double click on a
+// file, hands the path of the file picked in the directory shown to the
+// import dialog's label and to ChosenFile; a directory without a matching
+// file offers none, and "ＯＫ" there only beeps.
 class FrmFileList final : public QWidget {
   Q_OBJECT
 
