@@ -78,6 +78,19 @@ TEST_F(RecordMaintenance, OpensAtTheFreePositionOfTheFirstTitle) {
   EXPECT_EQ(window.Caption(names::LstTitol), Padded("animals", 30));
 }
 
+// Text typed before the window was closed does not come back when it opens again.
+TEST_F(RecordMaintenance, OpensAgainWithEmptyBoxesAtTheFreePosition) {
+  ShowPreviousRecord(context);
+  Type("typed", "入力");
+  ASSERT_TRUE(OpenFirstTitle(context));
+  EXPECT_EQ(window.Caption(names::txtEigo), "");
+  EXPECT_EQ(window.Caption(names::txtJapan), "");
+  EXPECT_EQ(window.Caption(names::LstTitol), Padded("animals", 30));
+  EXPECT_EQ(window.Caption(names::txtWrite), " 3");
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
+  EXPECT_EQ(state.EditPosition, 4);
+}
+
 TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
   for (const bool catalogueExists : {false, true}) {
     SCOPED_TRACE(catalogueExists ? "empty catalogue" : "no catalogue");
@@ -135,17 +148,30 @@ TEST_F(RecordMaintenance, NextBeepsAtTheFreePositionAndStaysThere) {
   EXPECT_EQ(window.Caption(names::txtSansyo), " 3");
 }
 
+// The first, a middle and the last record, each reached by 前データ from the
+// free position: only the record on show changes.
 TEST_F(RecordMaintenance, ReplaceOverwritesOnlyTheRecordOnShow) {
-  ShowPreviousRecord(context);
-  ShowPreviousRecord(context);
-  Type("kitten", "子猫");
-  EXPECT_TRUE(ReplaceRecord(context));
-  EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("dog", kDogBytes) +
-                                         TermBytes("kitten", "\x8e\x71" + kCatBytes) +
-                                         TermBytes("bird", kBirdBytes));
-  EXPECT_EQ(state.EditItem.reserved, std::string(10, ' '));
-  EXPECT_EQ(state.RecordCount, 3);
-  EXPECT_EQ(state.EditPosition, 2);
+  const std::string kitten = TermBytes("kitten", "\x8e\x71" + kCatBytes);  // 子猫
+  const std::string dog = TermBytes("dog", kDogBytes);
+  const std::string cat = TermBytes("cat", kCatBytes);
+  const std::string bird = TermBytes("bird", kBirdBytes);
+  const std::pair<int, std::string> cases[] = {
+      {1, kitten + cat + bird}, {2, dog + kitten + bird}, {3, dog + cat + kitten}};
+  for (const auto& [position, expected] : cases) {
+    SCOPED_TRACE("record " + std::to_string(position));
+    dir.Write("tango01.txt", kAnimals);
+    ASSERT_TRUE(OpenFirstTitle(context));
+    for (int step = 4; step > position; --step) ShowPreviousRecord(context);
+    ASSERT_EQ(state.EditPosition, position);
+    Type("kitten", "子猫");
+    EXPECT_TRUE(ReplaceRecord(context));
+    EXPECT_EQ(dir.Read("tango01.txt"), expected);
+    EXPECT_EQ(state.EditItem.reserved, std::string(10, ' '));
+    EXPECT_EQ(state.RecordCount, 3);
+    EXPECT_EQ(window.Caption(names::txtWrite), " 3");
+    EXPECT_EQ(state.EditPosition, position);
+  }
+  EXPECT_EQ(window.beeps, 0);
 }
 
 TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAppend) {
@@ -235,7 +261,11 @@ TEST_F(RecordMaintenance, TextTheFileCannotHoldIsRefusedAndNothingWritten) {
 
 TEST_F(RecordMaintenance, PickingATitleSwitchesTheTermFileAndClearsTheRecord) {
   ShowPreviousRecord(context);
+  Type("typed", "入力");
   Pick("empty");
+  EXPECT_EQ(window.Caption(names::LstTitol), "empty");
+  EXPECT_EQ(window.Caption(names::txtWrite), " 0");
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
   EXPECT_EQ(state.TermFileName, "tango02.txt");
   EXPECT_EQ(state.RecordCount, 0);
   EXPECT_EQ(state.EditPosition, 1);
