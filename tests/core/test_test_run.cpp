@@ -381,7 +381,9 @@ TEST(TestRun, OffersDistinctRecordsOnEveryButtonWhenThereAreMoreChoicesThanQuest
 
 TEST(TestRun, WithFiveChoicesLeavesTheOtherButtonsEmptyAndAPickThereIsWrong) {
   Quiz quiz(30);
-  quiz.screen.SetCaption(controls::ChoiceButton(15), "前のテスト");
+  for (int button = 1; button <= controls::kChoiceButtons; ++button) {
+    quiz.screen.SetCaption(controls::ChoiceButton(button), "前のテスト");
+  }
   quiz.state.ChoiceCount = 5;
   ASSERT_TRUE(quiz.Start());
   ExpectQuestionOnShow(quiz);
@@ -391,6 +393,43 @@ TEST(TestRun, WithFiveChoicesLeavesTheOtherButtonsEmptyAndAPickThereIsWrong) {
   ASSERT_TRUE(quiz.Check());
   EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "間違い");
   EXPECT_EQ(quiz.Shows(controls::HINT), Side("", false, quiz.Question()));
+}
+
+// With 20 choices the right answer stands on each of the 20 buttons in turn,
+// and on each it is picked, checked, marked and unmarked like on any other;
+// a pick left on any button, the last one included, is cleared by the next question.
+TEST(TestRun, TheRightAnswerCanStandOnEveryOneOfTwentyButtons) {
+  Quiz quiz(30);
+  quiz.state.QuestionCount = 30;
+  std::set<int> rightOn;
+  for (int test = 1; test <= 10 && rightOn.size() < controls::kChoiceButtons; ++test) {
+    ASSERT_TRUE(quiz.Start());
+    for (int question = 1; question <= quiz.state.QuestionCount; ++question) {
+      const int right = quiz.state.CorrectChoice;
+      const std::string name = controls::ChoiceButton(right);
+      SCOPED_TRACE("right answer on button " + std::to_string(right));
+      rightOn.insert(right);
+      ExpectQuestionOnShow(quiz);
+
+      quiz.ClickWrong();
+      ASSERT_TRUE(quiz.Check());
+      for (const auto& [button, colour] : quiz.screen.colours) EXPECT_EQ(colour == kRed, button == name) << button;
+      quiz.ClickRight();
+      ASSERT_TRUE(quiz.Check());
+      EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "正解");
+
+      for (int button = 1; button <= controls::kChoiceButtons; ++button) {
+        quiz.screen.SetSelected(controls::ChoiceButton(button), true);
+      }
+      ASSERT_TRUE(quiz.Next());
+      EXPECT_EQ(quiz.screen.colours.at(name), kWhite);
+      if (question == quiz.state.QuestionCount) break;  // the rate, no new question
+      for (int button = 1; button <= controls::kChoiceButtons; ++button) {
+        EXPECT_FALSE(quiz.screen.selected.at(controls::ChoiceButton(button))) << "button " << button;
+      }
+    }
+  }
+  EXPECT_EQ(rightOn.size(), static_cast<std::size_t>(controls::kChoiceButtons));
 }
 
 TEST(TestRun, ReadsTheTermFileSwitchedUnderIt) {
