@@ -169,6 +169,54 @@ TEST(StartTest, OnATitleFilledSinceAnEmptyStartAsksItsDefaultNumberOfQuestions) 
   ExpectQuestionOnShow(quiz);
 }
 
+struct StartCounts {
+  const char* name;
+  int records;
+  std::int16_t questions;  // the counts the test is started with
+  std::int16_t choices;
+  std::int16_t questionsAsked;
+  std::int16_t choicesOffered;
+  std::vector<std::string> messages;
+};
+
+void PrintTo(const StartCounts& c, std::ostream* os) { *os << c.name; }
+
+class CountsAtTheStart : public testing::TestWithParam<StartCounts> {};
+
+TEST_P(CountsAtTheStart, AreLoweredToTheRecordsOrDefaultedAndSaySo) {
+  const StartCounts& start = GetParam();
+  Quiz quiz(start.records);
+  quiz.state.QuestionCount = start.questions;
+  quiz.state.ChoiceCount = start.choices;
+  ASSERT_TRUE(quiz.Start());
+
+  std::vector<Shown> messages;
+  for (const std::string& text : start.messages) messages.push_back({text, "メッセージ"});
+  EXPECT_EQ(quiz.screen.messages, messages);
+  EXPECT_EQ(quiz.state.QuestionCount, start.questionsAsked);
+  EXPECT_EQ(quiz.state.ChoiceCount, start.choicesOffered);
+  EXPECT_EQ(quiz.Shows(controls::txtMondaiSu), std::to_string(start.questionsAsked));
+  EXPECT_EQ(quiz.Shows(controls::LblTakusu), " " + std::to_string(start.choicesOffered) + "択問題");
+  ExpectQuestionOnShow(quiz);
+}
+
+const std::string kTwelveQuestions = "登録レコードが 12件のため、問題数も 12件になります";
+const std::string kTwelveChoices = "登録レコードが 12件のため、択数も 12件になります";
+
+// A question count of 0 is what a start without records leaves.
+INSTANTIATE_TEST_SUITE_P(
+    TestRun, CountsAtTheStart,
+    testing::Values(StartCounts{"EqualToTheRecords", 20, 20, 20, 20, 20, {}},
+                    StartCounts{"QuestionsAboveTheRecords", 12, 20, 10, 12, 10, {kTwelveQuestions}},
+                    StartCounts{"ChoicesAboveTheRecords", 12, 10, 20, 10, 12, {kTwelveChoices}},
+                    StartCounts{"BothAboveTheRecords", 12, 20, 20, 12, 12, {kTwelveQuestions, kTwelveChoices}},
+                    StartCounts{"NoQuestionsTakeTheRecords", 8, 0, 5, 8, 5, {}},
+                    StartCounts{"NoQuestionsTakeAtMostTwenty", 30, 0, 20, 20, 20, {}},
+                    StartCounts{"NoQuestionsThenChoicesLowered", 8, 0, 20, 8, 8,
+                                {"登録レコードが 8件のため、択数も 8件になります"}},
+                    StartCounts{"OneQuestionIsKept", 8, 1, 5, 1, 5, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 enum class Answer { Right, Wrong, WrongThenRight, Unanswered };
 
 struct WholeTest {
