@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct ReadCase {
   std::string source;
   std::vector<std::string> fields;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> ReadAll(const std::string& source, std::size_t maxFieldBytes = 4096) {
   std::stringbuf buffer(source);
@@ -52,15 +55,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty_lines_skipped", "\r\na,b\r\n\r\n\n  \r\nc,d\r\n\r\n", {"a", "b", "c", "d"}},
         ReadCase{"comma_at_end_of_source", "a,", {"a", ""}},
         ReadCase{"empty_source", "", {}},
+        ReadCase{"cr_alone_inside_quotes", "\"a\r\",b\r\"c\rd\",e", {"a\r", "b", "c\rd", "e"}},
+        ReadCase{"cr_alone_before_a_quote", "a\r\"b\",c", {"a", "b", "c"}},
+        ReadCase{"cr_at_end_of_source", "a,b\r", {"a", "b"}},
+        ReadCase{"lf_alone", "\n", {}},
+        ReadCase{"lf_then_cr_two_line_ends", "a\n\rb", {"a", "b"}},
+        ReadCase{"blanks_after_closing_quote", "\"a\"  ,\"b\" \r\nc", {"a", "b", "c"}},
+        ReadCase{"quoted_empty_ends_the_source", "a,\"\"", {"a", ""}},
+        ReadCase{"quoted_field_ends_the_source", "a,\"b\"", {"a", "b"}},
+        ReadCase{"one_byte_field_ends_the_source", "ab,c", {"ab", "c"}},
         ReadCase{"cp932_bytes_pass_through", "\x88\x9f,\x83\x5c\r\n", {"\x88\x9f", "\x83\x5c"}}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, NamesTheLineEachFieldBeginsOn) {
-  std::stringbuf buffer("a,b\r\n\"c\r\nc\",d\n\ne,\r\nf");
+  // A CR alone ends a line inside quotes as outside, and a CR after it another.
+  std::stringbuf buffer("a,b\r\n\"c\r\nc\",d\n\ne,\r\nf\r\"g\r\rg\",h");
   CsvReader reader(buffer);
   std::vector<std::int64_t> lines;
   while (reader.NextField()) lines.push_back(reader.FieldLine());
-  EXPECT_EQ(lines, (std::vector<std::int64_t>{1, 1, 2, 3, 5, 5, 6}));
+  EXPECT_EQ(lines, (std::vector<std::int64_t>{1, 1, 2, 3, 5, 5, 6, 7, 9}));
 }
 
 TEST(CsvReader, CutsLongFieldsAndReadsPastTheRest) {
