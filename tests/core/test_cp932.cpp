@@ -85,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // 亜 is 88 9F: its trail byte is itself a lead byte, so the
                     // byte before the cut alone does not tell where a character starts.
                     Cut{"trail_byte_that_looks_like_lead", "\x88\x9F\x88\x9F", 3, "\x88\x9F"},
+                    // Lead-range bytes from the start up to the cut: only their count tells.
+                    Cut{"lead_run_from_the_start_ends_in_a_lone_lead", "\x88\x9F\x88\x9F\x88", 5, "\x88\x9F\x88\x9F"},
+                    Cut{"lead_run_from_the_start_cut_inside", "\x88\x9F\x88\x9F\x88\x9F", 5, "\x88\x9F\x88\x9F"},
+                    Cut{"cut_right_after_a_double_byte_at_the_start", "\x88\x9F\x88\x9F", 2, "\x88\x9F"},
+                    Cut{"cut_right_after_a_double_byte", "a\x88\x9F\x82\xA0", 3, "a\x88\x9F"},
                     Cut{"half_width_katakana_single", "\xB1\xB2\xB3", 2, "\xB1\xB2"},
                     Cut{"lone_lead_byte_at_end", "a\x82", 5, "a"},
                     Cut{"zero_width", "abc", 0, ""}),
