@@ -154,6 +154,7 @@ struct RepeatCase {
   std::vector<std::int32_t> drawn;  // slots 0 to c; slot c holds the repeat
   std::int32_t limit;
   std::int32_t expected;
+  std::vector<std::int32_t> later = {};  // slots after c, not resolved yet
 };
 
 void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
@@ -165,9 +166,11 @@ TEST_P(Repeats, TakeTheSmallestFreeNumberAboveElseTheLargestBelow) {
   Lists lists(100);
   std::copy(repeat.drawn.begin(), repeat.drawn.end(), lists.state.DrawList.begin());
   const auto c = static_cast<std::int32_t>(repeat.drawn.size()) - 1;
+  std::copy(repeat.later.begin(), repeat.later.end(), lists.state.DrawList.begin() + c + 1);
   ResolveRepeat(lists.context, c, repeat.limit);
   EXPECT_EQ(lists.state.DrawList[c], repeat.expected);
   for (std::int32_t slot = 0; slot < c; ++slot) EXPECT_EQ(lists.state.DrawList[slot], repeat.drawn[slot]);
+  for (std::size_t i = 0; i < repeat.later.size(); ++i) EXPECT_EQ(lists.state.DrawList[c + 1 + i], repeat.later[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,7 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RepeatCase{"AboveTheLimitMovesDown", {37, 37}, 20, 36},
                     RepeatCase{"NothingFreeAboveTakesTheLargestBelow", {5, 4, 3, 5}, 5, 2},
                     RepeatCase{"NothingFreeBelowGoesUp", {2, 1, 2}, 3, 3},
-                    RepeatCase{"NoLimitLeavesZero", {1, 1}, 0, 0}),
+                    RepeatCase{"NoLimitLeavesZero", {1, 1}, 0, 0},
+                    // Zero already taken by an earlier repair: the search upward starts right above.
+                    RepeatCase{"NothingFreeBelowNotEvenZero", {0, 1, 1}, 3, 2},
+                    RepeatCase{"SmallestOfSeveralFreeAbove", {2, 2}, 5, 3},
+                    // The last slot of a list as long as the records: only the top number is free.
+                    RepeatCase{"LastSlotOfAFullListTakesTheTop", {1, 2, 3, 4, 1}, 5, 5},
+                    // A number that stands only in a later slot is still free here.
+                    RepeatCase{"NumberOfTheNextSlotIsFree", {3, 3}, 5, 4, {4}},
+                    RepeatCase{"NumberOfTheNextSlotIsFreeBelow", {4, 3, 4}, 4, 2, {2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AmongCase {
