@@ -8,6 +8,7 @@
 
 #include "core/catalogue.h"
 #include "core/main_controls.h"
+#include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "core/test_run.h"
 #include "tests/core/quiz_fixture.h"
@@ -479,6 +480,50 @@ TEST(TestRun, TheRightAnswerCanStandOnEveryOneOfTwentyButtons) {
   }
   EXPECT_EQ(rightOn.size(), static_cast<std::size_t>(controls::kChoiceButtons));
 }
+
+// A seed whose draws of five records put the given record first. Seeded
+// alike every time, the question list and each choice draw are the same
+// permutation, so from the second question on the answer stands among the
+// other choices after every draw, and the record drawn first is the only
+// one no button offers.
+std::uint64_t SeedDrawingFirst(std::int32_t record) {
+  for (std::uint64_t seed = 1; seed < 10000; ++seed) {
+    SharedState state;
+    state.RecordCount = 5;
+    RecordingToolkit screen;
+    RandomSource random([seed] { return seed; });
+    Context context{state, screen, random};
+    MakeRandomList(context, 5, 5, list_target::kChoices);
+    if (state.ChoiceList[0] == record) return seed;
+  }
+  return 0;
+}
+
+// The answer left among the other choices after the last draw gives its
+// place to the only record no button offers, be it the first or the last
+// record, so all five records are offered and the answer on one button only.
+class RepeatedAnswer : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(RepeatedAnswer, GivesItsPlaceToTheOnlyRecordNoButtonOffers) {
+  const std::int32_t unoffered = GetParam();
+  const std::uint64_t seed = SeedDrawingFirst(unoffered);
+  ASSERT_NE(seed, 0u) << "no seed draws record " << unoffered << " first";
+  Quiz quiz(5);
+  quiz.random = RandomSource([seed] { return seed; });
+  ASSERT_TRUE(quiz.Start());
+  ASSERT_EQ(quiz.Question(), unoffered);  // the first question asks the record drawn first
+
+  ASSERT_TRUE(quiz.Next());
+  ASSERT_NE(quiz.Question(), unoffered);
+  ExpectQuestionOnShow(quiz);
+  const std::string moved = Side("", false, unoffered);
+  int shown = 0;
+  for (int button = 1; button <= quiz.state.ChoiceCount; ++button) shown += quiz.Button(button) == moved;
+  EXPECT_EQ(shown, 1) << "record " << unoffered;
+}
+
+INSTANTIATE_TEST_SUITE_P(TestRun, RepeatedAnswer, testing::Values(1, 5),
+                         [](const auto& info) { return info.param == 1 ? "FirstRecord" : "LastRecord"; });
 
 TEST(TestRun, ReadsTheTermFileSwitchedUnderIt) {
   Quiz quiz(30);
