@@ -167,6 +167,13 @@ void RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const
   if (backup) ::unlink(backup->c_str());
 }
 
+// What every record of a term file has, whoever wrote it: blanks in the
+// reserved bytes and CR LF at its end. A comma-separated line that happens to
+// end where a record would end has text where the reserved blanks stand.
+bool HasTermRecordShape(std::string_view record) {
+  return IsBlank(record.substr(kTermWidth, kReservedWidth)) && record.ends_with("\r\n");
+}
+
 }  // namespace
 
 EncodingFound DetectEncoding(const std::string& path) {
@@ -194,8 +201,13 @@ EncodingFound DetectEncoding(const std::string& path) {
 bool IsFixedFormat(const std::string& path) {
   InputFile source(path);
   std::string record(kTermRecordSize, '\0');
-  const auto read = source.sgetn(record.data(), kTermRecordSize);
-  return read == static_cast<std::streamsize>(kTermRecordSize) && record.ends_with("\r\n");
+  bool anyRecord = false;
+  for (;;) {
+    const auto read = static_cast<std::size_t>(source.sgetn(record.data(), kTermRecordSize));
+    if (read == 0) return anyRecord;
+    if (read != kTermRecordSize || !HasTermRecordShape(record)) return false;
+    anyRecord = true;
+  }
 }
 
 Conversion ConvertCsv(const std::string& path) {

@@ -37,8 +37,10 @@ struct EncodingFound {
 // A file with control codes (NUL and the like) is not text and is refused.
 EncodingFound DetectEncoding(const std::string& path);
 
-// True when the file is already in term-record form: its first 112-byte
-// record ends in CR LF. A file shorter than one record is not.
+// True when the file is already in term-record form: its length is a whole
+// number (at least one) of 112-byte records, and every record has blanks in
+// its reserved bytes 50-59 and ends in CR LF. Anything else is read as
+// comma-separated text.
 bool IsFixedFormat(const std::string& path);
 
 struct Conversion {

@@ -13,6 +13,7 @@
 #include "core/catalogue.h"
 #include "core/cp932.h"
 #include "core/shared_state.h"
+#include "core/term_import.h"
 #include "tests/core/work_dir.h"
 #include "tools/sample_titles.h"
 
@@ -70,6 +71,8 @@ TEST(SampleTitles, WrittenFilesReadBackAsTheirSources) {
 
     const std::string terms = dir.Read("tango" + number + ".txt");
     ASSERT_EQ(terms.size() % kTermRecordSize, 0u);
+    // Picked for an import, a sample is copied as the term file it is.
+    EXPECT_TRUE(IsFixedFormat("./tango" + number + ".txt"));
     // Enough records for a test with the default number of choices.
     EXPECT_GE(terms.size() / kTermRecordSize, static_cast<std::size_t>(kDefaultChoiceCount));
 

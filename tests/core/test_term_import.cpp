@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -120,20 +121,40 @@ TEST(DetectEncoding, RefusesUtf16AndBinaryFiles) {
 
 // --- the term-record form ---
 
-TEST(IsFixedFormat, LooksOnlyAtTheFirstRecord) {
+// A comma-separated line of exactly 110 bytes and its CR LF: a line that
+// ends where a term record would end.
+std::string CsvLineOf112Bytes(const std::string& term, char fill) {
+  std::string line = term + ",";
+  line.resize(110, fill);
+  return line + kCrLf;
+}
+
+TEST(IsFixedFormat, TakesOnlyWholeRecordsWithBlankReservedBytesAndCrLf) {
   WorkDir dir;
   const std::string record = TermBytes("apple", "ringo");
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {record, true},
-      {record + "free text, not a record", true},
-      {record.substr(0, 111), false},
-      {record.substr(0, 110) + "\n\r", false},
-      {"apple,ringo\r\n", false},
-      {"", false},
+  std::string reservedUsed = record;
+  reservedUsed[55] = 'x';
+  const std::string twelveLongLines = [] {
+    std::string lines;
+    for (int n = 0; n < 12; ++n) lines += CsvLineOf112Bytes("word" + std::to_string(n), static_cast<char>('a' + n));
+    return lines;
+  }();
+  const std::vector<std::tuple<const char*, std::string, bool>> cases = {
+      {"one record", record, true},
+      {"three records", record + TermBytes("pear", "nashi") + TermBytes("", ""), true},
+      {"a record, then free text", record + "free text, not a record", false},
+      {"a record cut short", record.substr(0, 111), false},
+      {"LF CR at its end", record.substr(0, 110) + "\n\r", false},
+      {"the second record without its CR LF", record + record.substr(0, 110) + "  ", false},
+      {"text in the reserved bytes", record + reservedUsed, false},
+      {"a short comma-separated line", "apple,ringo\r\n", false},
+      {"a first line that ends at byte 111", CsvLineOf112Bytes("apple", ' ') + "pear,nashi\r\n", false},
+      {"twelve lines of 112 bytes", twelveLongLines, false},
+      {"an empty file", "", false},
   };
-  for (const auto& [bytes, fixed] : cases) {
+  for (const auto& [name, bytes, fixed] : cases) {
     dir.Write("source.txt", bytes);
-    EXPECT_EQ(IsFixedFormat("./source.txt"), fixed) << bytes.size() << " bytes";
+    EXPECT_EQ(IsFixedFormat("./source.txt"), fixed) << name;
   }
 }
 
@@ -252,9 +273,9 @@ class Import : public testing::Test {
 
 TEST_F(Import, CopiesATermFileUnchangedAndRequiresARestart) {
   WriteCatalogue({"Fruits"});
-  // Not blank-filled the way this system writes: the copy must not rewrite it.
+  // Bytes that are not CP932 and a tab: the copy must not rewrite them.
   const std::string records = TermBytes("apple", "ringo") + TermBytes("pear", "nashi") +
-                              std::string(5, 'x') + kCrLf;
+                              TermBytes("\x81\tx", "\xff");
   dir.Write("tango01.txt", records);
   state.TermFileName = "tango01.txt";
 
@@ -285,6 +306,22 @@ TEST_F(Import, ConvertsAThreeLineCp932SourceTo336Bytes) {
   EXPECT_EQ(dir.Read("tatol.txt"), TitleBytes("01", "Fruits") + TitleBytes("02", Sjis("果物")));
   EXPECT_EQ(Messages().size(), 2u);
   EXPECT_FALSE(dir.Exists("tango02.txt.new"));
+}
+
+// An eleven-line UTF-8 list whose first line ends at byte 111 was once
+// copied raw as three records of mojibake.
+TEST_F(Import, ConvertsACsvWhoseFirstLineEndsWhereARecordWould) {
+  WriteCatalogue({"Fruits"});
+  std::string source = CsvLineOf112Bytes("りんご", ' ');
+  for (int n = 2; n <= 11; ++n) source += "果物" + std::to_string(n) + ",fruit " + std::to_string(n) + kCrLf;
+  dir.Write("source.csv", source);
+
+  Run("果物", "./source.csv");
+
+  const std::string terms = dir.Read("tango02.txt");
+  ASSERT_EQ(terms.size(), 11 * kTermRecordSize);
+  EXPECT_EQ(terms.substr(0, kTermRecordSize), TermBytes(Sjis("りんご"), ""));
+  EXPECT_EQ(terms.substr(10 * kTermRecordSize), TermBytes(Sjis("果物11"), "fruit 11"));
 }
 
 TEST_F(Import, ReplacesAStrayTermFileOfTheNewNumber) {
