@@ -42,11 +42,15 @@ std::int16_t DefaultQuestionCount(std::int32_t recordCount) {
 void StartUp(Context& context) {
   SharedState& state = context.state;
   Toolkit& screen = context.screen;
-  // The fixed defaults first, so they hold even when the catalogue cannot be read.
+  // The fixed defaults and the counters of no records first, so they hold
+  // even when the catalogue or the first term file cannot be read.
   state.AskMode = ask_mode::kTerm;
   state.RestartRequired = restart_required::kNormal;
   state.HintMode = hint_mode::kOff;
   state.ChoiceCount = kDefaultChoiceCount;
+  state.RecordCount = 0;
+  screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+  screen.SetCaption(controls::LblTakusu, ChoiceCountCaption(state.ChoiceCount));
 
   // What a run killed half-way left is finished or taken back before anything is read.
   for (const std::string& note : FinishInterruptedWrites()) screen.ShowMessage(note, kMessageTitle);
@@ -65,7 +69,6 @@ void StartUp(Context& context) {
 
   state.QuestionCount = DefaultQuestionCount(state.RecordCount);
   screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
-  screen.SetCaption(controls::LblTakusu, ChoiceCountCaption(state.ChoiceCount));
 }
 
 void UseTitleInBox(Context& context) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -270,17 +271,33 @@ class TestMainWindow : public QObject {
     QVERIFY(fixture.messenger.messages.empty());
   }
 
-  // A catalogue that cannot be read is reported, and the window still opens.
-  void unreadableCatalogueAtLoad() {
+  // A catalogue or first term file that cannot be read is reported, and the
+  // window still opens with the counters of no records.
+  void unreadableFilesAtLoad_data() {
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("catalogue") << false << "tatol.txt";
+    QTest::newRow("first term file") << true << "tango01.txt";
+  }
+  void unreadableFilesAtLoad() {
+    QFETCH(bool, titled);
+    QFETCH(QString, folder);
     UiFixture fixture;
-    QVERIFY(QDir(fixture.Path(".")).mkdir("tatol.txt"));
+    if (titled) {
+      fixture.WriteTitles({UiFixture::NumberedTitle("動物", 7)});
+      QVERIFY(QFile::remove(fixture.Path(folder)));
+    }
+    QVERIFY(QDir(fixture.Path(".")).mkdir(folder));
     auto window = fixture.OpenMainWindow();
     QVERIFY(window->isVisible());
     QCOMPARE(fixture.messenger.messages.size(), 1u);
     QCOMPARE(fixture.messenger.messages[0].title, std::string("メッセージ"));
-    QVERIFY2(QString::fromStdString(fixture.messenger.messages[0].text).contains("tatol.txt"),
+    QVERIFY2(QString::fromStdString(fixture.messenger.messages[0].text).contains(folder),
              fixture.messenger.messages[0].text.c_str());
-    QCOMPARE(CaptionOf(*window, "LstTitol"), QString());
+    QCOMPARE(fixture.state.RecordCount, 0);
+    QCOMPARE(CaptionOf(*window, "TotalSu"), QString("0"));
+    QCOMPARE(CaptionOf(*window, "LblTakusu"), QString(" 20択問題"));
+    if (!titled) QCOMPARE(CaptionOf(*window, "LstTitol"), QString());
   }
 
   void pickingATitle() {
