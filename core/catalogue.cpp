@@ -167,7 +167,7 @@ void CreateTermFile(SharedState& state, const TitleRecord& record) {
   const std::optional<std::string> name = TermFileNameOf(record);
   if (!name) throw Refusal("このタイトルには番号がないため、用語ファイルを作れません");
   record_file::EnsureExists(WorkingPath(*name));
-  state.TermFileName = *name;
+  SwitchTermFile(state, *name);
 }
 
 std::int32_t CountTerms(const SharedState& state) {

@@ -21,6 +21,14 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// A running test reads only the term file it started on: once another file
+// is in use, the test stops as a title pick stops it.
+void StopTestIfSwitched(SharedState& state, std::string_view previous) {
+  if (state.TermFileName != previous && state.TestState == test_state::kRunning) {
+    state.TestState = test_state::kMustStart;
+  }
+}
+
 // Makes the named file the term file in use and counts its records. When the
 // count fails, the term file in use stays as it was.
 void UseTermFile(SharedState& state, std::string fileName) {
@@ -31,6 +39,7 @@ void UseTermFile(SharedState& state, std::string fileName) {
     state.TermFileName = std::move(previous);
     throw;
   }
+  StopTestIfSwitched(state, previous);
 }
 
 }  // namespace
@@ -69,6 +78,11 @@ void StartUp(Context& context) {
 
   state.QuestionCount = DefaultQuestionCount(state.RecordCount);
   screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+}
+
+void SwitchTermFile(SharedState& state, std::string fileName) {
+  const std::string previous = std::exchange(state.TermFileName, std::move(fileName));
+  StopTestIfSwitched(state, previous);
 }
 
 void UseTitleInBox(Context& context) {

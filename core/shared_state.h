@@ -82,9 +82,17 @@ void StartUp(Context& context);
 // Run when the user picks an entry of the main window's title box.
 void SelectTitle(Context& context);
 
+// Makes the named file the term file in use; every window that changes it
+// comes here or through UseTitleInBox. The term file is shared: a running
+// test reads only the file it started on, so a switch to another file stops
+// it as a title pick does (TestState 9, and check and next ask for a new
+// start from the menu).
+void SwitchTermFile(SharedState& state, std::string fileName);
+
 // Looks the text of the main window's title box up in the catalogue and makes
-// that title's term file the one in use, with its record count. Throws
-// Refusal, changing nothing, when the catalogue does not hold the title.
+// that title's term file the one in use, with its record count, as
+// SwitchTermFile does. Throws Refusal, changing nothing, when the catalogue
+// does not hold the title.
 void UseTitleInBox(Context& context);
 
 // " 20択問題": the choice count as the main window's LblTakusu shows it.

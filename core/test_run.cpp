@@ -115,9 +115,11 @@ void StartTest(Context& context) {
     throw Refusal("登録レコードを" + BlankLedNumber(kFewestRecords) + "件以上登録して下さい");
   }
   // A count of 0 is left over from a start without records (an empty catalogue
-  // or an empty first title filled since): take the title's default instead
-  // of a test without questions.
+  // or an empty first title filled since), or from a question count applied
+  // to such a title: take the defaults instead of a test without questions
+  // or choices. The choice count is then lowered to the records as usual.
   if (state.QuestionCount < 1) state.QuestionCount = DefaultQuestionCount(state.RecordCount);
+  if (state.ChoiceCount < 1) state.ChoiceCount = kDefaultChoiceCount;
 
   for (int button = 1; button <= controls::kChoiceButtons; ++button) ClearChoiceText(context, button);
   // A right answer revealed by the last check belongs to the question it was shown for.

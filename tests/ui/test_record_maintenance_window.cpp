@@ -358,27 +358,6 @@ class RecordMaintenanceWindowTest : public QObject {
     QVERIFY(main->isVisible());
   }
 
-  void aRunningTestReadsTheTermFileSwitchedHere() {
-    UiFixture fixture;
-    fixture.WriteTitles({UiFixture::NumberedTitle("animals", 5),
-                         {"birds", {{"robin", "r"}, {"wren", "w"}, {"crow", "c"}, {"swan", "s"},
-                                    {"kite", "k"}}}});
-    auto main = fixture.OpenMainWindow();
-    main->MenuItem("mnuStart").trigger();
-    auto& question = Child<QLabel>(*main, "MONDAI");
-    QVERIFY2(question.text().startsWith("term"), qPrintable(question.text()));
-    fixture.messenger.messages.clear();
-
-    QWidget* window = OpenMaintenance(*main);
-    QVERIFY(window);
-    PickNextTitle(*window, "LstTitol", 0);
-    QTest::mouseClick(&Child<QPushButton>(*main, "cmdNext"), Qt::LeftButton);
-
-    const QStringList birds{"robin", "wren", "crow", "swan", "kite"};
-    QVERIFY2(birds.contains(question.text().trimmed()), qPrintable(question.text()));
-    QVERIFY(fixture.messenger.messages.empty());
-  }
-
   void aNewTitleIsFilledCorrectedAndTestedWithoutARestart() {
     UiFixture fixture;
     auto main = fixture.OpenMainWindow();

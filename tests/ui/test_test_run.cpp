@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -254,24 +255,110 @@ class TestTestRun : public QObject {
     QVERIFY(fixture.messenger.messages.empty());
   }
 
-  // The record maintenance window, opened while a test runs, takes the first
-  // title's term file into use; the next question reads it.
-  void termFileSwitchedUnderTheTest() {
+  // A test reads only the term file it started on. When another window puts
+  // another title's file in use, the test stops as a title pick stops it:
+  // check and next ask for a new start, and the question on show stays.
+  void aSwitchOfTheTermFileStopsTheTest_data() {
+    QTest::addColumn<int>("testTitle");  // the title box entry the test runs on
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("record window opened on another title") << 1 << "open record window" << true;
+    QTest::newRow("title picked in the record window") << 0 << "pick in record window" << true;
+    QTest::newRow("title created") << 1 << "create title" << true;
+    QTest::newRow("record window opened on the test's title") << 0 << "open record window" << false;
+  }
+  void aSwitchOfTheTermFileStopsTheTest() {
+    QFETCH(int, testTitle);
+    QFETCH(QString, how);
+    QFETCH(bool, stops);
     UiFixture fixture;
     fixture.WriteTitles({LetteredTitle("一番目", "a", 30), LetteredTitle("二番目", "b", 30)});
     auto window = fixture.OpenMainWindow();
     auto& titleBox = Control<QComboBox>(*window, "LstTitol");
-    titleBox.setCurrentIndex(1);
-    emit titleBox.activated(1);
+    titleBox.setCurrentIndex(testTitle);
     window->MenuItem("mnuStart").trigger();
-    QVERIFY(Text(*window, "MONDAI").startsWith("bterm"));
-    QVERIFY(RightButton(*window) != 0);
+    const QString letter = testTitle == 0 ? "a" : "b";
+    QVERIFY(Text(*window, "MONDAI").startsWith(letter + "term"));
+    const int right = RightButton(*window);
+    QVERIFY(right != 0);
 
-    QVERIFY(OpenFromMenu(*window, "mnuDataMnt", "DataMnt") != nullptr);
+    if (how == "create title") {
+      QWidget* creation = OpenFromMenu(*window, "mnuTitleMake", "frmTatol");
+      QVERIFY(creation);
+      QTest::keyClicks(&Child<QLineEdit>(*creation, "txtTatol"), "third");
+      QTest::mouseClick(&Child<QPushButton>(*creation, "cmdTatolSetei"), Qt::LeftButton);
+    } else {
+      QWidget* records = OpenFromMenu(*window, "mnuDataMnt", "DataMnt");
+      QVERIFY(records);
+      if (how == "pick in record window") {
+        auto& titles = Child<QComboBox>(*records, "LstTitol");
+        titles.setFocus();
+        QTest::keyClick(&titles, Qt::Key_Down);
+        QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+      }
+    }
+    fixture.messenger.messages.clear();
+    const QString question = Text(*window, "MONDAI");
+
+    Click(Choice(*window, right));
+    Press(*window, "cmdCheck");
     Press(*window, "cmdNext");
-    QVERIFY(Text(*window, "MONDAI").startsWith("aterm"));
-    for (int n = 1; n <= 20; ++n) QVERIFY(Choice(*window, n).text().startsWith("acontent"));
-    QCOMPARE(RightButton(*window), int(fixture.state.CorrectChoice));
+    if (stops) {
+      QCOMPARE(fixture.state.TestState, test_state::kMustStart);
+      QCOMPARE(MessagesShown(fixture.messenger),
+               (QStringList{"メッセージ: プルダウンメニューのテスト開始から始めて下さい",
+                            "メッセージ: プルダウンメニューのテスト開始から始めて下さい"}));
+      QCOMPARE(Text(*window, "MONDAI"), question);
+      QCOMPARE(Text(*window, "txtCuiMonSu"), QString("1"));
+      QCOMPARE(Text(*window, "txtSeikaiSu"), QString("0"));
+      // A new start from the menu runs on the title in the title box.
+      window->MenuItem("mnuStart").trigger();
+      QCOMPARE(fixture.state.TestState, test_state::kRunning);
+      QVERIFY(Text(*window, "MONDAI").startsWith(letter + "term"));
+    } else {
+      QCOMPARE(fixture.state.TestState, test_state::kRunning);
+      QCOMPARE(MessagesShown(fixture.messenger), QStringList());
+      QCOMPARE(Text(*window, "txtSeikaiSu"), QString("1"));
+      QCOMPARE(Text(*window, "txtCuiMonSu"), QString("2"));
+      QVERIFY(Text(*window, "MONDAI").startsWith("aterm"));
+    }
+    QVERIFY(RightButton(*window) != 0);
+  }
+
+  // A question count applied while the title in use is empty lowers the
+  // choice count to 0; the next test on a title with records offers the
+  // default 20 choices, lowered to its records.
+  void aChoiceCountOfZeroTakesItsDefaultAtTheStart() {
+    UiFixture fixture;
+    fixture.CopyPictures();
+    fixture.WriteTitles({LetteredTitle("空", "e", 0), LetteredTitle("十件", "", 10)});
+    auto window = fixture.OpenMainWindow();
+    QWidget* dialog = OpenFromMenu(*window, "mnuSentaku", "frmSetei");
+    QVERIFY(dialog);
+    auto& count = Child<QLineEdit>(*dialog, "txtMonSu");
+    count.selectAll();
+    QTest::keyClicks(&count, "5");
+    QTest::mouseClick(&Child<QPushButton>(*dialog, "cmdSeteiCan"), Qt::LeftButton);
+    QCOMPARE(fixture.state.ChoiceCount, 0);
+
+    auto& titleBox = Control<QComboBox>(*window, "LstTitol");
+    titleBox.setFocus();
+    QTest::keyClick(&titleBox, Qt::Key_Down);
+    QCOMPARE(fixture.state.RecordCount, 10);
+    fixture.messenger.messages.clear();
+    window->MenuItem("mnuStart").trigger();
+
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: 登録レコードが 10件のため、択数も 10件になります"});
+    QCOMPARE(fixture.state.ChoiceCount, 10);
+    QCOMPARE(Text(*window, "LblTakusu"), QString(" 10択問題"));
+    for (int n = 1; n <= 10; ++n) QVERIFY(Choice(*window, n).text().startsWith("content"));
+    const int right = RightButton(*window);
+    QVERIFY(right != 0);
+    Click(Choice(*window, right));
+    Press(*window, "cmdCheck");
+    QCOMPARE(Text(*window, "lblMsgOut"), QString("正解"));
+    QCOMPARE(Text(*window, "txtSeikaiSu"), QString("1"));
   }
 };
 

@@ -247,28 +247,6 @@ class TitleCreationDialogTest : public QObject {
     QVERIFY(again);
     QCOMPARE(TitleBox(*again).text(), QString());
   }
-
-  void aRunningTestGoesOnInTheNewTermFile() {
-    UiFixture fixture;
-    fixture.WriteTitles({UiFixture::NumberedTitle("one", 5)});
-    auto main = fixture.OpenMainWindow();
-    main->MenuItem("mnuStart").trigger();
-    auto& question = Child<QLabel>(*main, "MONDAI");
-    QVERIFY(question.text().startsWith("term"));
-
-    QWidget* dialog = OpenDialog(*main);
-    QVERIFY(dialog);
-    Type(*dialog, "動物");
-    PressRegister(*dialog);
-    fixture.messenger.messages.clear();
-    QTest::mouseClick(&Child<QPushButton>(*main, "cmdNext"), Qt::LeftButton);
-
-    // The new term file has no records: the next question reads a blank one.
-    QVERIFY(fixture.messenger.messages.empty());
-    QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
-    QCOMPARE(question.text().trimmed(), QString());
-    QCOMPARE(fixture.ReadFile("tango02.txt"), QByteArray());
-  }
 };
 
 }  // namespace pokopen
