@@ -10,16 +10,12 @@
 #include "core/interrupted_writes.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
+#include "core/text_checks.h"
 #include "ui/toolkit.h"
 
 namespace pokopen {
 
 namespace {
-
-// The title as the user reads it: a list entry's trailing blanks are dropped.
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 // A running test reads only the term file it started on: once another file
 // is in use, the test stops as a title pick stops it.

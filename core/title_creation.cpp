@@ -37,11 +37,16 @@ void CreateTitle(Context& context, std::string_view typed) {
   AppendTitle(record);
   CommitOrKeepForNextStart(termFile, &StagedFile::CommitUnlessTargetExists);
   CreateTermFile(context.state, record);
-  context.screen.ShowMessage(TitleRegisteredMessage(typed), kMessageTitle);
 
-  // The whole typed title, uncut, but in the characters the catalogue holds
-  // ("〜" is read back as "～"), so picking the entry finds the title.
-  const std::string entry = cp932::Decode(cp932::Encode(typed));
+  // The entry is the title in the characters the catalogue holds ("〜" is
+  // read back as "～"), so picking it finds the title. A title too long for
+  // its field is listed and named as it was cut to fit, and the user is told.
+  const std::string asTyped = cp932::Decode(cp932::Encode(typed));
+  const bool cut = WithoutTrailingBlanks(asTyped) != WithoutTrailingBlanks(record.title);
+  const std::string entry = cut ? std::string(WithoutTrailingBlanks(record.title)) : asTyped;
+  std::string registered = TitleRegisteredMessage(cut ? std::string_view(entry) : typed);
+  if (cut) registered += "\n" + std::string(kTitleCutNote);
+  context.screen.ShowMessage(registered, kMessageTitle);
   context.screen.AppendListEntry(controls::LstTitol, entry);
   if (context.screen.Caption(controls::LstTitol).empty()) {
     context.screen.SetCaption(controls::LstTitol, entry);

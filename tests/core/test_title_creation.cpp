@@ -80,10 +80,15 @@ TEST_F(TitleCreation, TheTitleBoxEntryIsFoundInTheCatalogue) {
   // another one.
   const std::string typed = "波〜" + std::string(30, 'x');
   Create(typed);
-  const std::string entry = "波～" + std::string(30, 'x');
+  const std::string entry = "波～" + std::string(26, 'x');
   EXPECT_EQ(TitleBox(), std::vector<std::string>{entry});
-  EXPECT_EQ(mainWindow.messages.at(0).text, TitleRegisteredMessage(typed));
+  EXPECT_EQ(mainWindow.messages.at(0).text, TitleRegisteredMessage(entry) + "\n" + std::string(kTitleCutNote));
   EXPECT_EQ(FindTitle(entry).number, "01");
+
+  // A title that fits is named as typed and listed in the catalogue's characters.
+  Create("波〜");
+  EXPECT_EQ(TitleBox().back(), "波～");
+  EXPECT_EQ(mainWindow.messages.at(1).text, TitleRegisteredMessage("波〜"));
 }
 
 TEST_F(TitleCreation, AFileErrorLeavesTheCatalogueAsItWas) {

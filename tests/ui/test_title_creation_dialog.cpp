@@ -135,7 +135,9 @@ class TitleCreationDialogTest : public QObject {
     QCOMPARE(fixture.ReadFile("tatol.txt").mid(34), TitleBytes("02", kAnimalsBytes));
   }
 
-  void cutsALongTitleButListsItAsTyped() {
+  // A title longer than its field is stored cut; the title box lists it as
+  // stored and the message names it so and says it was cut, so a pick finds it.
+  void cutsALongTitleAndListsItAsStored() {
     UiFixture fixture;
     auto main = fixture.OpenMainWindow();
     QWidget* dialog = OpenDialog(*main);
@@ -143,6 +145,7 @@ class TitleCreationDialogTest : public QObject {
 
     // 31 bytes: the fifteenth kana would end past the field, so it is left out whole.
     const QString typed = "aあいうえおかきくけこさしすせそ";
+    const QString stored = "aあいうえおかきくけこさしすせ";
     Type(*dialog, typed);
     PressRegister(*dialog);
 
@@ -150,11 +153,18 @@ class TitleCreationDialogTest : public QObject {
         "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1"
         "\x82\xb3\x82\xb5\x82\xb7\x82\xb9";
     QCOMPARE(fixture.ReadFile("tatol.txt"), TitleBytes("01", "a" + fourteenKana));
-    QCOMPARE(Entries(MainTitleBox(*main)), QStringList{typed});
+    QCOMPARE(Entries(MainTitleBox(*main)), QStringList{stored});
     // The first title fills the empty title box.
-    QCOMPARE(MainTitleBox(*main).currentText(), typed);
+    QCOMPARE(MainTitleBox(*main).currentText(), stored);
     QCOMPARE(MessagesShown(fixture.messenger),
-             QStringList{"メッセージ: タイトル名 [" + typed + "] を登録しました"});
+             QStringList{"メッセージ: タイトル名 [" + stored + "] を登録しました\n"
+                         "タイトル名が長いため、半角30文字、全角15文字までに縮めて登録しました"});
+
+    fixture.messenger.messages.clear();
+    emit MainTitleBox(*main).activated(0);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: プルダウンメニューのテスト開始から始めて下さい"});
+    QCOMPARE(fixture.state.TermFileName, std::string("tango01.txt"));
   }
 
   void theNewEntryIsFoundWhenPickedInTheMainWindow() {
