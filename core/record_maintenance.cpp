@@ -1,10 +1,13 @@
 #include "core/record_maintenance.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "core/catalogue.h"
 #include "core/context.h"
+#include "core/cp932.h"
+#include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
 #include "core/shared_state.h"
@@ -21,11 +24,16 @@ void ShowRecordCount(const SharedState& state, Toolkit& window) {
   window.SetCaption(names::txtWrite, BlankLedNumber(state.RecordCount));
 }
 
+// The counter always shows the position a write of "データ更新" goes to.
+void StandAt(SharedState& state, Toolkit& window, std::int32_t position) {
+  state.EditPosition = position;
+  window.SetCaption(names::txtSansyo, BlankLedNumber(position));
+}
+
 // Stands at the free position after the last record, with the counts on show.
 void StandAtFreePosition(SharedState& state, Toolkit& window) {
-  state.EditPosition = state.RecordCount + 1;
   ShowRecordCount(state, window);
-  window.SetCaption(names::txtSansyo, BlankLedNumber(state.EditPosition));
+  StandAt(state, window, state.RecordCount + 1);
 }
 
 void ClearTextBoxes(Toolkit& window) {
@@ -33,22 +41,87 @@ void ClearTextBoxes(Toolkit& window) {
   window.SetCaption(names::txtJapan, "");
 }
 
+// The title the window shows is that of the term file now in use.
+void NoteTitleShown(SharedState& state) { state.EditTermFile = state.TermFileName; }
+
+// The listed title whose term file is the named one; empty when none is.
+std::string TitleOfTermFile(std::string_view fileName) {
+  for (int n = 1; n <= kTitleLookupLimit; ++n) {
+    const TitleRecord record = ReadTitle(n);
+    if (IsEndMarker(record)) break;
+    if (TermFileNameOf(record) == fileName) return record.title;
+  }
+  return "";
+}
+
+// True when a write would land where the window says: the term file in use
+// is that of the title on show, and the counter shows EditPosition. Other
+// windows switch the shared term file (a test start, title creation, a
+// title pick) and a title pick in the main window moves the position.
+bool ShowsWhereWritesGo(const SharedState& state, Toolkit& window) {
+  return state.TermFileName == state.EditTermFile &&
+         TextValue(window.Caption(names::txtSansyo)) == state.EditPosition;
+}
+
+// Shows where a write now goes: the title of the term file in use, its count
+// and the position, kept within its records. What is typed stays.
+void ShowWhereWritesGo(SharedState& state, Toolkit& window) {
+  state.RecordCount = CountTerms(state);
+  const std::string title = TitleOfTermFile(state.TermFileName);
+  window.SetCaption(names::LstTitol, title);
+  window.SetCaption(names::DataTatol, title);
+  NoteTitleShown(state);
+  ShowRecordCount(state, window);
+  StandAt(state, window, std::clamp(state.EditPosition, 0, state.RecordCount + 1));
+}
+
+// Before a step that reads: when another window switched the term file, the
+// window first shows the title it now reads from.
+void FollowSwitch(SharedState& state, Toolkit& window) {
+  if (!ShowsWhereWritesGo(state, window)) ShowWhereWritesGo(state, window);
+}
+
+// Before a write: when the window did not show where it would land, nothing
+// is written; the window shows where it now would land, and says so.
+void RefuseUnlessShownWhereWritesGo(SharedState& state, Toolkit& window, bool atPosition) {
+  if (ShowsWhereWritesGo(state, window)) return;
+  ShowWhereWritesGo(state, window);
+  const std::string title(WithoutTrailingBlanks(window.Caption(names::DataTatol)));
+  const std::string target = atPosition ? " のレコード番号" + BlankLedNumber(state.EditPosition) : "";
+  throw Refusal("ほかの画面でタイトルが切り替えられたため、書き込みませんでした。\n"
+                "書き込み先のタイトル [" + title + "]" + target +
+                " を表示しました。ここに書き込むときは、もう一度押して下さい");
+}
+
 void ShowRecordAt(SharedState& state, Toolkit& window, std::int32_t position) {
   const TermRecord record = ReadTerm(state, position).record;
-  window.SetCaption(names::txtEigo, record.term);
-  window.SetCaption(names::txtJapan, record.content);
+  // Without the blanks that fill the fields out, so the caret ends after
+  // the text; a write fills them out again.
+  window.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));
+  window.SetCaption(names::txtJapan, WithoutTrailingBlanks(record.content));
   window.SetCaption(names::DataTatol, window.Caption(names::LstTitol));
-  window.SetCaption(names::txtSansyo, BlankLedNumber(position));
-  state.EditPosition = position;
+  StandAt(state, window, position);
+}
+
+// The text of a box as its field will hold it. Text longer than the field
+// is refused, naming the field, rather than cut where the user cannot see it.
+std::string FieldText(Toolkit& window, std::string_view box, std::string_view field) {
+  const std::string text(WithoutTrailingBlanks(window.Caption(box)));
+  if (cp932::Encode(text).size() > kTermWidth) {
+    throw Refusal(std::string(field) + "が長すぎるため、書き込みませんでした。\n" + std::string(field) +
+                  "は半角50文字、全角25文字までです");
+  }
+  return text;
 }
 
 // The text boxes become the record being edited, written at the position;
 // then the record count is taken from the file again, so a record written
 // at the free position is counted and the next append goes after it.
 void WriteTextBoxes(SharedState& state, Toolkit& window, std::int32_t position) {
-  state.EditItem = BlankTermRecord();
-  state.EditItem.term = window.Caption(names::txtEigo);
-  state.EditItem.content = window.Caption(names::txtJapan);
+  TermRecord item = BlankTermRecord();
+  item.term = FieldText(window, names::txtEigo, "用語名");
+  item.content = FieldText(window, names::txtJapan, "内容");
+  state.EditItem = item;
   WriteTerm(state, position, state.EditItem);
   state.RecordCount = CountTerms(state);
 }
@@ -60,6 +133,7 @@ bool OpenFirstTitle(Context& window) {
   if (IsEndMarker(first)) return false;
   window.screen.SetCaption(names::LstTitol, first.title);
   UseTitleInBox(window);
+  NoteTitleShown(window.state);
   StandAtFreePosition(window.state, window.screen);
   ClearTextBoxes(window.screen);
   return true;
@@ -73,6 +147,7 @@ void LoadMaintenanceTitles(Context& window) {
 
 void PickMaintenanceTitle(Context& window) {
   UseTitleInBox(window);
+  NoteTitleShown(window.state);
   StandAtFreePosition(window.state, window.screen);
   ClearTextBoxes(window.screen);
   window.screen.SetCaption(names::DataTatol, "");
@@ -80,34 +155,37 @@ void PickMaintenanceTitle(Context& window) {
 
 void ShowPreviousRecord(Context& window) {
   SharedState& state = window.state;
+  FollowSwitch(state, window.screen);
   const std::int32_t previous = state.EditPosition - 1;
   if (previous > 0) {
     ShowRecordAt(state, window.screen, previous);
     return;
   }
   window.screen.Beep();
-  state.EditPosition = 0;
+  StandAt(state, window.screen, 0);
 }
 
 void ShowNextRecord(Context& window) {
   SharedState& state = window.state;
+  FollowSwitch(state, window.screen);
   const std::int32_t next = state.EditPosition + 1;
   if (next <= state.RecordCount) {
     ShowRecordAt(state, window.screen, next);
     return;
   }
   window.screen.Beep();
-  state.EditPosition = state.RecordCount + 1;
+  StandAt(state, window.screen, state.RecordCount + 1);
 }
 
 bool ReplaceRecord(Context& window) {
   SharedState& state = window.state;
+  RefuseUnlessShownWhereWritesGo(state, window.screen, true);
   // Position 0 lies before the first record; a position past the free one
   // would leave a gap of bytes that are no record at all.
   const std::int32_t position = state.EditPosition;
   if (position < 1 || position > CountTerms(state) + 1) {
-    window.screen.Beep();
-    return false;
+    throw Refusal("レコード番号" + BlankLedNumber(position) +
+                  " にはレコードがありません。「前データ」か「次データ」で書き込むレコードを表示して下さい");
   }
   WriteTextBoxes(state, window.screen, position);
   ShowRecordCount(state, window.screen);
@@ -120,8 +198,8 @@ bool AppendRecord(Context& window) {
   if (IsBlank(screen.Caption(names::txtEigo)) || IsBlank(screen.Caption(names::txtJapan))) {
     return false;
   }
-  // After the file's own last record: the term file in use may have been
-  // switched elsewhere (title creation does not count it) since this window counted.
+  RefuseUnlessShownWhereWritesGo(state, screen, false);
+  // After the last record the file holds now, whatever count is on show.
   WriteTextBoxes(state, screen, CountTerms(state) + 1);
   StandAtFreePosition(state, screen);
   ClearTextBoxes(screen);

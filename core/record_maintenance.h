@@ -34,17 +34,28 @@ void LoadMaintenanceTitles(Context& window);
 // longer holds it (nothing is switched then).
 void PickMaintenanceTitle(Context& window);
 
-// Step to the record before or after the one on show; a beep at either end.
+// The window shares the term file in use with the quiz, which may switch it
+// (a test start, title creation, a title pick) while a record is on show.
+// Every step that reads first shows the title of the term file in use; a
+// write lands only where the window shows: when the term file or position
+// changed since, it writes nothing, shows where a write would now land
+// (keeping the typed text) and says so with a Refusal.
+
+// Step to the record before or after the one on show; a beep at either end,
+// where the counter shows 0 or the free position and the text boxes keep
+// their text. The boxes show the fields without their filling blanks.
 void ShowPreviousRecord(Context& window);
 void ShowNextRecord(Context& window);
 
 // Writes the text boxes as the record at the position on show, which may be
-// the free position after the last record. Beeps and writes nothing at a
-// position with no record to replace. Gives true when written.
+// the free position after the last record. Throws Refusal at a position
+// with no record to replace, and for a text longer than its 50-byte field,
+// naming the field; nothing is written then. Gives true when written.
 bool ReplaceRecord(Context& window);
 
 // Writes the text boxes as a new record after the last one, then empties
-// them. Does nothing when either is empty. Gives true when written.
+// them. Does nothing when either is empty; refuses as ReplaceRecord does.
+// Gives true when written.
 bool AppendRecord(Context& window);
 
 // Closing: the main window's record count shows that of the term file in use.

@@ -60,6 +60,9 @@ struct SharedState {
   std::array<std::int32_t, kListSlots> DrawList{};
   TermRecord EditItem = BlankTermRecord();
   std::int32_t EditPosition = 0;
+  // The term file of the title the record maintenance window shows, noted
+  // when it shows it: another window may switch the term file in use since.
+  std::string EditTermFile;
   std::string ChosenFile;
 };
 

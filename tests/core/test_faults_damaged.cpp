@@ -115,7 +115,7 @@ TEST_F(DamagedFiles, ACutOffLastRecordIsNotListedAndTheNextWriteReplacesIt) {
   ASSERT_TRUE(fixture.Run([](Context& c) { CreateTitle(c, "Trees"); }));
   EXPECT_EQ(fixture.dir.Read("tatol.txt"), whole + TitleBytes("03", "Trees"));
 
-  fixture.state.TermFileName = "tango01.txt";
+  ASSERT_TRUE(fixture.Run([](Context& c) { OpenFirstTitle(c); }));
   fixture.screen.SetCaption(maintenance_controls::txtEigo, "owl");
   fixture.screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
   ASSERT_TRUE(fixture.Run([](Context& c) { AppendRecord(c); }));

@@ -44,6 +44,7 @@ const Action kCreateTitle{
 const Action kAppendRecord{
     "append a record",
     [](QuizFixture& f) {
+      OpenFirstTitle(f.context);
       f.screen.SetCaption(maintenance_controls::txtEigo, "owl");
       f.screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
       AppendRecord(f.context);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/context.h"
+#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
@@ -108,16 +111,18 @@ TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
   }
 }
 
+// The counter always shows the position a write goes to, 0 and the free
+// position included; the text boxes show the fields without their blanks.
 TEST_F(RecordMaintenance, BrowsesBackToABeepAtZeroAndForwardAgain) {
   const auto expectShown = [&](int position, const std::string& term) {
     EXPECT_EQ(state.EditPosition, position);
     EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(position));
-    EXPECT_EQ(window.Caption(names::txtEigo), Padded(term, 50));
+    EXPECT_EQ(window.Caption(names::txtEigo), term);
     EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
   };
   ShowPreviousRecord(context);
   expectShown(3, "bird");
-  EXPECT_EQ(window.Caption(names::txtJapan), "鳥" + std::string(48, ' '));
+  EXPECT_EQ(window.Caption(names::txtJapan), "鳥");
   ShowPreviousRecord(context);
   expectShown(2, "cat");
   ShowPreviousRecord(context);
@@ -127,8 +132,8 @@ TEST_F(RecordMaintenance, BrowsesBackToABeepAtZeroAndForwardAgain) {
   ShowPreviousRecord(context);
   EXPECT_EQ(window.beeps, 1);
   EXPECT_EQ(state.EditPosition, 0);
-  EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
-  EXPECT_EQ(window.Caption(names::txtEigo), Padded("dog", 50));
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 0");
+  EXPECT_EQ(window.Caption(names::txtEigo), "dog");
 
   ShowNextRecord(context);
   expectShown(1, "dog");
@@ -145,7 +150,8 @@ TEST_F(RecordMaintenance, NextBeepsAtTheFreePositionAndStaysThere) {
   ShowNextRecord(context);
   EXPECT_EQ(window.beeps, 2);
   EXPECT_EQ(state.EditPosition, 4);
-  EXPECT_EQ(window.Caption(names::txtSansyo), " 3");
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
+  EXPECT_EQ(window.Caption(names::txtEigo), "bird");
 }
 
 // The first, a middle and the last record, each reached by 前データ from the
@@ -189,24 +195,110 @@ TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAp
   EXPECT_EQ(window.Caption(names::txtSansyo), " 6");
 }
 
-TEST_F(RecordMaintenance, ReplaceAtPositionZeroBeepsAndWritesNothing) {
+TEST_F(RecordMaintenance, ReplaceAtPositionZeroSaysThereIsNoRecordAndWritesNothing) {
   for (int step = 0; step < 4; ++step) ShowPreviousRecord(context);
   ASSERT_EQ(state.EditPosition, 0);
   Type("ghost", "幽霊");
-  EXPECT_FALSE(ReplaceRecord(context));
-  EXPECT_EQ(window.beeps, 2);
+  try {
+    ReplaceRecord(context);
+    ADD_FAILURE() << "written";
+  } catch (const Refusal& refusal) {
+    EXPECT_EQ(std::string(refusal.what()).rfind("レコード番号 0 にはレコードがありません", 0), 0u) << refusal.what();
+  }
+  EXPECT_EQ(window.beeps, 1);
   EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
   EXPECT_EQ(window.Caption(names::txtWrite), " 3");
 }
 
-TEST_F(RecordMaintenance, ReplacePastTheFreePositionBeepsAndWritesNothing) {
-  // The term file in use was switched to an empty one (as title creation
-  // does) while position 4 was on show: writing there would leave a gap.
-  state.TermFileName = "tango02.txt";
-  Type("ghost", "幽霊");
-  EXPECT_FALSE(ReplaceRecord(context));
-  EXPECT_EQ(window.beeps, 1);
-  EXPECT_EQ(dir.Read("tango02.txt"), "");
+// Another window switched the term file in use, as title creation does,
+// while the free position 4 of "animals" was on show: nothing is written;
+// the window shows the title and position a write would now go to, keeping
+// the typed text, and the next press writes there.
+TEST_F(RecordMaintenance, AWriteAfterASwitchElsewhereShowsWhereItWouldGoFirst) {
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "replace");
+    ASSERT_TRUE(OpenFirstTitle(context));
+    SwitchTermFile(state, "tango02.txt");
+    Type("fish", "魚");
+    try {
+      append ? AppendRecord(context) : ReplaceRecord(context);
+      ADD_FAILURE() << "written";
+    } catch (const Refusal& refusal) {
+      const std::string expected =
+          std::string("ほかの画面でタイトルが切り替えられたため、書き込みませんでした。\n書き込み先のタイトル [empty]") +
+          (append ? "" : " のレコード番号 1") + " を表示しました。ここに書き込むときは、もう一度押して下さい";
+      EXPECT_EQ(refusal.what(), expected);
+    }
+    EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
+    EXPECT_EQ(dir.Read("tango02.txt"), "");
+    EXPECT_EQ(window.Caption(names::DataTatol), Padded("empty", 30));
+    EXPECT_EQ(window.Caption(names::LstTitol), Padded("empty", 30));
+    EXPECT_EQ(window.Caption(names::txtWrite), " 0");
+    EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
+    EXPECT_EQ(window.Caption(names::txtEigo), "fish");
+
+    EXPECT_TRUE(append ? AppendRecord(context) : ReplaceRecord(context));
+    EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
+    EXPECT_EQ(window.Caption(names::txtWrite), " 1");
+    dir.Write("tango02.txt", "");
+  }
+}
+
+// A pick of the same title in the main window moves the shared position to
+// the free one while record 2 is on show: the window does not append there.
+TEST_F(RecordMaintenance, AReplaceAfterThePositionMovedElsewhereShowsItFirst) {
+  ShowPreviousRecord(context);
+  ShowPreviousRecord(context);
+  state.EditPosition = 4;
+  Type("kitten", "子猫");
+  EXPECT_THROW(ReplaceRecord(context), Refusal);
+  EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
+  EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
+}
+
+// Browsing after a switch elsewhere reads the term file in use, under its own title.
+TEST_F(RecordMaintenance, BrowsingAfterASwitchElsewhereShowsTheTitleItReads) {
+  dir.Write("tango02.txt", TermBytes("oak", "kashi"));
+  SwitchTermFile(state, "tango02.txt");
+  ShowPreviousRecord(context);
+  EXPECT_EQ(window.Caption(names::txtEigo), "oak");
+  EXPECT_EQ(window.Caption(names::DataTatol), Padded("empty", 30));
+  EXPECT_EQ(window.Caption(names::txtWrite), " 1");
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
+  EXPECT_TRUE(window.messages.empty());
+}
+
+// A term or content too long for its 50-byte field is refused, naming the
+// field and its limit; trailing blanks do not count, as the field is filled
+// with them anyway.
+TEST_F(RecordMaintenance, TextLongerThanItsFieldIsRefusedNamingTheField) {
+  std::string fiftyBytes;  // 25 full-width characters
+  for (int i = 0; i < 25; ++i) fiftyBytes += "あ";
+  const std::vector<std::tuple<std::string, std::string, const char*>> cases = {
+      {fiftyBytes + "い", "魚", "用語名"},
+      {"fish", std::string(51, 'x'), "内容"},
+      {std::string(50, 'x') + "y", std::string(60, 'z'), "用語名"},
+  };
+  for (const auto& [term, content, field] : cases) {
+    SCOPED_TRACE(field);
+    for (const bool append : {false, true}) {
+      Type(term, content);
+      try {
+        append ? AppendRecord(context) : ReplaceRecord(context);
+        ADD_FAILURE() << "written";
+      } catch (const Refusal& refusal) {
+        EXPECT_EQ(refusal.what(), std::string(field) + "が長すぎるため、書き込みませんでした。\n" + field +
+                                      "は半角50文字、全角25文字までです");
+      }
+      EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
+      EXPECT_EQ(window.Caption(names::txtEigo), term);
+    }
+  }
+  Type(fiftyBytes + "   ", std::string(50, 'x') + "  ");
+  EXPECT_TRUE(AppendRecord(context));
+  EXPECT_EQ(dir.Read("tango01.txt"), kAnimals + cp932::Encode(fiftyBytes) + std::string(10, ' ') +
+                                         std::string(50, 'x') + "\r\n");
 }
 
 TEST_F(RecordMaintenance, AppendDoesNothingWhenAFieldIsEmpty) {
@@ -239,15 +331,6 @@ TEST_F(RecordMaintenance, AppendToAnEmptyTitleWritesRecordOne) {
   EXPECT_EQ(window.Caption(names::txtSansyo), " 2");
   EXPECT_EQ(window.Caption(names::txtEigo), "");
   EXPECT_EQ(window.Caption(names::txtJapan), "");
-}
-
-TEST_F(RecordMaintenance, AppendGoesAfterTheLastRecordOfAFileSwitchedElsewhere) {
-  // Title creation switches the term file in use without counting it.
-  state.TermFileName = "tango02.txt";
-  Type("fish", "魚");
-  EXPECT_TRUE(AppendRecord(context));
-  EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
-  EXPECT_EQ(window.Caption(names::txtWrite), " 1");
 }
 
 TEST_F(RecordMaintenance, TextTheFileCannotHoldIsRefusedAndNothingWritten) {

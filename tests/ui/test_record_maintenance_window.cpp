@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/shared_state.h"
+#include "core/term_import.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
@@ -165,30 +166,95 @@ class RecordMaintenanceWindowTest : public QObject {
     QWidget* window = OpenMaintenance(*main);
     QVERIFY(window);
 
+    // The boxes show the fields without their filling blanks.
     for (int expected : {3, 2, 1}) {
       Click(*window, "cmdRefBw");
       QCOMPARE(Caption(*window, "txtSansyo"), " " + QString::number(expected));
-      QCOMPARE(Caption(*window, "txtEigo"), Field("term" + QString::number(expected)));
-      QCOMPARE(Caption(*window, "txtJapan"), Field("content" + QString::number(expected)));
+      QCOMPARE(Caption(*window, "txtEigo"), "term" + QString::number(expected));
+      QCOMPARE(Caption(*window, "txtJapan"), "content" + QString::number(expected));
       QCOMPARE(Caption(*window, "DataTatol"), Field("animals", 30));
     }
+    // Before the first record: a beep, and the counter shows position 0.
     QCOMPARE(fixture.messenger.beeps, 0);
     Click(*window, "cmdRefBw");
     QCOMPARE(fixture.messenger.beeps, 1);
     QCOMPARE(fixture.state.EditPosition, 0);
-    QCOMPARE(Caption(*window, "txtSansyo"), " 1");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 0");
+    QCOMPARE(Caption(*window, "txtEigo"), "term1");
 
     for (int expected : {1, 2, 3}) {
       Click(*window, "cmdRefFw");
-      QCOMPARE(Caption(*window, "txtEigo"), Field("term" + QString::number(expected)));
+      QCOMPARE(Caption(*window, "txtEigo"), "term" + QString::number(expected));
       QCOMPARE(Caption(*window, "txtSansyo"), " " + QString::number(expected));
     }
-    // Past the last record: a beep, standing at the free position.
+    // Past the last record: a beep, and the counter shows the free position,
+    // where "データ更新" now writes; the boxes keep their text.
     Click(*window, "cmdRefFw");
     QCOMPARE(fixture.messenger.beeps, 2);
     QCOMPARE(fixture.state.EditPosition, 4);
-    QCOMPARE(Caption(*window, "txtSansyo"), " 3");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 4");
+    QCOMPARE(Caption(*window, "txtEigo"), "term3");
+    Click(*window, "cmdReplace");
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermBytes("term3", "content3"));
+    QCOMPARE(Caption(*window, "txtWrite"), " 4");
     QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  // End puts the caret after the text shown, not after the field's blanks,
+  // so what is typed there is written.
+  void textTypedAfterEndIsWritten() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    Click(*window, "cmdRefBw");
+    for (const char* name : {"txtEigo", "txtJapan"}) {
+      auto& box = Child<QLineEdit>(*window, name);
+      box.setFocus();
+      QTest::keyClick(&box, Qt::Key_Home);
+      QTest::keyClick(&box, Qt::Key_End);
+      QTest::keyClicks(&box, "s");
+    }
+    QCOMPARE(Caption(*window, "txtEigo"), "term3s");
+    Click(*window, "cmdReplace");
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 2) + TermBytes("term3s", "content3s"));
+    QVERIFY(fixture.messenger.messages.empty());
+  }
+
+  // Text longer than its 50-byte field is refused, naming the field and its
+  // limit, and nothing is written; the box keeps it.
+  void textTooLongForItsFieldIsRefused_data() {
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("26 full-width characters, appended") << QString(26, QChar(0x72AC)) << "dog" << "用語名" << "cmdAppend";
+    QTest::newRow("51 half-width characters, replaced") << "dog" << QString(51, 'x') << "内容" << "cmdReplace";
+  }
+  void textTooLongForItsFieldIsRefused() {
+    QFETCH(QString, term);
+    QFETCH(QString, content);
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    Click(*window, "cmdRefBw");
+    TypeRecord(*window, term, content);
+    Click(*window, button.toUtf8().constData());
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: " + field + "が長すぎるため、書き込みませんでした。\n" + field +
+                         "は半角50文字、全角25文字までです"});
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QCOMPARE(Caption(*window, "txtEigo"), term);
+    QCOMPARE(Caption(*window, "txtJapan"), content);
+    QCOMPARE(Caption(*window, "txtWrite"), " 3");
+
+    // Exactly 50 bytes fit.
+    TypeRecord(*window, QString(25, QChar(0x72AC)), QString(50, 'x'));
+    Click(*window, button.toUtf8().constData());
+    QCOMPARE(MessagesShown(fixture.messenger).size(), 1);
   }
 
   void keyboardAlone() {
@@ -213,7 +279,7 @@ class RecordMaintenanceWindowTest : public QObject {
     auto& previous = Child<QPushButton>(*window, "cmdRefBw");
     previous.setFocus();
     QTest::keyClick(&previous, Qt::Key_Space);
-    QCOMPARE(Caption(*window, "txtEigo"), Field("dog"));
+    QCOMPARE(Caption(*window, "txtEigo"), "dog");
     QCOMPARE(Caption(*window, "txtSansyo"), " 4");
   }
 
@@ -257,7 +323,7 @@ class RecordMaintenanceWindowTest : public QObject {
     SaveScreenshot(*window, "DataMnt_record");
   }
 
-  void replaceAtPositionZeroBeepsAndWritesNothing() {
+  void replaceAtPositionZeroSaysThereIsNoRecordThere() {
     UiFixture fixture;
     auto main = StartWithTwoTitles(fixture);
     QWidget* window = OpenMaintenance(*main);
@@ -266,9 +332,82 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(fixture.messenger.beeps, 1);
     Type(*window, "txtEigo", "ghost");
     Click(*window, "cmdReplace");
-    QCOMPARE(fixture.messenger.beeps, 2);
+    QCOMPARE(fixture.messenger.beeps, 1);
     QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
-    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: レコード番号 0 にはレコードがありません。"
+                         "「前データ」か「次データ」で書き込むレコードを表示して下さい"});
+    QCOMPARE(Caption(*window, "txtEigo"), "ghost");
+  }
+
+  // With "animals" record 2 on show, a test started on "birds" switches the
+  // shared term file. "データ更新" then writes nothing: the window shows the
+  // title and position it would now write to, keeping the typed text, and
+  // says so; only a second press writes there. The test goes on.
+  void aWriteLandsOnlyInTheTitleOnShow() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    Click(*window, "cmdRefBw");
+    Click(*window, "cmdRefBw");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 2");
+
+    Child<QComboBox>(*main, "LstTitol").setCurrentIndex(1);
+    main->MenuItem("mnuStart").trigger();
+    QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    fixture.messenger.messages.clear();
+
+    Type(*window, "txtJapan", "内容二");
+    Click(*window, "cmdReplace");
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: ほかの画面でタイトルが切り替えられたため、書き込みませんでした。\n"
+                         "書き込み先のタイトル [birds] のレコード番号 2 を表示しました。"
+                         "ここに書き込むときは、もう一度押して下さい"});
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 5));
+    QCOMPARE(Caption(*window, "DataTatol"), Field("birds", 30));
+    QCOMPARE(Caption(*window, "LstTitol"), Field("birds", 30));
+    QCOMPARE(Caption(*window, "txtWrite"), " 5");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 2");
+    QCOMPARE(Caption(*window, "txtEigo"), "term2");
+    QCOMPARE(Caption(*window, "txtJapan"), "内容二");
+
+    Click(*window, "cmdReplace");
+    QCOMPARE(MessagesShown(fixture.messenger).size(), 1);
+    QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 1) +
+                                                  TermBytes("term2", "\x93\xe0\x97\x65\x93\xf1") +
+                                                  NumberedRecords(3, 5));
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+  }
+
+  // The same for an append after a title was created: it goes to no title
+  // but the one on show.
+  void anAppendLandsOnlyInTheTitleOnShow() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    QWidget* creation = OpenFromMenu(*main, "mnuTitleMake", "frmTatol");
+    QVERIFY(creation);
+    Type(*creation, "txtTatol", "魚");
+    Click(*creation, "cmdTatolSetei");
+    fixture.messenger.messages.clear();
+
+    TypeRecord(*window, "carp", "鯉");
+    Click(*window, "cmdAppend");
+    QCOMPARE(MessagesShown(fixture.messenger).size(), 1);
+    QVERIFY(MessagesShown(fixture.messenger).front().contains("[魚]"));
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QCOMPARE(fixture.ReadFile("tango03.txt"), QByteArray());
+    QCOMPARE(Caption(*window, "DataTatol"), Field("魚", 29));
+    QCOMPARE(Caption(*window, "txtWrite"), " 0");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 1");
+
+    Click(*window, "cmdAppend");
+    QCOMPARE(fixture.ReadFile("tango03.txt"), TermBytes("carp", "\x8c\xef"));
+    QCOMPARE(Caption(*window, "txtWrite"), " 1");
   }
 
   void refusesTextTheFileCannotHold() {
@@ -390,6 +529,8 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(fixture.ReadFile("tango01.txt"),
              TermBytes("dog", "DOG") + TermBytes("cat", "CAT") + TermBytes("bird", "BIRD") +
                  TermBytes("fish", "FISH") + TermBytes("frog", "\x8a\x5e"));
+    // Picked for an import, the file is copied as the term file it is.
+    QVERIFY(IsFixedFormat(fixture.Path("tango01.txt").toStdString()));
 
     Click(*window, "cmdEnd");
     QCOMPARE(main->controls().Caption("TotalSu"), std::string("5"));
