@@ -99,7 +99,9 @@ void ShowRecordAt(SharedState& state, Toolkit& window, std::int32_t position) {
   // the text; a write fills them out again.
   window.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));
   window.SetCaption(names::txtJapan, WithoutTrailingBlanks(record.content));
-  window.SetCaption(names::DataTatol, window.Caption(names::LstTitol));
+  // The title of the file read, which the title box shows unless a title was
+  // typed there and not picked.
+  window.SetCaption(names::DataTatol, TitleOfTermFile(state.TermFileName));
   StandAt(state, window, position);
 }
 

@@ -257,6 +257,14 @@ TEST_F(RecordMaintenance, AReplaceAfterThePositionMovedElsewhereShowsItFirst) {
   EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
 }
 
+// A title typed in the title box but not picked is not the title of the record on show.
+TEST_F(RecordMaintenance, ARecordIsShownUnderTheTitleOfItsFile) {
+  window.SetCaption(names::LstTitol, "empty");
+  ShowPreviousRecord(context);
+  EXPECT_EQ(window.Caption(names::txtEigo), "bird");
+  EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
+}
+
 // Browsing after a switch elsewhere reads the term file in use, under its own title.
 TEST_F(RecordMaintenance, BrowsingAfterASwitchElsewhereShowsTheTitleItReads) {
   dir.Write("tango02.txt", TermBytes("oak", "kashi"));

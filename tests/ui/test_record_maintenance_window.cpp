@@ -373,6 +373,7 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(Caption(*window, "txtSansyo"), " 2");
     QCOMPARE(Caption(*window, "txtEigo"), "term2");
     QCOMPARE(Caption(*window, "txtJapan"), "内容二");
+    SaveScreenshot(*window, "DataMnt_switched");
 
     Click(*window, "cmdReplace");
     QCOMPARE(MessagesShown(fixture.messenger).size(), 1);
