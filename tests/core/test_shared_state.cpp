@@ -7,6 +7,7 @@
 
 #include "core/main_controls.h"
 #include "core/shared_state.h"
+#include "core/test_run.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {
@@ -170,6 +171,47 @@ TEST(SelectTitle, WhenTheTermFileCannotBeOpenedKeepsTheTermFileInUse) {
   EXPECT_EQ(quiz.state.TermFileName, "tango01.txt");
   EXPECT_EQ(quiz.state.RecordCount, 35);
   EXPECT_EQ(quiz.state.TestState, test_state::kRunning);
+}
+
+// A running test reads only the term file it started on: putting another
+// file in use stops it; the same file, or a switch that failed, does not.
+TEST(TermFileSwitch, StopsARunningTestOnlyForAnotherFile) {
+  struct Case {
+    const char* name;
+    void (*change)(QuizFixture&);
+    bool stops;
+  };
+  const Case cases[] = {
+      // Refused for too few records, yet that title's file is now in use.
+      {"a start on another title",
+       [](QuizFixture& quiz) {
+         quiz.screen.SetCaption(controls::LstTitol, "小");
+         quiz.Run(StartTest);
+       },
+       true},
+      {"the same file again", [](QuizFixture& quiz) { SwitchTermFile(quiz.state, "tango01.txt"); }, false},
+      {"a term file that cannot be counted",
+       [](QuizFixture& quiz) {
+         quiz.screen.SetCaption(controls::LstTitol, "壊");
+         quiz.Run(SelectTitle);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuizFixture quiz;
+    quiz.WriteTitle("大", 30);
+    quiz.WriteTitle("小", 4);
+    quiz.WriteTitle("壊", 0);
+    std::filesystem::remove(quiz.dir.path() / "tango03.txt");
+    std::filesystem::create_directory(quiz.dir.path() / "tango03.txt");
+    StartUp(quiz.context);
+    ASSERT_TRUE(quiz.Run(StartTest));
+
+    c.change(quiz);
+    EXPECT_EQ(quiz.state.TestState, c.stops ? test_state::kMustStart : test_state::kRunning);
+    EXPECT_EQ(quiz.state.TermFileName, c.stops ? "tango02.txt" : "tango01.txt");
+  }
 }
 
 }  // namespace
