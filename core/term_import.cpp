@@ -167,13 +167,6 @@ void RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const
   if (backup) ::unlink(backup->c_str());
 }
 
-// What every record of a term file has, whoever wrote it: blanks in the
-// reserved bytes and CR LF at its end. A comma-separated line that happens to
-// end where a record would end has text where the reserved blanks stand.
-bool HasTermRecordShape(std::string_view record) {
-  return IsBlank(record.substr(kTermWidth, kReservedWidth)) && record.ends_with("\r\n");
-}
-
 }  // namespace
 
 EncodingFound DetectEncoding(const std::string& path) {
@@ -197,6 +190,17 @@ EncodingFound DetectEncoding(const std::string& path) {
   if (marked) return {SourceEncoding::Utf8, kUtf8Mark.size()};
   return {check.IsUtf8() ? SourceEncoding::Utf8 : SourceEncoding::Cp932, 0};
 }
+
+namespace {
+
+// What every record of a term file has, whoever wrote it: blanks in the
+// reserved bytes and CR LF at its end. A comma-separated line that happens to
+// end where a record would end has text where the reserved blanks stand.
+bool HasTermRecordShape(std::string_view record) {
+  return IsBlank(record.substr(kTermWidth, kReservedWidth)) && record.ends_with("\r\n");
+}
+
+}  // namespace
 
 bool IsFixedFormat(const std::string& path) {
   InputFile source(path);
