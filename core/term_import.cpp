@@ -269,7 +269,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   std::string registered = TitleRegisteredMessage(title);
   if (conversion.lastTermAlone) registered += "\n" + std::string(kLastTermAloneNote);
   context.screen.ShowMessage(registered, kMessageTitle);
-  context.state.TermFileName = termFileName;
+  SwitchTermFile(context.state, termFileName);
   context.state.RestartRequired = restart_required::kRequired;
   context.state.TestState = test_state::kMustStart;
   context.screen.ShowMessage(kRestartMessage, kMessageTitle);
