@@ -291,9 +291,7 @@ class TestTestRun : public QObject {
       QWidget* records = OpenFromMenu(*window, "mnuDataMnt", "DataMnt");
       QVERIFY(records);
       if (how == "pick in record window") {
-        auto& titles = Child<QComboBox>(*records, "LstTitol");
-        titles.setFocus();
-        QTest::keyClick(&titles, Qt::Key_Down);
+        PickFromList(Child<QComboBox>(*records, "LstTitol"), 1);
         QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
       }
     }
@@ -341,9 +339,7 @@ class TestTestRun : public QObject {
     QTest::mouseClick(&Child<QPushButton>(*dialog, "cmdSeteiCan"), Qt::LeftButton);
     QCOMPARE(fixture.state.ChoiceCount, 0);
 
-    auto& titleBox = Control<QComboBox>(*window, "LstTitol");
-    titleBox.setFocus();
-    QTest::keyClick(&titleBox, Qt::Key_Down);
+    PickFromList(Control<QComboBox>(*window, "LstTitol"), 1);
     QCOMPARE(fixture.state.RecordCount, 10);
     fixture.messenger.messages.clear();
     window->MenuItem("mnuStart").trigger();
