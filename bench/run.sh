@@ -4,16 +4,15 @@
 # folder, then prints a table of every work beside its baseline. Arguments go
 # to the benchmark program, e.g. --benchmark_filter=Import to run a part.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-repo_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="$repo_dir/build-bench"
+bench_dir="$repo_dir/build-bench"  # the bench preset's build directory
 
 bash "$repo_dir/scripts/install-deps.sh" libbenchmark-dev
-cmake -S "$repo_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DPOKOPEN_BENCH=ON -DBUILD_TESTING=OFF
-cmake --build "$build_dir" -j "$(nproc)"
+build_preset bench
 
 cpu_model="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
 memory_gib="$(awk '/^MemTotal:/ {printf "%.0f", $2 / 1048576}' /proc/meminfo)"
 echo "Machine: $(nproc) cores, ${cpu_model:-unknown CPU}, ${memory_gib} GiB memory"
-"$build_dir/bench/pokopen_bench" "$@"
+"$bench_dir/bench/pokopen_bench" "$@"

@@ -1,12 +1,25 @@
 # shellcheck shell=bash
 # Shared by the scripts in this folder; sourced, not run.
 
-# The repository and its build directory, wherever the script is called from.
+# The repository and its build directory (the dev preset's), wherever the
+# script is called from.
 repo_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$repo_dir/build"
 
-# Configures and builds everything, tests and sample titles included.
+# Configures and builds with PRESET of CMakePresets.json (its build directory
+# is named there), on every core this process may use.
+build_preset() {
+  local preset=$1
+  (cd "$repo_dir" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(nproc)")
+}
+
+# Runs the tests of PRESET on every core this process may use.
+test_preset() {
+  local preset=$1
+  (cd "$repo_dir" && ctest --preset "$preset" -j "$(nproc)")
+}
+
+# Configures and builds everything in build/, tests and sample titles included.
 build_project() {
-  cmake -S "$repo_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build_dir" -j "$(nproc)"
+  build_preset dev
 }

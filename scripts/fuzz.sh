@@ -11,14 +11,13 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 seconds="${FUZZ_SECONDS:-30}"
-fuzz_dir="$repo_dir/build-fuzz"
+fuzz_dir="$repo_dir/build-fuzz"  # the fuzz preset's build directory
 
 if ! command -v clang++-14 >/dev/null; then
   echo "clang++-14 is missing: run scripts/install-deps.sh first" >&2
   exit 1
 fi
-cmake -S "$repo_dir/fuzz" -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build "$fuzz_dir" -j "$(nproc)"
+build_preset fuzz
 
 mkdir -p "$fuzz_dir/crashes"
 for seeds in "$repo_dir"/fuzz/corpus/*/; do
@@ -27,7 +26,7 @@ for seeds in "$repo_dir"/fuzz/corpus/*/; do
   found="$fuzz_dir/corpus/$target"
   mkdir -p "$found"
   log="$fuzz_dir/$target.log"
-  if ! "$fuzz_dir/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+  if ! "$fuzz_dir/fuzz/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$fuzz_dir/crashes/$target-" \
       "$found" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log" >&2

@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$repo_dir/scripts/install-deps.sh"
 build_project
 # The window tests run offscreen: CTest sets QT_QPA_PLATFORM for them.
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+test_preset dev
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # a short run of every fuzz target (FUZZ_SECONDS, 30 s each by default).
 bash "$repo_dir/scripts/sanitize.sh"
