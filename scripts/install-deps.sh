@@ -9,7 +9,7 @@ set -euo pipefail
 build_packages=(cmake g++ ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-ipafont-gothic)
 test_packages=(
   # the Debian package and its test
-  desktop-file-utils dpkg-dev
+  desktop-file-utils dpkg-dev appstream
   # the screen reader's test: a virtual screen, a D-Bus session, AT-SPI for Python
   xvfb dbus at-spi2-core python3-gi gir1.2-atspi-2.0
   # the fuzz targets: clang and its libFuzzer and sanitizer runtimes

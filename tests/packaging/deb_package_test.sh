@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and checks it: its files, its
-# dependencies, its desktop entry and icons, and the launcher started
+# dependencies, its desktop entry, metainfo and icons, and the launcher started
 # offscreen from the unpacked package with a fresh XDG_DATA_HOME. As root it
 # also installs the package, starts the installed program through the
 # launcher and removes the package again.
@@ -41,6 +41,7 @@ done
 data_files=(FACE02.ICO MISC20.ICO tatol.txt tango01.txt tango02.txt tango03.txt)
 for file in /usr/bin/pokopen-quiz /usr/bin/pokopen-quiz-launcher \
   /usr/libexec/pokopen-quiz/prepare-workdir.sh /usr/share/applications/pokopen-quiz.desktop \
+  /usr/share/metainfo/pokopen-quiz.metainfo.xml \
   "${icons[@]}" "${data_files[@]/#//usr/share/pokopen-quiz/}"; do
   grep -qxF "$file" "$scratch/files" || fail "the package lacks $file"
 done
@@ -65,6 +66,37 @@ entry_value() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(entry_value Categories)" = "Education;Languages;" ] || fail "Categories: $(entry_value Categories)"
 [ "$(entry_value Exec)" = "pokopen-quiz-launcher" ] || fail "Exec: $(entry_value Exec)"
 [ "$(entry_value Icon)" = "pokopen-quiz" ] || fail "Icon: $(entry_value Icon)"
+
+# The metainfo: valid with the desktop entry it launches (appstreamcli checks
+# that entry is there, and fails on any hint short of pedantic ones), in
+# Japanese and English, with a screenshot and the content rating. The id is
+# the desktop entry's, not a reverse domain name: those two hints are allowed.
+appstreamcli validate-tree --no-net --strict \
+  --override=cid-desktopapp-is-not-rdns=pedantic,cid-contains-hyphen=pedantic "$root" ||
+  fail "appstreamcli rejects the metainfo"
+python3 - "$root/usr/share/metainfo/pokopen-quiz.metainfo.xml" "$(entry_value Name)" <<'PYTHON' ||
+import sys
+import xml.etree.ElementTree as ET
+
+component = ET.parse(sys.argv[1]).getroot()
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+problems = []
+for tag in ("name", "summary", "description/p"):
+    langs = {element.get(lang) for element in component.findall(tag)}
+    if not {None, "ja"} <= langs:
+        problems.append(f"{tag} lacks English or Japanese: {langs}")
+japanese_name = [e.text for e in component.findall("name") if e.get(lang) == "ja"]
+if japanese_name != [sys.argv[2]]:
+    problems.append(f"Japanese name {japanese_name} is not the desktop entry's {sys.argv[2]}")
+if component.find("screenshots/screenshot/image") is None:
+    problems.append("no screenshot")
+rating = component.find("content_rating")
+if rating is None or rating.get("type") != "oars-1.1":
+    problems.append("no oars-1.1 content rating")
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PYTHON
+  fail "the metainfo's contents"
 
 # Every icon is a PNG of its theme size: width and height in the IHDR chunk.
 for icon in "${icons[@]}"; do
