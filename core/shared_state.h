@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/catalogue.h"
+#include "core/test_review.h"
 
 namespace pokopen {
 
@@ -64,6 +65,7 @@ struct SharedState {
   // when it shows it: another window may switch the term file in use since.
   std::string EditTermFile;
   std::string ChosenFile;
+  TestReview Review;  // the last test, for its review
 };
 
 inline constexpr int kDefaultQuestionLimit = 20;

@@ -12,6 +12,7 @@
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "core/test_settings.h"
+#include "core/test_review.h"
 #include "ui/toolkit.h"
 
 namespace pokopen {
@@ -74,6 +75,11 @@ std::int32_t OfferedRecord(const SharedState& state, int i) {
   return slot >= 1 ? state.ChoiceList[slot - 1] : 0;
 }
 
+// The record the checked button offers; 0 for a button above the choice count.
+std::int32_t PickedRecord(const SharedState& state) {
+  return state.SelectedChoice <= state.ChoiceCount ? OfferedRecord(state, state.SelectedChoice - 1) : 0;
+}
+
 // SetChoiceText with a conversion opened by the caller, so a question opens
 // one for all its reads.
 void ShowChoice(Context& context, std::int32_t record, int button, cp932::Decoder& decode) {
@@ -114,6 +120,7 @@ void StartTest(Context& context) {
   if (state.RecordCount < kFewestRecords) {
     throw Refusal("登録レコードを" + BlankLedNumber(kFewestRecords) + "件以上登録して下さい");
   }
+  TakeRetestQuestionCount(state);
   // A count of 0 is left over from a start without records (an empty catalogue
   // or an empty first title filled since), or from a question count applied
   // to such a title: take the defaults instead of a test without questions
@@ -130,11 +137,12 @@ void StartTest(Context& context) {
   ShowCounter(screen, controls::txtSeikaiSu, state.CorrectCount);
   ShowCounter(screen, controls::txtCuiMonSu, state.QuestionNumber);
 
-  MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kQuestions);
+  DrawQuestions(context);
   do {
     MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
   } while (AnswerAmongOthers(context) != 0);
   state.ChoiceList[0] = state.QuestionList[0];
+  OfferEarlierPicks(state);
   MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
   ShowQuestion(context);
 
@@ -155,6 +163,7 @@ void ShowQuestion(Context& context) {
   const TermRead read = ReadTerm(state, state.ChoiceList[0], decode);
   if (read.status != 0) return;
   state.CurrentItem = read.record;
+  LogQuestionShown(state);
   context.screen.SetCaption(controls::MONDAI, QuestionSide(state.CurrentItem, state.AskMode));
   ShowAnswerLine(context);
 
@@ -174,6 +183,7 @@ void CheckAnswer(Context& context) {
     context.screen.Beep();
     return;
   }
+  LogCheck(state, PickedRecord(state));
 
   if (state.SelectedChoice == state.CorrectChoice) {
     ShowResult(context, kRightPicture, "正解");
@@ -206,6 +216,7 @@ void NextQuestion(Context& context) {
     }
     if (result != 0) MoveAnswerOutOfOthers(state, answer);
     state.ChoiceList[0] = answer;
+    OfferEarlierPicks(state);
     MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
     ShowQuestion(context);
     ShowCounter(context.screen, controls::txtCuiMonSu, state.QuestionNumber);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue.h"
+
+// Takes a title out as comma-separated UTF-8 text that spreadsheets read:
+// one "term,content" line per record, a byte-order mark, CR LF line ends.
+// The import reads such a file back into the same term file, byte for byte.
+namespace pokopen {
+
+struct Context;
+struct SharedState;
+
+// The titles the catalogue lists (its first 100), the title whose term file
+// is in use first, the others in catalogue order.
+std::vector<TitleRecord> ExportableTitles(const SharedState& state);
+
+// The file name a title is suggested under: the title without its trailing
+// blanks and ".csv"; a "/", which no file name can hold, becomes "_".
+std::string CsvFileNameFor(const TitleRecord& title);
+
+// One field: trailing blanks dropped; in double quotes, with quotes doubled,
+// when it holds a comma, a quote or a line end or begins with a blank.
+std::string CsvField(std::string_view text);
+
+// Writes every record of the title to path, through a new file beside it
+// that replaces the file at path only when complete. A title without
+// records writes an empty file after saying so. Ends with a message of what
+// was written; gives the number of records.
+std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path);
+
+}  // namespace pokopen

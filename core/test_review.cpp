@@ -1,0 +1,154 @@
+#include "core/test_review.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/cp932.h"
+#include "core/errors.h"
+#include "core/main_controls.h"
+#include "core/random_lists.h"
+#include "core/record_file.h"
+#include "core/shared_state.h"
+#include "core/test_run.h"
+#include "core/text_checks.h"
+#include "ui/toolkit.h"
+
+namespace pokopen {
+namespace {
+
+bool Contains(const std::vector<std::int32_t>& records, std::int32_t record) {
+  return std::find(records.begin(), records.end(), record) != records.end();
+}
+
+// Record n of the named term file, read now; past its end, blank fields.
+TermRecord ReadRecordOf(const std::string& termFileName, std::int32_t n, cp932::Decoder& decode) {
+  const record_file::RecordRead read = record_file::ReadRecord(WorkingPath(termFileName), kTermRecordSize, n);
+  return DecodeTermRecord(read.bytes, decode);
+}
+
+std::string Shown(const std::string& side) { return std::string(WithoutTrailingBlanks(side)); }
+
+}  // namespace
+
+std::vector<AskedQuestion> MissedQuestions(const TestLog& log) {
+  std::vector<AskedQuestion> missed;
+  for (std::size_t i = 0; i < log.questions.size(); ++i) {
+    const AskedQuestion& question = log.questions[i];
+    const bool passedOver = !question.checked && i + 1 < log.questions.size();
+    if ((question.checked && !question.rightAtFirstCheck) || passedOver) missed.push_back(question);
+  }
+  return missed;
+}
+
+std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
+  if (!state.Review.last) return std::nullopt;
+  const TestLog& log = *state.Review.last;
+  ReviewSummary summary{Shown(log.title), static_cast<std::int64_t>(log.questions.size()),
+                        std::count_if(log.questions.begin(), log.questions.end(),
+                                      [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
+                        {}};
+  cp932::Decoder decode;
+  for (const AskedQuestion& question : MissedQuestions(log)) {
+    const TermRecord record = ReadRecordOf(log.termFileName, question.record, decode);
+    MissedEntry entry{Shown(QuestionSide(record, question.askMode)), Shown(AnswerSide(record, question.askMode)),
+                      {}, question.checked};
+    for (std::int32_t pick : question.wrongPicks) {
+      entry.wrongChoices.push_back(Shown(AnswerSide(ReadRecordOf(log.termFileName, pick, decode), question.askMode)));
+    }
+    summary.missed.push_back(std::move(entry));
+  }
+  return summary;
+}
+
+void StartRetest(Context& context) {
+  TestReview& review = context.state.Review;
+  std::vector<AskedQuestion> missed = review.last ? MissedQuestions(*review.last) : std::vector<AskedQuestion>{};
+  if (missed.empty()) throw Refusal("テストで間違えた問題はありません");
+  context.screen.SetCaption(controls::LstTitol, review.last->title);
+  review.retest = std::move(missed);
+  try {
+    StartTest(context);
+  } catch (...) {
+    review.retest.clear();
+    throw;
+  }
+  review.retest.clear();
+}
+
+void TakeRetestQuestionCount(SharedState& state) {
+  TestReview& review = state.Review;
+  if (!review.retest.empty()) {
+    // A retest of a retest keeps the count set before the first one.
+    if (review.retestCount == 0 || state.QuestionCount != review.retestCount) {
+      review.countBeforeRetest = state.QuestionCount;
+    }
+    review.retestCount = static_cast<std::int16_t>(review.retest.size());
+    state.QuestionCount = review.retestCount;
+  } else if (review.retestCount != 0) {
+    if (state.QuestionCount == review.retestCount) state.QuestionCount = review.countBeforeRetest;
+    review.retestCount = 0;
+  }
+}
+
+void DrawQuestions(Context& context) {
+  SharedState& state = context.state;
+  TestLog log{context.screen.Caption(controls::LstTitol), state.TermFileName, {}, std::move(state.Review.retest)};
+  state.Review.retest.clear();
+  if (log.earlierMisses.empty()) {
+    MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kQuestions);
+  } else {
+    // Distinct numbers from 1 to the misses' count put them in a new order.
+    MakeRandomList(context, static_cast<std::int32_t>(log.earlierMisses.size()), state.QuestionCount,
+                   list_target::kQuestions);
+    for (int i = 0; i < state.QuestionCount; ++i) {
+      state.QuestionList[i] = log.earlierMisses[state.QuestionList[i] - 1].record;
+    }
+  }
+  state.Review.last = std::move(log);
+}
+
+void OfferEarlierPicks(SharedState& state) {
+  if (!state.Review.last) return;
+  const std::vector<AskedQuestion>& misses = state.Review.last->earlierMisses;
+  const std::int32_t answer = state.ChoiceList[0];
+  const auto missed = std::find_if(misses.begin(), misses.end(),
+                                   [answer](const AskedQuestion& question) { return question.record == answer; });
+  if (missed == misses.end()) return;
+
+  std::vector<std::int32_t> picks;
+  for (std::int32_t pick : missed->wrongPicks) {
+    if (pick >= 1 && pick <= state.RecordCount && pick != answer) picks.push_back(pick);
+  }
+  // Slots that offer a pick already keep it; the others are taken from the
+  // last one down (the button order is random, so which slot does not matter).
+  std::vector<bool> keep(static_cast<std::size_t>(state.ChoiceCount), false);
+  for (std::int32_t slot = 1; slot < state.ChoiceCount; ++slot) keep[slot] = Contains(picks, state.ChoiceList[slot]);
+  std::int32_t free = state.ChoiceCount - 1;
+  for (std::int32_t pick : picks) {
+    const auto offered = state.ChoiceList.begin() + 1;
+    if (std::find(offered, offered + state.ChoiceCount - 1, pick) != offered + state.ChoiceCount - 1) continue;
+    while (free >= 1 && keep[free]) --free;
+    if (free < 1) return;
+    state.ChoiceList[free] = pick;
+    keep[free] = true;
+  }
+}
+
+void LogQuestionShown(SharedState& state) {
+  if (state.Review.last) state.Review.last->questions.push_back({state.ChoiceList[0], state.AskMode, false, false, {}});
+}
+
+void LogCheck(SharedState& state, std::int32_t pickedRecord) {
+  if (!state.Review.last || state.Review.last->questions.empty()) return;
+  AskedQuestion& question = state.Review.last->questions.back();
+  const bool right = state.SelectedChoice == state.CorrectChoice;
+  if (!question.checked) question.rightAtFirstCheck = right;
+  question.checked = true;
+  if (!right && pickedRecord >= 1 && pickedRecord != question.record && !Contains(question.wrongPicks, pickedRecord)) {
+    question.wrongPicks.push_back(pickedRecord);
+  }
+}
+
+}  // namespace pokopen

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "core/test_review.h"
+#include "core/test_run.h"
+#include "tests/core/quiz_fixture.h"
+
+namespace pokopen {
+namespace {
+
+using Shown = RecordingToolkit::Shown;
+
+// A started-up catalogue of two titles, "英単語" of `records` records and
+// "果物" of 6 ("f" prefix), with the given counts.
+struct Review : QuizFixture {
+  Review(int records, std::int16_t questions, std::int16_t choices) {
+    WriteTitle("英単語", records);
+    WriteTitle("果物", 6, "f");
+    StartUp(context);
+    state.QuestionCount = questions;
+    state.ChoiceCount = choices;
+    screen.messages.clear();
+  }
+
+  int ButtonOf(std::int32_t wanted) const {
+    for (int button = 1; button <= state.ChoiceCount; ++button) {
+      const int slot = state.ChoiceOrder[button - 1];
+      if (state.ChoiceList[slot - 1] == wanted) return button;
+    }
+    return 0;
+  }
+  std::int32_t RecordOn(int button) const { return state.ChoiceList[state.ChoiceOrder[button - 1] - 1]; }
+  std::int32_t Question() const { return state.QuestionList[state.QuestionNumber - 1]; }
+  // A wrong button other than the ones given.
+  int WrongButton(std::set<int> taken = {}) const {
+    for (int button = 1; button <= state.ChoiceCount; ++button) {
+      if (button != state.CorrectChoice && !taken.contains(button)) return button;
+    }
+    return 0;
+  }
+  void Check(int button) {
+    ChoiceClicked(context, button);
+    ASSERT_TRUE(Run(CheckAnswer));
+  }
+  std::set<std::int32_t> OfferedRecords() const {
+    std::set<std::int32_t> offered;
+    for (int button = 1; button <= state.ChoiceCount; ++button) offered.insert(RecordOn(button));
+    return offered;
+  }
+};
+
+std::string Text(const char* side, std::int32_t n, const char* prefix = "") {
+  return std::string(prefix) + side + std::to_string(n);
+}
+
+TEST(TestReview, ListsTheQuestionsNotRightAtTheFirstCheckWithEveryWrongPick) {
+  Review quiz(10, 5, 5);
+  EXPECT_FALSE(ReviewLastTest(quiz.state));
+  ASSERT_TRUE(quiz.Run(StartTest));
+  std::vector<std::int32_t> asked;
+  std::vector<std::int32_t> picks;  // the records of the wrong checks of question 2, in order
+
+  asked.push_back(quiz.Question());  // 1: right at once
+  quiz.Check(quiz.state.CorrectChoice);
+  ASSERT_TRUE(quiz.Run(NextQuestion));
+
+  asked.push_back(quiz.Question());  // 2: wrong twice (one pick checked twice), then right
+  const int first = quiz.WrongButton(), second = quiz.WrongButton({first});
+  for (int button : {first, second, first}) quiz.Check(button);
+  picks = {quiz.RecordOn(first), quiz.RecordOn(second)};
+  quiz.Check(quiz.state.CorrectChoice);
+  ASSERT_TRUE(quiz.Run(NextQuestion));
+
+  asked.push_back(quiz.Question());  // 3: passed over without a check
+  ASSERT_TRUE(quiz.Run(NextQuestion));
+
+  asked.push_back(quiz.Question());  // 4: right after a check without a pick, which is no check
+  quiz.Check(quiz.state.CorrectChoice);
+  ASSERT_TRUE(quiz.Run(NextQuestion));
+  asked.push_back(quiz.Question());  // 5: on show, not checked yet
+
+  const auto review = ReviewLastTest(quiz.state);
+  ASSERT_TRUE(review);
+  EXPECT_EQ(review->title, "英単語");
+  EXPECT_EQ(review->asked, 5);
+  EXPECT_EQ(review->rightAtFirstCheck, 2);
+  ASSERT_EQ(review->missed.size(), 2u);
+  const MissedEntry& wrong = review->missed[0];
+  EXPECT_EQ(wrong.question, Text("term", asked[1]));
+  EXPECT_EQ(wrong.answer, Text("content", asked[1]));
+  EXPECT_EQ(wrong.wrongChoices,
+            (std::vector<std::string>{Text("content", picks[0]), Text("content", picks[1])}));
+  EXPECT_TRUE(wrong.checked);
+  const MissedEntry& passed = review->missed[1];
+  EXPECT_EQ(passed.question, Text("term", asked[2]));
+  EXPECT_TRUE(passed.wrongChoices.empty());
+  EXPECT_FALSE(passed.checked);
+}
+
+TEST(TestReview, ShowsTheSideAskedAndTheRecordsAsTheyAreNowInTheTestsOwnTitle) {
+  Review quiz(10, 5, 5);
+  AskModeChosen(quiz.context, ask_mode::kContent);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  const std::int32_t missed = quiz.Question();
+  const int wrong = quiz.WrongButton();
+  const std::int32_t pick = quiz.RecordOn(wrong);
+  quiz.Check(wrong);
+  ASSERT_TRUE(quiz.Run(NextQuestion));
+
+  // The record is corrected, and another title is taken into use.
+  WriteTerm(quiz.state, missed, {"corrected term", std::string(kReservedWidth, ' '), "corrected content"});
+  quiz.screen.SetCaption(controls::LstTitol, "果物");
+  ASSERT_TRUE(quiz.Run(SelectTitle));
+
+  const auto review = ReviewLastTest(quiz.state);
+  ASSERT_TRUE(review);
+  ASSERT_EQ(review->missed.size(), 1u);
+  EXPECT_EQ(review->missed[0].question, "corrected content");
+  EXPECT_EQ(review->missed[0].answer, "corrected term");
+  EXPECT_EQ(review->missed[0].wrongChoices, std::vector<std::string>{Text("term", pick)});
+}
+
+TEST(TestReview, AllRightAtTheFirstCheckMissesNothingAndRefusesARetest) {
+  Review quiz(10, 5, 5);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  for (int question = 1; question <= 5; ++question) {
+    quiz.Check(quiz.state.CorrectChoice);
+    ASSERT_TRUE(quiz.Run(NextQuestion));
+  }
+  const auto review = ReviewLastTest(quiz.state);
+  ASSERT_TRUE(review);
+  EXPECT_EQ(review->rightAtFirstCheck, 5);
+  EXPECT_TRUE(review->missed.empty());
+  quiz.screen.messages.clear();
+  EXPECT_FALSE(quiz.Run(StartRetest));
+  EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{{"テストで間違えた問題はありません", "メッセージ"}}));
+}
+
+TEST(TestReview, RetestAsksExactlyTheMissesWithTheirWrongPicksAmongTheChoices) {
+  Review quiz(30, 10, 5);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  std::vector<std::pair<std::int32_t, std::set<std::int32_t>>> missed;
+  for (int question = 1; question <= 10; ++question) {
+    if (question % 3 == 0) {
+      const int first = quiz.WrongButton(), second = quiz.WrongButton({first});
+      missed.push_back({quiz.Question(), {quiz.RecordOn(first), quiz.RecordOn(second)}});
+      quiz.Check(first);
+      quiz.Check(second);
+    } else {
+      quiz.Check(quiz.state.CorrectChoice);
+    }
+    ASSERT_TRUE(quiz.Run(NextQuestion));
+  }
+  quiz.screen.messages.clear();
+  // The title box shows another title; the retest runs on the test's own.
+  quiz.screen.SetCaption(controls::LstTitol, "果物");
+
+  ASSERT_TRUE(quiz.Run(StartRetest));
+  EXPECT_EQ(quiz.screen.Caption(controls::LstTitol), Title("英単語"));
+  EXPECT_EQ(quiz.state.TestState, test_state::kRunning);
+  EXPECT_EQ(quiz.state.QuestionCount, 3);
+  EXPECT_EQ(quiz.screen.Caption(controls::txtMondaiSu), "3");
+  std::set<std::int32_t> asked;
+  for (int question = 1; question <= 3; ++question) {
+    const auto entry = std::find_if(missed.begin(), missed.end(),
+                                    [&](const auto& miss) { return miss.first == quiz.Question(); });
+    ASSERT_NE(entry, missed.end()) << "record " << quiz.Question() << " was not missed";
+    asked.insert(entry->first);
+    const std::set<std::int32_t> offered = quiz.OfferedRecords();
+    EXPECT_EQ(offered.size(), 5u);
+    for (std::int32_t pick : entry->second) EXPECT_TRUE(offered.contains(pick)) << "pick " << pick;
+    EXPECT_EQ(quiz.RecordOn(quiz.state.CorrectChoice), quiz.Question());
+    // The first retest question is missed again, the others right.
+    quiz.Check(question == 1 ? quiz.WrongButton() : quiz.state.CorrectChoice);
+    ASSERT_TRUE(quiz.Run(NextQuestion));
+  }
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  67 %", "成績"}));
+
+  // Its own misses are reviewed, and retested again.
+  const auto review = ReviewLastTest(quiz.state);
+  ASSERT_TRUE(review);
+  EXPECT_EQ(review->asked, 3);
+  ASSERT_EQ(review->missed.size(), 1u);
+  ASSERT_TRUE(quiz.Run(StartRetest));
+  EXPECT_EQ(quiz.state.QuestionCount, 1);
+
+  // The next test from the menu asks as many questions as before the retests.
+  ASSERT_TRUE(quiz.Run(StartTest));
+  EXPECT_EQ(quiz.state.QuestionCount, 10);
+}
+
+TEST(TestReview, RetestOffersAsManyEarlierPicksAsTheChoicesHold) {
+  Review quiz(30, 5, 10);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  const std::int32_t missed = quiz.Question();
+  std::set<std::int32_t> picks;
+  for (int button = 1; button <= 10; ++button) {
+    if (button == quiz.state.CorrectChoice) continue;
+    picks.insert(quiz.RecordOn(button));
+    quiz.Check(button);
+  }
+  ASSERT_EQ(picks.size(), 9u);
+  quiz.state.ChoiceCount = 5;
+
+  ASSERT_TRUE(quiz.Run(StartRetest));
+  ASSERT_EQ(quiz.Question(), missed);
+  std::set<std::int32_t> others = quiz.OfferedRecords();
+  others.erase(missed);
+  EXPECT_EQ(others.size(), 4u);
+  for (std::int32_t other : others) EXPECT_TRUE(picks.contains(other)) << "record " << other;
+}
+
+TEST(TestReview, ARefusedRetestLeavesTheNextTestNormal) {
+  Review quiz(10, 5, 5);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  quiz.Check(quiz.WrongButton());
+  ASSERT_TRUE(quiz.Run(NextQuestion));
+  quiz.state.RestartRequired = restart_required::kRequired;
+  quiz.screen.messages.clear();
+
+  EXPECT_FALSE(quiz.Run(StartRetest));
+  EXPECT_EQ(quiz.screen.messages,
+            (std::vector<Shown>{{std::string(kRestartMessage), "メッセージ"}}));
+  quiz.state.RestartRequired = restart_required::kNormal;
+  ASSERT_TRUE(quiz.Run(StartTest));
+  EXPECT_EQ(quiz.state.QuestionCount, 5);
+  ASSERT_TRUE(ReviewLastTest(quiz.state));
+  EXPECT_EQ(ReviewLastTest(quiz.state)->asked, 1);
+}
+
+}  // namespace
+}  // namespace pokopen
