@@ -30,14 +30,18 @@ TermRecord ReadRecordOf(const std::string& termFileName, std::int32_t n, cp932::
 
 std::string Shown(const std::string& side) { return std::string(WithoutTrailingBlanks(side)); }
 
+// Question i was checked wrong first, or passed over: a later one was shown.
+bool IsMissed(const TestLog& log, std::size_t i) {
+  const AskedQuestion& question = log.questions[i];
+  return question.checked ? !question.rightAtFirstCheck : i + 1 < log.questions.size();
+}
+
 }  // namespace
 
 std::vector<AskedQuestion> MissedQuestions(const TestLog& log) {
   std::vector<AskedQuestion> missed;
   for (std::size_t i = 0; i < log.questions.size(); ++i) {
-    const AskedQuestion& question = log.questions[i];
-    const bool passedOver = !question.checked && i + 1 < log.questions.size();
-    if ((question.checked && !question.rightAtFirstCheck) || passedOver) missed.push_back(question);
+    if (IsMissed(log, i)) missed.push_back(log.questions[i]);
   }
   return missed;
 }
@@ -50,10 +54,12 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
                                       [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
                         {}};
   cp932::Decoder decode;
-  for (const AskedQuestion& question : MissedQuestions(log)) {
+  for (std::size_t i = 0; i < log.questions.size(); ++i) {
+    if (!IsMissed(log, i)) continue;
+    const AskedQuestion& question = log.questions[i];
     const TermRecord record = ReadRecordOf(log.termFileName, question.record, decode);
-    MissedEntry entry{Shown(QuestionSide(record, question.askMode)), Shown(AnswerSide(record, question.askMode)),
-                      {}, question.checked};
+    MissedEntry entry{static_cast<std::int64_t>(i + 1), Shown(QuestionSide(record, question.askMode)),
+                      Shown(AnswerSide(record, question.askMode)), {}, question.checked};
     for (std::int32_t pick : question.wrongPicks) {
       entry.wrongChoices.push_back(Shown(AnswerSide(ReadRecordOf(log.termFileName, pick, decode), question.askMode)));
     }

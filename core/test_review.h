@@ -47,6 +47,7 @@ std::vector<AskedQuestion> MissedQuestions(const TestLog& log);
 
 // What the review window shows, texts without their trailing blanks.
 struct MissedEntry {
+  std::int64_t number = 0;  // its place in the asking order, from 1
   std::string question;
   std::string answer;
   std::vector<std::string> wrongChoices;

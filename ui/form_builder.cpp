@@ -92,6 +92,7 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
       return combo;
     }
     case ControlKind::DriveList:
+    case ControlKind::PickList:
       return new QComboBox(&parent);
     case ControlKind::Button:
       return new QPushButton(caption, &parent);
@@ -109,6 +110,11 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
     case ControlKind::FileList:
     case ControlKind::DirectoryList:
       return new QListWidget(&parent);
+    case ControlKind::EntryList: {
+      auto* list = new QListWidget(&parent);
+      list->setWordWrap(true);
+      return list;
+    }
   }
   qFatal("unknown control kind of %s", control.name);
 }

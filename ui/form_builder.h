@@ -26,6 +26,8 @@ enum class ControlKind {
   FileList,       // QListWidget
   DirectoryList,  // QListWidget
   DriveList,      // non-editable QComboBox
+  PickList,       // non-editable QComboBox: one of the entries is picked
+  EntryList,      // QListWidget of entries to read, one or more lines each
 };
 
 struct FontDesign {

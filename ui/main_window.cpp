@@ -20,10 +20,12 @@
 #include "core/test_run.h"
 #include "ui/answer_display_dialog.h"
 #include "ui/choice_count_dialog.h"
+#include "ui/csv_export_window.h"
 #include "ui/form_builder.h"
 #include "ui/form_controls.h"
 #include "ui/question_count_dialog.h"
 #include "ui/record_maintenance_window.h"
+#include "ui/review_window.h"
 #include "ui/term_file_import.h"
 #include "ui/title_creation_dialog.h"
 #include "ui/version_dialog.h"
@@ -146,10 +148,14 @@ struct MenuDesign {
 const std::vector<MenuDesign>& Menus() {
   static const std::vector<MenuDesign> menus{
       {"mnuWin", "設定",
-       {{"mnuSentaku", "選択問題"}, {"mnuTAKU", "択数設定"}, {"mnuStart", "テスト開始"}}},
+       {{"mnuSentaku", "選択問題"},
+        {"mnuTAKU", "択数設定"},
+        {"mnuStart", "テスト開始"},
+        {"mnuFukusyu", "復習"}}},
       {"mnuData", "データメンテ",
        {{"mnuTitleMake", "タイトル作成"},
         {"mnuNewFile", "ファイル読込"},
+        {"mnuCsvKakidasi", "CSV書き出し"},
         {"mnuDataMnt", "データメンテナンス"},
         {"mnuExcel", "エクセル起動"}}},
       {"mnuOption", "オプション", {{"mnuHint", "答え表示"}, {"mnuVer", "バージョン情報"}}},
@@ -196,6 +202,8 @@ struct MainWindow::Windows {
   WindowSlot<FrmTatol> titleCreation;
   WindowSlot<DataMnt> recordMaintenance;
   WindowSlot<FrmNew> termFileImport;
+  WindowSlot<FrmFukusyu> review;
+  WindowSlot<FrmCsvKakidasi> csvExport;
 };
 
 void MainWindow::ConnectWindowMenu() {
@@ -206,6 +214,8 @@ void MainWindow::ConnectWindowMenu() {
   OpenFromMenu(*this, "mnuTitleMake", windows_->titleCreation);
   OpenFromMenu(*this, "mnuDataMnt", windows_->recordMaintenance);
   OpenFromMenu(*this, "mnuNewFile", windows_->termFileImport);
+  OpenFromMenu(*this, "mnuFukusyu", windows_->review);
+  OpenFromMenu(*this, "mnuCsvKakidasi", windows_->csvExport);
 }
 // ---------------------------------------------------------------------------
 

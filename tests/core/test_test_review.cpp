@@ -93,12 +93,14 @@ TEST(TestReview, ListsTheQuestionsNotRightAtTheFirstCheckWithEveryWrongPick) {
   EXPECT_EQ(review->rightAtFirstCheck, 2);
   ASSERT_EQ(review->missed.size(), 2u);
   const MissedEntry& wrong = review->missed[0];
+  EXPECT_EQ(wrong.number, 2);
   EXPECT_EQ(wrong.question, Text("term", asked[1]));
   EXPECT_EQ(wrong.answer, Text("content", asked[1]));
   EXPECT_EQ(wrong.wrongChoices,
             (std::vector<std::string>{Text("content", picks[0]), Text("content", picks[1])}));
   EXPECT_TRUE(wrong.checked);
   const MissedEntry& passed = review->missed[1];
+  EXPECT_EQ(passed.number, 3);
   EXPECT_EQ(passed.question, Text("term", asked[2]));
   EXPECT_TRUE(passed.wrongChoices.empty());
   EXPECT_FALSE(passed.checked);

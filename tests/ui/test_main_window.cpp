@@ -191,11 +191,12 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QStringList>("items");
     QTest::newRow("settings") << "mnuWin" << "設定"
                               << QStringList{"mnuSentaku", "選択問題", "mnuTAKU", "択数設定",
-                                             "mnuStart", "テスト開始"};
+                                             "mnuStart", "テスト開始", "mnuFukusyu", "復習"};
     QTest::newRow("data") << "mnuData" << "データメンテ"
                           << QStringList{"mnuTitleMake", "タイトル作成", "mnuNewFile",
-                                         "ファイル読込", "mnuDataMnt", "データメンテナンス",
-                                         "mnuExcel", "エクセル起動"};
+                                         "ファイル読込", "mnuCsvKakidasi", "CSV書き出し",
+                                         "mnuDataMnt", "データメンテナンス", "mnuExcel",
+                                         "エクセル起動"};
     QTest::newRow("options") << "mnuOption" << "オプション"
                              << QStringList{"mnuHint", "答え表示", "mnuVer", "バージョン情報"};
     QTest::newRow("exit") << "mnuFiller" << "終了" << QStringList{"mnuExit", "終了"};

@@ -1,0 +1,96 @@
+#include "ui/csv_export_window.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <array>
+
+#include "core/csv_export.h"
+#include "core/guard.h"
+#include "core/shared_state.h"
+#include "core/text_checks.h"
+#include "ui/default_button.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+constexpr Rgb kOlive{64, 64, 0};
+
+const FormDesign kForm{"frmCsvKakidasi", "CSV書き出し", 1455, 3870, 5295, 2520, kOlive};
+
+const std::array kControls{
+    ControlDesign{ControlKind::Label, "Label1", "書き出すタイトル", 360, 360, 2775, 375},
+    ControlDesign{.kind = ControlKind::PickList, .name = "LstTitol", .left = 360, .top = 840,
+                  .width = 4575, .height = 405},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdKakidasi", .caption = "書き出し", .left = 360,
+                  .top = 1680, .width = 1455, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 3480,
+                  .top = 1680, .width = 1455, .height = 495, .systemColours = true},
+};
+
+// Where to save: Qt's own save dialog, in Japanese, suggesting the file; it
+// asks before an existing file is replaced. Empty when cancelled.
+QString AskWhereToSave(QWidget& parent, const QString& suggested) {
+  QFileDialog dialog(&parent, QString::fromUtf8("名前を付けて保存"));
+  dialog.setObjectName(QStringLiteral("dlgHozon"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QString::fromUtf8("CSV ファイル (*.csv)"), QString::fromUtf8("すべてのファイル (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  dialog.setLabelText(QFileDialog::LookIn, QString::fromUtf8("保存する場所:"));
+  dialog.setLabelText(QFileDialog::FileName, QString::fromUtf8("ファイル名:"));
+  dialog.setLabelText(QFileDialog::FileType, QString::fromUtf8("ファイルの種類:"));
+  dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8("保存"));
+  dialog.setLabelText(QFileDialog::Reject, QString::fromUtf8("キャンセル"));
+  dialog.selectFile(suggested);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+FrmCsvKakidasi::FrmCsvKakidasi(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+  BuildForm(*this, kForm, kControls);
+  Child<QLabel>(*this, "Label1").setBuddy(&Child<QComboBox>(*this, "LstTitol"));
+  auto& exportButton = Child<QPushButton>(*this, "cmdKakidasi");
+  SetDefaultButton(*this, exportButton);
+  connect(&exportButton, &QPushButton::clicked, this, &FrmCsvKakidasi::Export);
+  connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+bool FrmCsvKakidasi::RunOpeningSteps() {
+  Guarded(main_.controls(), [&] { titles_ = ExportableTitles(main_.state()); });
+  if (titles_.empty()) {
+    main_.controls().ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
+                                 kMessageTitle);
+    return false;
+  }
+  auto& list = Child<QComboBox>(*this, "LstTitol");
+  for (const TitleRecord& title : titles_) list.addItem(ToQString(WithoutTrailingBlanks(title.title)));
+  show();
+  list.setFocus();
+  return true;
+}
+
+void FrmCsvKakidasi::Export() {
+  const int picked = Child<QComboBox>(*this, "LstTitol").currentIndex();
+  if (picked < 0) return;
+  const TitleRecord& title = titles_[static_cast<std::size_t>(picked)];
+  const QString path = AskWhereToSave(*this, QDir::home().filePath(ToQString(CsvFileNameFor(title))));
+  if (path.isEmpty()) return;
+  Guarded(main_.controls(), [&] {
+    Context context = main_.context();
+    ExportCsv(context, title, ToUtf8(path));
+  });
+}
+
+}  // namespace pokopen

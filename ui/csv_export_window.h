@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "core/catalogue.h"
+
+namespace pokopen {
+
+class MainWindow;
+
+// frmCsvKakidasi (CSV書き出し): asks which title to take out, then where to
+// save it through the standard save dialog, and writes it as comma-separated
+// UTF-8. It stays open; "戻る" closes it.
+class FrmCsvKakidasi final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmCsvKakidasi(MainWindow& main);
+
+  // Lists the titles, the one in use first, and shows the window; false,
+  // after saying so, when the catalogue holds none.
+  bool RunOpeningSteps();
+
+ private:
+  void Export();
+
+  MainWindow& main_;
+  std::vector<TitleRecord> titles_;  // in the order of the list
+};
+
+}  // namespace pokopen

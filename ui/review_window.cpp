@@ -1,0 +1,123 @@
+#include "ui/review_window.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <array>
+#include <optional>
+
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/numbers.h"
+#include "core/shared_state.h"
+#include "core/test_review.h"
+#include "ui/default_button.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+constexpr Rgb kDarkGreen{0, 64, 0};
+
+const FormDesign kForm{"frmFukusyu", "復習", 600, 1200, 9000, 7080, kDarkGreen};
+
+const std::array kControls{
+    ControlDesign{ControlKind::Label, "Label1", "タイトル名", 240, 240, 1455, 375},
+    ControlDesign{ControlKind::Label, "lblTitol", "", 1800, 240, 6960, 375},
+    ControlDesign{ControlKind::Label, "lblKekka", "", 240, 720, 8520, 375},
+    ControlDesign{.kind = ControlKind::EntryList, .name = "LstMachigai", .left = 240, .top = 1200,
+                  .width = 8520, .height = 4920, .accessibleName = "間違えた問題"},
+    ControlDesign{ControlKind::Label, "lblNasi", "", 240, 1200, 8520, 1215},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdMissTest", .caption = "間違えた問題でテスト",
+                  .left = 240, .top = 6360, .width = 3495, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 7305,
+                  .top = 6360, .width = 1455, .height = 495, .systemColours = true},
+};
+
+constexpr const char* kNoTest = "まだテストをしていません。設定メニューの「テスト開始」でテストを始めて下さい";
+constexpr const char* kNoneMissed = "最初のチェックで全問正解でした。間違えた問題はありません";
+
+// "3問目  apple" with the right answer and the wrong choices on lines below.
+QString EntryText(const MissedEntry& entry) {
+  QString text = ToQString(PlainNumber(entry.number) + "問目  " + entry.question + "\n　正解: " + entry.answer);
+  if (!entry.checked) return text + QString::fromUtf8("\n　チェックせずに次へ進みました");
+  QStringList wrong;
+  for (const std::string& choice : entry.wrongChoices) wrong << ToQString(choice);
+  return text + QString::fromUtf8("\n　選んだ答え: ") + wrong.join(QString::fromUtf8("、"));
+}
+
+}  // namespace
+
+FrmFukusyu::FrmFukusyu(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+  BuildForm(*this, kForm, kControls);
+  Child<QLabel>(*this, "lblNasi").setWordWrap(true);
+  auto& missedTest = Child<QPushButton>(*this, "cmdMissTest");
+  SetDefaultButton(*this, missedTest);
+  connect(&missedTest, &QPushButton::clicked, this, &FrmFukusyu::StartMissedTest);
+  connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+bool FrmFukusyu::RunOpeningSteps() {
+  Refresh();
+  show();
+  auto& list = Child<QListWidget>(*this, "LstMachigai");
+  (list.isVisible() ? static_cast<QWidget&>(list) : Child<QPushButton>(*this, "cmdModoru")).setFocus();
+  return true;
+}
+
+void FrmFukusyu::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Refresh();
+}
+
+void FrmFukusyu::Refresh() {
+  std::optional<ReviewSummary> review;
+  try {
+    review = ReviewLastTest(main_.state());
+    lastError_.clear();
+  } catch (const UserError& error) {
+    const QString text = QString::fromUtf8(error.what());
+    if (text != lastError_) main_.controls().ShowMessage(error.what(), kMessageTitle);
+    lastError_ = text;
+  }
+
+  auto& list = Child<QListWidget>(*this, "LstMachigai");
+  auto& none = Child<QLabel>(*this, "lblNasi");
+  list.clear();
+  Child<QLabel>(*this, "lblTitol").setText(review ? ToQString(review->title) : QString());
+  Child<QLabel>(*this, "lblKekka")
+      .setText(review ? ToQString("出題 " + PlainNumber(review->asked) + " 問、最初のチェックで正解 " +
+                                  PlainNumber(review->rightAtFirstCheck) + " 問")
+                      : QString());
+  if (review) {
+    for (const MissedEntry& entry : review->missed) list.addItem(EntryText(entry));
+  }
+  const bool listed = list.count() > 0;
+  none.setText(!lastError_.isEmpty() ? lastError_ : QString::fromUtf8(review ? kNoneMissed : kNoTest));
+  none.setVisible(!listed);
+  list.setVisible(listed);
+  if (listed && list.currentRow() < 0) list.setCurrentRow(0);
+  Child<QPushButton>(*this, "cmdMissTest").setEnabled(listed);
+}
+
+void FrmFukusyu::StartMissedTest() {
+  const bool started = Guarded(main_.controls(), [&] {
+    Context context = main_.context();
+    StartRetest(context);
+  });
+  if (started) {
+    main_.ShowInFront();
+    // The choices take the focus, as at a start from the menu.
+    Child<QRadioButton>(main_, "ASW1").setFocus(Qt::OtherFocusReason);
+  }
+  Refresh();
+}
+
+}  // namespace pokopen

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace pokopen {
+
+class MainWindow;
+
+// frmFukusyu (復習): the questions of the last test not answered right at
+// their first check, with the right answer and every wrong choice checked,
+// and a test of just those questions. Read again whenever it becomes the
+// active window, so it follows the test and the records as they are now.
+class FrmFukusyu final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmFukusyu(MainWindow& main);
+
+  // Reads the review and shows the window.
+  bool RunOpeningSteps();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void Refresh();
+  void StartMissedTest();
+
+  MainWindow& main_;
+  QString lastError_;  // a read error is shown in a box once, not at every activation
+};
+
+}  // namespace pokopen
