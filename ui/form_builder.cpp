@@ -113,6 +113,7 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
     case ControlKind::EntryList: {
       auto* list = new QListWidget(&parent);
       list->setWordWrap(true);
+      list->setSpacing(3);
       return list;
     }
   }

@@ -112,12 +112,12 @@ void FrmFukusyu::StartMissedTest() {
     Context context = main_.context();
     StartRetest(context);
   });
+  Refresh();
   if (started) {
     main_.ShowInFront();
     // The choices take the focus, as at a start from the menu.
     Child<QRadioButton>(main_, "ASW1").setFocus(Qt::OtherFocusReason);
   }
-  Refresh();
 }
 
 }  // namespace pokopen

@@ -1,0 +1,214 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <map>
+
+#include "core/main_controls.h"
+#include "core/shared_state.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+// English words and their meanings: the answer to each question is known.
+const TitleFixture kWords{"基本英単語",
+                          {{"apple", "りんご"},
+                           {"dog", "犬"},
+                           {"river", "川"},
+                           {"mountain", "山"},
+                           {"book", "本"},
+                           {"window", "窓"},
+                           {"bread", "パン"},
+                           {"morning", "朝"}}};
+
+QString AnswerTo(const QString& question) {
+  for (const auto& [term, content] : kWords.records)
+    if (QString::fromStdString(term) == question.trimmed()) return QString::fromStdString(content);
+  return {};
+}
+
+QRadioButton& Choice(const MainWindow& main, int n) {
+  return Child<QRadioButton>(main, controls::ChoiceButton(n).c_str());
+}
+QString Question(const MainWindow& main) { return Child<QLabel>(main, "MONDAI").text().trimmed(); }
+QString ChoiceText(const MainWindow& main, int n) { return Choice(main, n).text().trimmed(); }
+
+int RightButton(const MainWindow& main) {
+  for (int n = 1; n <= controls::kChoiceButtons; ++n)
+    if (ChoiceText(main, n) == AnswerTo(Question(main))) return n;
+  return 0;
+}
+
+// The first choice from `from` on that is not the answer.
+int WrongButton(const MainWindow& main, int from = 1) {
+  for (int n = from; n <= controls::kChoiceButtons; ++n)
+    if (!ChoiceText(main, n).isEmpty() && ChoiceText(main, n) != AnswerTo(Question(main))) return n;
+  return 0;
+}
+
+void Click(QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center()); }
+void Press(const QWidget& window, const char* button) { Click(Child<QPushButton>(window, button)); }
+
+// Picks choice n and checks it, by mouse.
+void CheckChoice(MainWindow& main, int n) {
+  Click(Choice(main, n));
+  Press(main, "cmdCheck");
+}
+
+QStringList Entries(const QWidget& review) {
+  QStringList entries;
+  const auto& list = Child<QListWidget>(review, "LstMachigai");
+  for (int row = 0; row < list.count(); ++row) entries << list.item(row)->text();
+  return entries;
+}
+
+QString Entry(int number, const QString& question, const QString& wrongChoices) {
+  return QString::number(number) + "問目  " + question + "\n　正解: " + AnswerTo(question) +
+         "\n　選んだ答え: " + wrongChoices;
+}
+
+// The main window with a test of 5 questions and 5 choices started from the menu.
+std::unique_ptr<MainWindow> StartedTest(UiFixture& fixture) {
+  // Seeds that count up: with one fixed seed every draw repeats, and a first
+  // question's choices that hold its answer would be drawn again for ever.
+  fixture.random = RandomSource([seed = std::uint64_t{0}]() mutable { return ++seed; });
+  fixture.WriteTitles({kWords});
+  auto main = fixture.OpenMainWindow();
+  fixture.state.QuestionCount = 5;
+  fixture.state.ChoiceCount = 5;
+  main->MenuItem("mnuStart").trigger();
+  fixture.messenger.messages.clear();
+  return main;
+}
+
+}  // namespace
+
+class ReviewWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void saysSoBeforeAnyTestAndWhenNothingWasMissed() {
+    UiFixture fixture;
+    fixture.WriteTitles({kWords});
+    auto main = fixture.OpenMainWindow();
+    QWidget* review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QCOMPARE(review->windowTitle(), "復習");
+    const auto& none = Child<QLabel>(*review, "lblNasi");
+    QVERIFY(none.isVisible());
+    QCOMPARE(none.text(), "まだテストをしていません。設定メニューの「テスト開始」でテストを始めて下さい");
+    QVERIFY(!Child<QListWidget>(*review, "LstMachigai").isVisible());
+    QVERIFY(!Child<QPushButton>(*review, "cmdMissTest").isEnabled());
+    review->close();
+
+    fixture.state.QuestionCount = 5;
+    main->MenuItem("mnuStart").trigger();
+    for (int question = 1; question <= 5; ++question) {
+      CheckChoice(*main, RightButton(*main));
+      Press(*main, "cmdNext");
+    }
+    review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QCOMPARE(Child<QLabel>(*review, "lblKekka").text(), "出題 5 問、最初のチェックで正解 5 問");
+    QCOMPARE(Child<QLabel>(*review, "lblNasi").text(), "最初のチェックで全問正解でした。間違えた問題はありません");
+    QVERIFY(!Child<QPushButton>(*review, "cmdMissTest").isEnabled());
+  }
+
+  void listsTheMissesAndFollowsTheTestWhenActivated() {
+    UiFixture fixture;
+    auto main = StartedTest(fixture);
+    // 1: wrong twice, then right; 2: right; 3: passed over.
+    const QString first = Question(*main);
+    const int wrong = WrongButton(*main), wrongAgain = WrongButton(*main, wrong + 1);
+    const QString picks = ChoiceText(*main, wrong) + "、" + ChoiceText(*main, wrongAgain);
+    CheckChoice(*main, wrong);
+    CheckChoice(*main, wrongAgain);
+    CheckChoice(*main, RightButton(*main));
+    Press(*main, "cmdNext");
+    CheckChoice(*main, RightButton(*main));
+    Press(*main, "cmdNext");
+    const QString third = Question(*main);
+    Press(*main, "cmdNext");
+
+    QWidget* review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(Child<QLabel>(*review, "lblTitol").text(), "基本英単語");
+    QCOMPARE(Child<QLabel>(*review, "lblKekka").text(), "出題 4 問、最初のチェックで正解 1 問");
+    QCOMPARE(Entries(*review), (QStringList{Entry(1, first, picks),
+                                            "3問目  " + third + "\n　正解: " + AnswerTo(third) +
+                                                "\n　チェックせずに次へ進みました"}));
+    QCOMPARE(QApplication::focusWidget(), &Child<QListWidget>(*review, "LstMachigai"));
+    QVERIFY(fixture.messenger.messages.empty());
+
+    // A wrong check in the main window shows in the review when it is active again.
+    main->activateWindow();
+    QVERIFY(BecomesActive(*main));
+    const QString fourth = Question(*main);
+    const QString pick = ChoiceText(*main, WrongButton(*main));
+    CheckChoice(*main, WrongButton(*main));
+    review->activateWindow();
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(Entries(*review).size(), 3);
+    QCOMPARE(Entries(*review).last(), Entry(4, fourth, pick));
+    SaveScreenshot(*review, "frmFukusyu");
+  }
+
+  void enterStartsATestOfTheMissesWithTheirWrongPicks() {
+    UiFixture fixture;
+    auto main = StartedTest(fixture);
+    std::map<QString, QString> missed;  // question -> the wrong choice checked
+    for (int question = 1; question <= 5; ++question) {
+      const int button = question % 2 == 1 ? WrongButton(*main) : RightButton(*main);
+      if (question % 2 == 1) missed[Question(*main)] = ChoiceText(*main, button);
+      CheckChoice(*main, button);
+      Press(*main, "cmdNext");
+    }
+    QWidget* review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(Entries(*review).size(), 3);
+    fixture.messenger.messages.clear();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    QCOMPARE(Child<QLabel>(*main, "txtMondaiSu").text(), "3");
+    QTRY_COMPARE(QApplication::focusWidget(), &Choice(*main, 1));
+    QStringList asked;
+    for (int question = 1; question <= 3; ++question) {
+      QVERIFY2(missed.contains(Question(*main)), qPrintable(Question(*main)));
+      asked << Question(*main);
+      QStringList offered;
+      for (int n = 1; n <= 5; ++n) offered << ChoiceText(*main, n);
+      QVERIFY2(offered.contains(missed[Question(*main)]), qPrintable(offered.join(" / ")));
+      CheckChoice(*main, RightButton(*main));
+      Press(*main, "cmdNext");
+    }
+    asked.removeDuplicates();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  100 %"});
+  }
+
+  void escapeCloses() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    QWidget* review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QVERIFY(BecomesActive(*review));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(VisibleWindows(*main, "frmFukusyu"), 0);
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::ReviewWindowTest)
+#include "test_review_window.moc"
