@@ -86,6 +86,7 @@ void FrmCsvKakidasi::Export() {
   if (picked < 0) return;
   const TitleRecord& title = titles_[static_cast<std::size_t>(picked)];
   const QString path = AskWhereToSave(*this, QDir::home().filePath(ToQString(CsvFileNameFor(title))));
+  activateWindow();  // the keyboard goes on here, not wherever the dialog left it
   if (path.isEmpty()) return;
   Guarded(main_.controls(), [&] {
     Context context = main_.context();

@@ -1,6 +1,8 @@
 #include "ui/program.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <optional>
 
@@ -29,6 +31,11 @@ int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, M
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("pokopen-quiz"));
   InstallFontSubstitutions();
+  // Qt's own texts (the save dialog's columns and questions) in Japanese,
+  // when Qt's translations are installed; otherwise they stay in English.
+  QTranslator qtTexts;
+  if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
 
   QtMessenger messenger;
   return RunHoldingWorkingDirectory(messenger, [&] {

@@ -1,0 +1,201 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+const QByteArray kMark("\xEF\xBB\xBF");
+
+// Runs the step on the modal window of type T once it is up, from within its
+// own event loop; gives up after five seconds.
+template <typename T>
+void WhenModal(std::function<void(T&)> step) {
+  auto* timer = new QTimer;
+  auto* waited = new int(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, waited, step] {
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (modal == nullptr && ++*waited < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    delete waited;
+    if (modal != nullptr) step(*modal);
+  });
+  timer->start(10);
+}
+
+// A home folder of its own inside the working directory, so the suggestion
+// lands there and the user's own home is never touched.
+class HomeInWorkDir {
+ public:
+  explicit HomeInWorkDir(const UiFixture& fixture) : previous_(qgetenv("HOME")) {
+    QDir().mkdir(fixture.Path("home"));
+    qputenv("HOME", fixture.Path("home").toUtf8());
+  }
+  ~HomeInWorkDir() { qputenv("HOME", previous_); }
+
+ private:
+  QByteArray previous_;
+};
+
+QWidget* OpenExport(MainWindow& main) {
+  main.activateWindow();
+  if (!BecomesActive(main)) return nullptr;
+  QWidget* window = OpenFromMenu(main, "mnuCsvKakidasi", "frmCsvKakidasi");
+  return window != nullptr && BecomesActive(*window) ? window : nullptr;
+}
+
+QComboBox& Titles(QWidget& window) { return Child<QComboBox>(window, "LstTitol"); }
+
+}  // namespace
+
+class CsvExportWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void offersTheTitleInUseFirst() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("一", 2), UiFixture::NumberedTitle("二", 0),
+                         UiFixture::NumberedTitle("三", 1)});
+    fixture.state.TermFileName = "tango02.txt";
+    auto main = fixture.OpenMainWindow();
+    fixture.state.TermFileName = "tango02.txt";
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), "CSV書き出し");
+    QStringList offered;
+    for (int i = 0; i < Titles(*window).count(); ++i) offered << Titles(*window).itemText(i);
+    QCOMPARE(offered, (QStringList{"二", "一", "三"}));
+    QCOMPARE(QApplication::focusWidget(), &Titles(*window));
+    SaveScreenshot(*window, "frmCsvKakidasi");
+  }
+
+  void writesThePickedTitleWhereTheSaveDialogSays() {
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 2), UiFixture::NumberedTitle("果物", 3)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+    // The arrow key picks the second title; Enter presses 書き出し.
+    QTest::keyClick(&Titles(*window), Qt::Key_Down);
+    QCOMPARE(Titles(*window).currentText(), "果物");
+
+    const QString suggested = QDir::home().filePath("果物.csv");
+    QString offered;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      offered = dialog.selectedFiles().value(0);
+      SaveScreenshot(dialog, "dlgHozon");
+      QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    });
+    QTest::keyClick(&Titles(*window), Qt::Key_Return);
+    QCOMPARE(offered, suggested);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: タイトル [果物] の用語 3 件を書き出しました。\n" + suggested});
+    QFile file(suggested);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kMark + "term1,content1\r\nterm2,content2\r\nterm3,content3\r\n");
+    QVERIFY(window->isVisible());
+  }
+
+  void replacesAFileOnlyAfterTheUserAgreed_data() {
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+  }
+
+  void replacesAFileOnlyAfterTheUserAgreed() {
+    QFETCH(bool, agree);
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 1)});
+    const QString path = QDir::home().filePath("英単語.csv");
+    {
+      QFile old(path);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old\r\n");
+    }
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+
+    bool asked = false;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      WhenModal<QMessageBox>([&, agree](QMessageBox& box) {
+        asked = true;
+        box.button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+        // Refused, the save dialog stays up until it is cancelled.
+        if (!agree) QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+      });
+      QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    });
+    Child<QPushButton>(*window, "cmdKakidasi").click();
+    QVERIFY(asked);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), agree ? kMark + "term1,content1\r\n" : QByteArray("old\r\n"));
+    QCOMPARE(fixture.messenger.messages.size(), agree ? 1u : 0u);
+  }
+
+  void aWriteErrorNamesTheFileAndTheReason() {
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 1)});
+    QDir().mkdir(QDir::home().filePath("英単語.csv"));
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+    // The suggestion is a folder: the dialog would open it, so a name inside a missing folder is typed.
+    const QString path = QDir::home().filePath("無い/英単語.csv");
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
+      QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    });
+    Child<QPushButton>(*window, "cmdKakidasi").click();
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: ファイル " + path + " に書き込めません。\nファイルまたはフォルダーがありません。"});
+  }
+
+  void cancellingWritesNothingAndEscapeCloses() {
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 1)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+    WhenModal<QFileDialog>([](QFileDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QTest::keyClick(&Titles(*window), Qt::Key_Return);
+    QVERIFY(QDir::home().entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QVERIFY(fixture.messenger.messages.empty());
+    QVERIFY(BecomesActive(*window));
+    QTest::keyClick(&Titles(*window), Qt::Key_Escape);
+    QCOMPARE(VisibleWindows(*main, "frmCsvKakidasi"), 0);
+  }
+
+  void anEmptyCatalogueOffersNothingToExport() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    fixture.messenger.messages.clear();
+    QVERIFY(!OpenFromMenu(*main, "mnuCsvKakidasi", "frmCsvKakidasi"));
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: 書き出せるタイトルがありません。データメンテでタイトルを作成して下さい"});
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::CsvExportWindowTest)
+#include "test_csv_export_window.moc"
