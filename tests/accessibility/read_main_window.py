@@ -1,8 +1,9 @@
 """Reads the running program's main window through AT-SPI, as a screen
 reader does: the counters with the labels beside them, the question, every
 choice, and the result word after a check. It answers one question right
-and one wrong through the accessible actions alone, and after the wrong
-one reads which choice is marked as the right one.
+and one wrong through the accessible actions alone, after the wrong one
+reads which choice is marked as the right one, then opens the review (復習)
+and reads its list of the missed question.
 
 Usage: read_main_window.py TERMS_TSV RECORD_COUNT
 TERMS_TSV is the readable source of the first title (a title line, then
@@ -61,14 +62,21 @@ def descendants(node):
         yield from descendants(child)
 
 
-def main_window():
+def window_captioned(caption):
+    """The program's window of that caption: the main window is a frame, the
+    windows it opens are read as fillers."""
     desktop = Atspi.get_desktop(0)
     for application in children(desktop):
         if application is not None and application.get_name() == PROGRAM:
             for frame in children(application):
-                if frame.get_role() == Atspi.Role.FRAME and frame.get_name() == CAPTION:
+                if (frame.get_role() in (Atspi.Role.FRAME, Atspi.Role.FILLER) and
+                        frame.get_name() == caption):
                     return frame
     return None
+
+
+def main_window():
+    return window_captioned(CAPTION)
 
 
 def position(node):
@@ -164,10 +172,8 @@ def main():
     expect("the title box", [box.get_name().rstrip() for box in title_box], [title])
     expect("the records counter", read_counters(window).get("現在の登録数は"), record_count)
 
-    start = next((item for item in of_role(window, Atspi.Role.MENU_ITEM)
-                  if item.get_name() == "テスト開始"), None)
+    start = menu_item(window, "テスト開始")
     if start is None:
-        fail("no menu item テスト開始")
         return 1
     act(start, "press", "click", "activate", "trigger")
     if not wait_for("the first question", lambda: question(window) not in (None, "", "問題")):
@@ -186,6 +192,7 @@ def main():
             fail("the right answer %r is not among the choices %s" % (right, offered))
             return 1
         pick = offered.index(right) if answer_right else (offered.index(right) + 1) % 20
+        missed = (asked, right, offered[pick])
         act(choices(window)[pick], "press", "click", "toggle")
         check = named(window, Atspi.Role.PUSH_BUTTON, "チェック")
         act(check, "press", "click")
@@ -206,9 +213,38 @@ def main():
             act(named(window, Atspi.Role.PUSH_BUTTON, "次へ"), "press", "click")
             wait_for("the second question", lambda: counters_read(window, "現在", "2"))
 
-    print("accessibility: the main window reads as expected" if not failures else
+    read_review(window, *missed)
+    print("accessibility: the main window and the review read as expected" if not failures else
           "accessibility: %d failures" % len(failures))
     return 1 if failures else 0
+
+
+def menu_item(window, name):
+    item = next((item for item in of_role(window, Atspi.Role.MENU_ITEM) if item.get_name() == name),
+                None)
+    if item is None:
+        fail("no menu item " + name)
+    return item
+
+
+def read_review(window, asked, right, picked):
+    """Opens 復習 and reads the one missed question: its number in the test,
+    the question, the right answer and the wrong choice checked."""
+    item = menu_item(window, "復習")
+    if item is None:
+        return
+    act(item, "press", "click", "activate", "trigger")
+    review = wait_for("the review window", lambda: window_captioned("復習"))
+    if review is None:
+        return
+    entries = wait_for("the review list", lambda: [entry.get_name() for entry in
+                                                   of_role(review, Atspi.Role.LIST_ITEM)])
+    print("review:", entries)
+    expect("the review list", entries,
+           ["2問目  %s\n　正解: %s\n　選んだ答え: %s" % (asked, right, picked)])
+    texts = [label.get_name() for label in labels(review)]
+    if "出題 2 問、最初のチェックで正解 1 問" not in texts:
+        fail("the review's counts are not read: %s" % texts)
 
 
 def counters_read(window, caption, value):
