@@ -32,7 +32,10 @@ void WhenModal(std::function<void(T&)> step) {
     timer->stop();
     timer->deleteLater();
     delete waited;
-    if (modal != nullptr) step(*modal);
+    if (modal == nullptr) return;
+    step(*modal);
+    // A window the step left open is closed later, so the test fails instead of hanging.
+    QTimer::singleShot(5000, modal, [modal] { modal->close(); });
   });
   timer->start(10);
 }
@@ -50,6 +53,18 @@ class HomeInWorkDir {
  private:
   QByteArray previous_;
 };
+
+// Clicks the save dialog's 保存 by mouse (Enter in its name box may go to
+// the name's completion list instead, when that shows in time).
+void ClickSave(QFileDialog& dialog) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() == "保存") {
+      QTest::mouseClick(button, Qt::LeftButton);
+      return;
+    }
+  }
+  QFAIL("the save dialog has no button 保存");
+}
 
 QWidget* OpenExport(MainWindow& main) {
   main.activateWindow();
@@ -99,7 +114,7 @@ class CsvExportWindowTest : public QObject {
     WhenModal<QFileDialog>([&](QFileDialog& dialog) {
       offered = dialog.selectedFiles().value(0);
       SaveScreenshot(dialog, "dlgHozon");
-      QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+      ClickSave(dialog);
     });
     QTest::keyClick(&Titles(*window), Qt::Key_Return);
     QCOMPARE(offered, suggested);
@@ -140,7 +155,7 @@ class CsvExportWindowTest : public QObject {
         // Refused, the save dialog stays up until it is cancelled.
         if (!agree) QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
       });
-      QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+      ClickSave(dialog);
     });
     Child<QPushButton>(*window, "cmdKakidasi").click();
     QVERIFY(asked);
@@ -162,7 +177,7 @@ class CsvExportWindowTest : public QObject {
     const QString path = QDir::home().filePath("無い/英単語.csv");
     WhenModal<QFileDialog>([&](QFileDialog& dialog) {
       dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
-      QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+      ClickSave(dialog);
     });
     Child<QPushButton>(*window, "cmdKakidasi").click();
     QCOMPARE(MessagesShown(fixture.messenger),

@@ -221,8 +221,13 @@ class KeyboardTest : public QObject {
                             << "frmNew"
                             << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
                             << "cmdReturn";
-    QTest::newRow("record maintenance")
+    QTest::newRow("review")
+        << 0 << 3 << "" << "frmFukusyu" << QStringList{"cmdModoru"} << "cmdModoru";
+    QTest::newRow("csv export")
         << 1 << 2 << ""
+        << "frmCsvKakidasi" << QStringList{"LstTitol", "cmdKakidasi", "cmdModoru"} << "cmdModoru";
+    QTest::newRow("record maintenance")
+        << 1 << 3 << ""
         << "DataMnt" << QStringList{"txtEigo",  "txtJapan", "cmdAppend", "cmdReplace",
                                     "cmdRefBw", "cmdRefFw", "cmdEnd",    "LstTitol"}
         << "cmdEnd";
