@@ -63,7 +63,9 @@ void ClickSave(QFileDialog& dialog) {
       return;
     }
   }
-  QFAIL("the save dialog has no button 保存");
+  QStringList texts;
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+  QFAIL(qPrintable("the save dialog has no button 保存, only " + texts.join(", ")));
 }
 
 QWidget* OpenExport(MainWindow& main) {
@@ -169,11 +171,10 @@ class CsvExportWindowTest : public QObject {
     UiFixture fixture;
     HomeInWorkDir home(fixture);
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 1)});
-    QDir().mkdir(QDir::home().filePath("英単語.csv"));
     auto main = fixture.OpenMainWindow();
     QWidget* window = OpenExport(*main);
     QVERIFY(window);
-    // The suggestion is a folder: the dialog would open it, so a name inside a missing folder is typed.
+    // A name inside a folder that is not there.
     const QString path = QDir::home().filePath("無い/英単語.csv");
     WhenModal<QFileDialog>([&](QFileDialog& dialog) {
       dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
