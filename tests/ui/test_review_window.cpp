@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -195,6 +197,38 @@ class ReviewWindowTest : public QObject {
     asked.removeDuplicates();
     QCOMPARE(asked.size(), 3);
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  100 %"});
+  }
+
+  void aReadErrorIsShownOnceAndInTheWindow() {
+    UiFixture fixture;
+    auto main = StartedTest(fixture);
+    CheckChoice(*main, WrongButton(*main));
+    Press(*main, "cmdNext");
+    QVERIFY(QFile::rename(fixture.Path("tango01.txt"), fixture.Path("kept.txt")));
+    QVERIFY(QDir().mkdir(fixture.Path("tango01.txt")));
+
+    const QString error = "メッセージ: ファイル ./tango01.txt を開けません。\nフォルダーです。";
+    QWidget* review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{error});
+    QCOMPARE(Child<QLabel>(*review, "lblNasi").text(), error.mid(QString("メッセージ: ").size()));
+    QVERIFY(!Child<QPushButton>(*review, "cmdMissTest").isEnabled());
+
+    // Active again with the same fault: no second box. Mended: the list is back.
+    main->activateWindow();
+    QVERIFY(BecomesActive(*main));
+    review->activateWindow();
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(fixture.messenger.messages.size(), 1u);
+    QVERIFY(QDir().rmdir(fixture.Path("tango01.txt")));
+    QVERIFY(QFile::rename(fixture.Path("kept.txt"), fixture.Path("tango01.txt")));
+    main->activateWindow();
+    QVERIFY(BecomesActive(*main));
+    review->activateWindow();
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(Entries(*review).size(), 1);
+    QVERIFY(Child<QPushButton>(*review, "cmdMissTest").isEnabled());
   }
 
   void escapeCloses() {
