@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <array>
 
 #include "core/csv_export.h"
@@ -64,7 +63,6 @@ FrmCsvKakidasi::FrmCsvKakidasi(MainWindow& main) : QWidget(&main, Qt::Window), m
   SetDefaultButton(*this, exportButton);
   connect(&exportButton, &QPushButton::clicked, this, &FrmCsvKakidasi::Export);
   connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
-  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 bool FrmCsvKakidasi::RunOpeningSteps() {

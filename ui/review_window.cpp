@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <array>
 #include <optional>
 
@@ -61,7 +60,6 @@ FrmFukusyu::FrmFukusyu(MainWindow& main) : QWidget(&main, Qt::Window), main_(mai
   SetDefaultButton(*this, missedTest);
   connect(&missedTest, &QPushButton::clicked, this, &FrmFukusyu::StartMissedTest);
   connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
-  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 bool FrmFukusyu::RunOpeningSteps() {

@@ -289,7 +289,9 @@ class KeyboardTest : public QObject {
     QTest::newRow("dark green, 次へ") << -1 << 0 << "" << "cmdNext";
     QTest::newRow("navy, 戻る") << 0 << 0 << "" << "cmdSeteiCan";
     QTest::newRow("navy, the count box") << 0 << 1 << "" << "TakuSu";
-    QTest::newRow("olive, 戻る") << 1 << 2 << "" << "cmdEnd";
+    QTest::newRow("olive, 戻る") << 1 << 3 << "" << "cmdEnd";
+    QTest::newRow("olive, the title list") << 1 << 2 << "" << "LstTitol";
+    QTest::newRow("dark green, the review's 戻る") << 0 << 3 << "" << "cmdModoru";
     QTest::newRow("olive, a text box") << 1 << 0 << "" << "txtTatol";
     QTest::newRow("purple, an option") << 2 << 0 << "" << "HintNasi";
     QTest::newRow("purple, the version's 戻る") << 2 << 1 << "" << "cmdOK";
@@ -355,7 +357,9 @@ class KeyboardTest : public QObject {
     QTest::newRow("choice count") << 0 << 1 << "" << "frmTaku" << "5";
     QTest::newRow("title creation") << 1 << 0 << "" << "frmTatol" << "abc";
     QTest::newRow("import") << 1 << 1 << "" << "frmNew" << "abc";
-    QTest::newRow("record maintenance") << 1 << 2 << "" << "DataMnt" << "abc";
+    QTest::newRow("record maintenance") << 1 << 3 << "" << "DataMnt" << "abc";
+    QTest::newRow("review") << 0 << 3 << "" << "frmFukusyu" << "";
+    QTest::newRow("csv export") << 1 << 2 << "" << "frmCsvKakidasi" << "↓";
     QTest::newRow("answer display") << 2 << 0 << "" << "frmHint" << "↓";
     QTest::newRow("version") << 2 << 1 << "" << "frmVer" << "";
     QTest::newRow("file chooser") << 1 << 1 << "cmdSansyou" << "frmFILELIST" << "↓";
