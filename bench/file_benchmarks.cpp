@@ -1,12 +1,16 @@
-// Reads and writes of single records: a question shown against the bare file
-// operations it needs, a record write with and without its flush to disk.
+// Reads and writes of single records: a question shown and a test reviewed
+// against the bare file operations they need, a record write with and
+// without its flush to disk.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "bench/bench_data.h"
 #include "bench/silent_toolkit.h"
@@ -15,6 +19,7 @@
 #include "core/random_lists.h"
 #include "core/record_file.h"
 #include "core/shared_state.h"
+#include "core/test_review.h"
 #include "core/test_run.h"
 
 namespace pokopen::bench {
@@ -54,6 +59,20 @@ void BM_ShowQuestion(benchmark::State& run) {
 }
 BENCHMARK(BM_ShowQuestion)->Repetitions(5);
 
+// For each record: open the term file, read the record, close it.
+void ReadEachRecord(benchmark::State& run, std::span<const std::int32_t> records) {
+  std::array<char, kTermRecordSize> bytes{};
+  for (const std::int32_t record : records) {
+    const int file = ::open("./tango01.txt", O_RDONLY | O_CLOEXEC);
+    const off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(kTermRecordSize);
+    if (file < 0 || ::pread(file, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size())) {
+      run.SkipWithError("cannot read the term file");
+    }
+    ::close(file);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 // The file operations a question needs at the least: for each of its 20
 // choices and for the question itself, open the file, read the record, close it.
 void BM_TwentyOneRecordReads(benchmark::State& run) {
@@ -61,20 +80,51 @@ void BM_TwentyOneRecordReads(benchmark::State& run) {
   std::array<std::int32_t, kChoices + 1> records{};
   for (int i = 0; i < kChoices; ++i) records[i] = quiz.state.ChoiceList[quiz.state.ChoiceOrder[i] - 1];
   records[kChoices] = quiz.state.ChoiceList[0];
-  std::array<char, kTermRecordSize> bytes{};
-  for (auto _ : run) {
-    for (const std::int32_t record : records) {
-      const int file = ::open("./tango01.txt", O_RDONLY | O_CLOEXEC);
-      const off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(kTermRecordSize);
-      if (file < 0 || ::pread(file, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size())) {
-        run.SkipWithError("cannot read the term file");
-      }
-      ::close(file);
-      benchmark::DoNotOptimize(bytes);
-    }
-  }
+  for (auto _ : run) ReadEachRecord(run, records);
 }
 BENCHMARK(BM_TwentyOneRecordReads)->Repetitions(5);
+
+constexpr int kReviewedQuestions = 500;
+
+// The largest review: a test of 500 questions on the 100,000-record term
+// file, every one missed with 19 wrong choices checked.
+struct MissedLargeTest {
+  SharedState state;
+  std::vector<std::int32_t> records;  // every record the review reads, in its order
+
+  MissedLargeTest() {
+    EnterFolder(Data().quiz);
+    std::mt19937 generator(1);
+    std::uniform_int_distribution<std::int32_t> record(1, kQuizRecords);
+    TestLog log{"大きなタイトル", "tango01.txt", {}, {}};
+    for (int i = 0; i < kReviewedQuestions; ++i) {
+      AskedQuestion question{record(generator), ask_mode::kTerm, true, false, {}};
+      records.push_back(question.record);
+      for (int pick = 1; pick < kChoices; ++pick) {
+        question.wrongPicks.push_back(record(generator));
+        records.push_back(question.wrongPicks.back());
+      }
+      log.questions.push_back(std::move(question));
+    }
+    state.Review.last = std::move(log);
+  }
+};
+
+void BM_ReviewOf500Misses(benchmark::State& run) {
+  MissedLargeTest test;
+  for (auto _ : run) {
+    const auto review = ReviewLastTest(test.state);
+    if (!review || review->missed.size() != kReviewedQuestions) run.SkipWithError("the misses were not read");
+    benchmark::DoNotOptimize(review);
+  }
+}
+BENCHMARK(BM_ReviewOf500Misses)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+void BM_TenThousandRecordReads(benchmark::State& run) {
+  MissedLargeTest test;
+  for (auto _ : run) ReadEachRecord(run, test.records);
+}
+BENCHMARK(BM_TenThousandRecordReads)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 const std::string& WrittenRecord() {
   static const std::string bytes = EncodeTermRecord({"用語", "", "内容"});

@@ -121,6 +121,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
 
   ratioRow("ShowQuestion, 20 choices, term file of 100,000 records", "BM_ShowQuestion",
            "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 1.5);
+  ratioRow("Review of a test of 500 questions, each missed with 19 wrong choices", "BM_ReviewOf500Misses",
+           "10,000 × (open, read 112 bytes, close)", "BM_TenThousandRecordReads", 2.0);
 
   if (const auto largest = Find("BM_MakeRandomList/500")) {
     rows.push_back({"MakeRandomList, 500 from 100,000", Duration(largest->seconds), "—", "—", "< 1 ms",
