@@ -11,8 +11,8 @@
 #include "core/numbers.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "core/test_settings.h"
 #include "core/test_review.h"
+#include "core/test_settings.h"
 #include "ui/toolkit.h"
 
 namespace pokopen {
