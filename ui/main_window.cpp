@@ -329,15 +329,17 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void MainWindow::StartTestBy(void (*start)(Context&)) {
+  Perform(start);
+  OfferChoices();
+  // The choices take the focus, so the keys 1 to 0 and the arrows pick at
+  // once, even when the test was started while typing in the title box.
+  if (state_.TestState == test_state::kRunning)
+    Child<QRadioButton>(*surface_, ChoiceNames()[0].c_str()).setFocus(Qt::OtherFocusReason);
+}
+
 void MainWindow::ConnectMenu() {
-  connect(&MenuItem("mnuStart"), &QAction::triggered, this, [this] {
-    Perform(StartTest);
-    OfferChoices();
-    // The choices take the focus, so the keys 1 to 0 and the arrows pick at
-    // once, even when the test was started while typing in the title box.
-    if (state_.TestState == test_state::kRunning)
-      Child<QRadioButton>(*surface_, ChoiceNames()[0].c_str()).setFocus(Qt::OtherFocusReason);
-  });
+  connect(&MenuItem("mnuStart"), &QAction::triggered, this, [this] { StartTestBy(StartTest); });
   connect(&MenuItem("mnuExcel"), &QAction::triggered, this,
           [this] { toolkit_.ShowMessage(kSpreadsheetMessage, kMessageTitle); });
   connect(&MenuItem("mnuExit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });

@@ -38,6 +38,11 @@ class MainWindow final : public QMainWindow {
   // when they close).
   void ShowInFront();
 
+  // Starts a test by the operation given (StartTest, or a test of the last
+  // one's misses), offers the choice buttons of its choice count and gives
+  // the first of them the focus.
+  void StartTestBy(void (*start)(Context&));
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -4,12 +4,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <array>
 #include <optional>
 
 #include "core/errors.h"
-#include "core/guard.h"
 #include "core/numbers.h"
 #include "core/shared_state.h"
 #include "core/test_review.h"
@@ -106,16 +104,9 @@ void FrmFukusyu::Refresh() {
 }
 
 void FrmFukusyu::StartMissedTest() {
-  const bool started = Guarded(main_.controls(), [&] {
-    Context context = main_.context();
-    StartRetest(context);
-  });
+  main_.StartTestBy(StartRetest);
   Refresh();
-  if (started) {
-    main_.ShowInFront();
-    // The choices take the focus, as at a start from the menu.
-    Child<QRadioButton>(main_, "ASW1").setFocus(Qt::OtherFocusReason);
-  }
+  if (main_.state().TestState == test_state::kRunning) main_.ShowInFront();
 }
 
 }  // namespace pokopen

@@ -179,17 +179,20 @@ class ReviewWindowTest : public QObject {
     QVERIFY(BecomesActive(*review));
     QCOMPARE(Entries(*review).size(), 3);
     fixture.messenger.messages.clear();
+    fixture.state.ChoiceCount = 7;  // as 択数設定 would set it
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(fixture.state.TestState, test_state::kRunning);
     QCOMPARE(Child<QLabel>(*main, "txtMondaiSu").text(), "3");
     QTRY_COMPARE(QApplication::focusWidget(), &Choice(*main, 1));
+    QVERIFY(Choice(*main, 7).isEnabled());
+    QVERIFY(!Choice(*main, 8).isEnabled());
     QStringList asked;
     for (int question = 1; question <= 3; ++question) {
       QVERIFY2(missed.contains(Question(*main)), qPrintable(Question(*main)));
       asked << Question(*main);
       QStringList offered;
-      for (int n = 1; n <= 5; ++n) offered << ChoiceText(*main, n);
+      for (int n = 1; n <= 7; ++n) offered << ChoiceText(*main, n);
       QVERIFY2(offered.contains(missed[Question(*main)]), qPrintable(offered.join(" / ")));
       CheckChoice(*main, RightButton(*main));
       Press(*main, "cmdNext");
