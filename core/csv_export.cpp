@@ -61,8 +61,9 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
   const std::string termPath = WorkingPath(*termFileName);
   const std::int64_t records = record_file::RecordCount(termPath, kTermRecordSize);
   if (records == 0) {
-    context.screen.ShowMessage("タイトル [" + TitleShown(title) + "] には用語がありません。空のファイルを書き出します",
-                               kMessageTitle);
+    context.screen.ShowMessage(
+        "タイトル [" + TitleShown(title) + "] には用語がありません。空のファイルを書き出します",
+        kMessageTitle);
   }
 
   StagedFile file(path);
@@ -72,7 +73,8 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
   std::string bytes(kTermRecordSize, ' ');
   for (std::int64_t n = 1; n <= records; ++n) {
     // A short last record reads as its bytes filled out with blanks.
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(terms.sgetn(bytes.data(), kTermRecordSize), 0)));
+    bytes.resize(
+        static_cast<std::size_t>(std::max<std::streamsize>(terms.sgetn(bytes.data(), kTermRecordSize), 0)));
     const TermRecord record = DecodeTermRecord(bytes, decode);
     file.Write(CsvField(record.term) + "," + CsvField(record.content) + std::string(kLineEnd));
     bytes.resize(kTermRecordSize);

@@ -49,19 +49,25 @@ std::vector<AskedQuestion> MissedQuestions(const TestLog& log) {
 std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
   if (!state.Review.last) return std::nullopt;
   const TestLog& log = *state.Review.last;
-  ReviewSummary summary{Shown(log.title), static_cast<std::int64_t>(log.questions.size()),
-                        std::count_if(log.questions.begin(), log.questions.end(),
-                                      [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
-                        {}};
+  ReviewSummary summary{
+      Shown(log.title),
+      static_cast<std::int64_t>(log.questions.size()),
+      std::count_if(log.questions.begin(), log.questions.end(),
+                    [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
+      {}};
   cp932::Decoder decode;
   for (std::size_t i = 0; i < log.questions.size(); ++i) {
     if (!IsMissed(log, i)) continue;
     const AskedQuestion& question = log.questions[i];
     const TermRecord record = ReadRecordOf(log.termFileName, question.record, decode);
-    MissedEntry entry{static_cast<std::int64_t>(i + 1), Shown(QuestionSide(record, question.askMode)),
-                      Shown(AnswerSide(record, question.askMode)), {}, question.checked};
+    MissedEntry entry{static_cast<std::int64_t>(i + 1),
+                      Shown(QuestionSide(record, question.askMode)),
+                      Shown(AnswerSide(record, question.askMode)),
+                      {},
+                      question.checked};
     for (std::int32_t pick : question.wrongPicks) {
-      entry.wrongChoices.push_back(Shown(AnswerSide(ReadRecordOf(log.termFileName, pick, decode), question.askMode)));
+      entry.wrongChoices.push_back(
+          Shown(AnswerSide(ReadRecordOf(log.termFileName, pick, decode), question.askMode)));
     }
     summary.missed.push_back(std::move(entry));
   }
@@ -70,7 +76,8 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
 
 void StartRetest(Context& context) {
   TestReview& review = context.state.Review;
-  std::vector<AskedQuestion> missed = review.last ? MissedQuestions(*review.last) : std::vector<AskedQuestion>{};
+  std::vector<AskedQuestion> missed =
+      review.last ? MissedQuestions(*review.last) : std::vector<AskedQuestion>{};
   if (missed.empty()) throw Refusal("テストで間違えた問題はありません");
   context.screen.SetCaption(controls::LstTitol, review.last->title);
   review.retest = std::move(missed);
@@ -100,7 +107,8 @@ void TakeRetestQuestionCount(SharedState& state) {
 
 void DrawQuestions(Context& context) {
   SharedState& state = context.state;
-  TestLog log{context.screen.Caption(controls::LstTitol), state.TermFileName, {}, std::move(state.Review.retest)};
+  TestLog log{
+      context.screen.Caption(controls::LstTitol), state.TermFileName, {}, std::move(state.Review.retest)};
   state.Review.retest.clear();
   if (log.earlierMisses.empty()) {
     MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kQuestions);
@@ -119,8 +127,9 @@ void OfferEarlierPicks(SharedState& state) {
   if (!state.Review.last) return;
   const std::vector<AskedQuestion>& misses = state.Review.last->earlierMisses;
   const std::int32_t answer = state.ChoiceList[0];
-  const auto missed = std::find_if(misses.begin(), misses.end(),
-                                   [answer](const AskedQuestion& question) { return question.record == answer; });
+  const auto missed = std::find_if(misses.begin(), misses.end(), [answer](const AskedQuestion& question) {
+    return question.record == answer;
+  });
   if (missed == misses.end()) return;
 
   std::vector<std::int32_t> picks;
@@ -130,11 +139,13 @@ void OfferEarlierPicks(SharedState& state) {
   // Slots that offer a pick already keep it; the others are taken from the
   // last one down (the button order is random, so which slot does not matter).
   std::vector<bool> keep(static_cast<std::size_t>(state.ChoiceCount), false);
-  for (std::int32_t slot = 1; slot < state.ChoiceCount; ++slot) keep[slot] = Contains(picks, state.ChoiceList[slot]);
+  for (std::int32_t slot = 1; slot < state.ChoiceCount; ++slot)
+    keep[slot] = Contains(picks, state.ChoiceList[slot]);
   std::int32_t free = state.ChoiceCount - 1;
   for (std::int32_t pick : picks) {
     const auto offered = state.ChoiceList.begin() + 1;
-    if (std::find(offered, offered + state.ChoiceCount - 1, pick) != offered + state.ChoiceCount - 1) continue;
+    if (std::find(offered, offered + state.ChoiceCount - 1, pick) != offered + state.ChoiceCount - 1)
+      continue;
     while (free >= 1 && keep[free]) --free;
     if (free < 1) return;
     state.ChoiceList[free] = pick;
@@ -143,7 +154,8 @@ void OfferEarlierPicks(SharedState& state) {
 }
 
 void LogQuestionShown(SharedState& state) {
-  if (state.Review.last) state.Review.last->questions.push_back({state.ChoiceList[0], state.AskMode, false, false, {}});
+  if (state.Review.last)
+    state.Review.last->questions.push_back({state.ChoiceList[0], state.AskMode, false, false, {}});
 }
 
 void LogCheck(SharedState& state, std::int32_t pickedRecord) {
@@ -152,7 +164,8 @@ void LogCheck(SharedState& state, std::int32_t pickedRecord) {
   const bool right = state.SelectedChoice == state.CorrectChoice;
   if (!question.checked) question.rightAtFirstCheck = right;
   question.checked = true;
-  if (!right && pickedRecord >= 1 && pickedRecord != question.record && !Contains(question.wrongPicks, pickedRecord)) {
+  if (!right && pickedRecord >= 1 && pickedRecord != question.record &&
+      !Contains(question.wrongPicks, pickedRecord)) {
     question.wrongPicks.push_back(pickedRecord);
   }
 }

@@ -23,8 +23,8 @@ struct AskedQuestion {
 };
 
 struct TestLog {
-  std::string title;         // the title box's text when the test started
-  std::string termFileName;  // the term file the test ran on
+  std::string title;                     // the title box's text when the test started
+  std::string termFileName;              // the term file the test ran on
   std::vector<AskedQuestion> questions;  // in asking order
   // A retest offers these wrong picks of the test before among the choices of
   // their question, by record.
@@ -32,7 +32,7 @@ struct TestLog {
 };
 
 struct TestReview {
-  std::optional<TestLog> last;  // nothing before the first test
+  std::optional<TestLog> last;        // nothing before the first test
   std::vector<AskedQuestion> retest;  // the misses a starting retest asks
   // The question count set before a retest, given back to the next normal
   // test unless it was changed meanwhile.

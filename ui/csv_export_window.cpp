@@ -26,12 +26,28 @@ const FormDesign kForm{"frmCsvKakidasi", "CSV書き出し", 1455, 3870, 5295, 25
 
 const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "書き出すタイトル", 360, 360, 2775, 375},
-    ControlDesign{.kind = ControlKind::PickList, .name = "LstTitol", .left = 360, .top = 840,
-                  .width = 4575, .height = 405},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdKakidasi", .caption = "書き出し", .left = 360,
-                  .top = 1680, .width = 1455, .height = 495, .systemColours = true},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 3480,
-                  .top = 1680, .width = 1455, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::PickList,
+                  .name = "LstTitol",
+                  .left = 360,
+                  .top = 840,
+                  .width = 4575,
+                  .height = 405},
+    ControlDesign{.kind = ControlKind::Button,
+                  .name = "cmdKakidasi",
+                  .caption = "書き出し",
+                  .left = 360,
+                  .top = 1680,
+                  .width = 1455,
+                  .height = 495,
+                  .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button,
+                  .name = "cmdModoru",
+                  .caption = "戻る",
+                  .left = 3480,
+                  .top = 1680,
+                  .width = 1455,
+                  .height = 495,
+                  .systemColours = true},
 };
 
 // Where to save: Qt's own save dialog, in Japanese, suggesting the file; it
@@ -42,7 +58,8 @@ QString AskWhereToSave(QWidget& parent, const QString& suggested) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QString::fromUtf8("CSV ファイル (*.csv)"), QString::fromUtf8("すべてのファイル (*)")});
+  dialog.setNameFilters(
+      {QString::fromUtf8("CSV ファイル (*.csv)"), QString::fromUtf8("すべてのファイル (*)")});
   dialog.setDefaultSuffix(QStringLiteral("csv"));
   dialog.setLabelText(QFileDialog::LookIn, QString::fromUtf8("保存する場所:"));
   dialog.setLabelText(QFileDialog::FileName, QString::fromUtf8("ファイル名:"));

@@ -28,21 +28,40 @@ const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "タイトル名", 240, 240, 1455, 375},
     ControlDesign{ControlKind::Label, "lblTitol", "", 1800, 240, 6960, 375},
     ControlDesign{ControlKind::Label, "lblKekka", "", 240, 720, 8520, 375},
-    ControlDesign{.kind = ControlKind::EntryList, .name = "LstMachigai", .left = 240, .top = 1200,
-                  .width = 8520, .height = 4920, .accessibleName = "間違えた問題"},
+    ControlDesign{.kind = ControlKind::EntryList,
+                  .name = "LstMachigai",
+                  .left = 240,
+                  .top = 1200,
+                  .width = 8520,
+                  .height = 4920,
+                  .accessibleName = "間違えた問題"},
     ControlDesign{ControlKind::Label, "lblNasi", "", 240, 1200, 8520, 1215},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdMissTest", .caption = "間違えた問題でテスト",
-                  .left = 240, .top = 6360, .width = 3495, .height = 495, .systemColours = true},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 7305,
-                  .top = 6360, .width = 1455, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button,
+                  .name = "cmdMissTest",
+                  .caption = "間違えた問題でテスト",
+                  .left = 240,
+                  .top = 6360,
+                  .width = 3495,
+                  .height = 495,
+                  .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button,
+                  .name = "cmdModoru",
+                  .caption = "戻る",
+                  .left = 7305,
+                  .top = 6360,
+                  .width = 1455,
+                  .height = 495,
+                  .systemColours = true},
 };
 
-constexpr const char* kNoTest = "まだテストをしていません。設定メニューの「テスト開始」でテストを始めて下さい";
+constexpr const char* kNoTest =
+    "まだテストをしていません。設定メニューの「テスト開始」でテストを始めて下さい";
 constexpr const char* kNoneMissed = "最初のチェックで全問正解でした。間違えた問題はありません";
 
 // "3問目  apple" with the right answer and the wrong choices on lines below.
 QString EntryText(const MissedEntry& entry) {
-  QString text = ToQString(PlainNumber(entry.number) + "問目  " + entry.question + "\n　正解: " + entry.answer);
+  QString text =
+      ToQString(PlainNumber(entry.number) + "問目  " + entry.question + "\n　正解: " + entry.answer);
   if (!entry.checked) return text + QString::fromUtf8("\n　チェックせずに次へ進みました");
   QStringList wrong;
   for (const std::string& choice : entry.wrongChoices) wrong << ToQString(choice);

@@ -71,16 +71,17 @@ TEST(CsvField, QuotesWhatTheImportWouldOtherwiseReadDifferently) {
 
 TEST(ExportCsv, WritesOneLinePerRecordInUtf8WithAMarkAndCrLf) {
   Export fixture;
-  const TitleRecord title = fixture.AddTitle("果物", TermBytes("apple", "りんご") + TermBytes("a,b", "say \"hi\"") +
-                                                       TermBytes(" lead", "") + TermBytes("", "ｶﾀｶﾅ"));
+  const TitleRecord title =
+      fixture.AddTitle("果物", TermBytes("apple", "りんご") + TermBytes("a,b", "say \"hi\"") +
+                                   TermBytes(" lead", "") + TermBytes("", "ｶﾀｶﾅ"));
   ASSERT_TRUE(fixture.Write(title, "./果物.csv"));
-  EXPECT_EQ(fixture.dir.Read("果物.csv"), kMark +
-                                             "apple,りんご\r\n"
-                                             "\"a,b\",\"say \"\"hi\"\"\"\r\n"
-                                             "\" lead\",\r\n"
-                                             ",ｶﾀｶﾅ\r\n");
-  EXPECT_EQ(fixture.screen.messages,
-            (std::vector<Shown>{{"タイトル [果物] の用語 4 件を書き出しました。\n./果物.csv", "メッセージ"}}));
+  EXPECT_EQ(fixture.dir.Read("果物.csv"), kMark + "apple,りんご\r\n"
+                                                  "\"a,b\",\"say \"\"hi\"\"\"\r\n"
+                                                  "\" lead\",\r\n"
+                                                  ",ｶﾀｶﾅ\r\n");
+  EXPECT_EQ(
+      fixture.screen.messages,
+      (std::vector<Shown>{{"タイトル [果物] の用語 4 件を書き出しました。\n./果物.csv", "メッセージ"}}));
   // Nothing is left beside it: the catalogue, the term file and the export.
   EXPECT_EQ(std::distance(fs::directory_iterator(fixture.dir.path()), fs::directory_iterator()), 3);
 }
@@ -108,22 +109,23 @@ TEST(ExportCsv, ImportsBackIntoTheSameTermFileForTheSamples) {
   ASSERT_FALSE(sources.empty());
   samples::WriteSampleTitles(sources);
   std::vector<TitleRecord> titles;
-  for (std::int32_t n = 1; n <= static_cast<std::int32_t>(sources.size()); ++n) titles.push_back(ReadTitle(n));
+  for (std::int32_t n = 1; n <= static_cast<std::int32_t>(sources.size()); ++n)
+    titles.push_back(ReadTitle(n));
   ExpectRoundTrip(fixture, titles);
 }
 
 TEST(ExportCsv, ImportsBackIntoTheSameTermFileForFieldsThatNeedQuotesOrFillTheirWidth) {
   Export fixture;
   const std::vector<TitleRecord> titles{
-      fixture.AddTitle("区切りと引用符",
-                       TermBytes("a,b,c", "\"quoted\"") + TermBytes("\"", ",") + TermBytes("  two blanks", "end, ") +
-                           TermBytes("line\r\nend", "cr\ronly") + TermBytes("", "") + TermBytes("only a term", "") +
-                           TermBytes("", "only a content")),
-      fixture.AddTitle("半角カナ", TermBytes("ｱｲｳｴｵ", "ｶﾞｷﾞｸﾞ,ｹﾞｺﾞ") + TermBytes(Repeat("ｱ", 50), Repeat("ﾝ", 50)) +
-                                   TermBytes("ｿ", "表")),
+      fixture.AddTitle("区切りと引用符", TermBytes("a,b,c", "\"quoted\"") + TermBytes("\"", ",") +
+                                             TermBytes("  two blanks", "end, ") +
+                                             TermBytes("line\r\nend", "cr\ronly") + TermBytes("", "") +
+                                             TermBytes("only a term", "") + TermBytes("", "only a content")),
+      fixture.AddTitle("半角カナ", TermBytes("ｱｲｳｴｵ", "ｶﾞｷﾞｸﾞ,ｹﾞｺﾞ") +
+                                       TermBytes(Repeat("ｱ", 50), Repeat("ﾝ", 50)) + TermBytes("ｿ", "表")),
       fixture.AddTitle("50バイト", TermBytes(Repeat("漢", 25), Repeat("a", 50)) +
-                                     TermBytes(Repeat("x", 49) + ",", "\"" + Repeat("y", 48) + "\"") +
-                                     TermBytes(Repeat("①", 25), " " + Repeat("髙", 24) + "a")),
+                                       TermBytes(Repeat("x", 49) + ",", "\"" + Repeat("y", 48) + "\"") +
+                                       TermBytes(Repeat("①", 25), " " + Repeat("髙", 24) + "a")),
   };
   ExpectRoundTrip(fixture, titles);
 }
@@ -146,7 +148,8 @@ TEST(ExportCsv, AWriteErrorNamesTheFileAndTheReasonAndLeavesNothing) {
     const char* path;
     const char* message;
   } cases[] = {
-      {"./無い/out.csv", "ファイル ./無い/out.csv に書き込めません。\nファイルまたはフォルダーがありません。"},
+      {"./無い/out.csv",
+       "ファイル ./無い/out.csv に書き込めません。\nファイルまたはフォルダーがありません。"},
       {"./フォルダー", "ファイル ./フォルダー に書き込めません。\nフォルダーです。"},
   };
   for (const auto& row : cases) {
@@ -166,7 +169,8 @@ TEST(ExportableTitles, PutTheTitleInUseFirstAndTheOthersInCatalogueOrder) {
   for (const char* title : {"一", "二", "三"}) fixture.WriteTitle(title, 1);
   const auto titles = [&] {
     std::vector<std::string> shown;
-    for (const TitleRecord& record : ExportableTitles(fixture.state)) shown.push_back(record.number + record.title);
+    for (const TitleRecord& record : ExportableTitles(fixture.state))
+      shown.push_back(record.number + record.title);
     return shown;
   };
   EXPECT_EQ(titles(), (std::vector<std::string>{"01" + Title("一"), "02" + Title("二"), "03" + Title("三")}));

@@ -229,8 +229,7 @@ TEST(TestReview, ARefusedRetestLeavesTheNextTestNormal) {
   quiz.screen.messages.clear();
 
   EXPECT_FALSE(quiz.Run(StartRetest));
-  EXPECT_EQ(quiz.screen.messages,
-            (std::vector<Shown>{{std::string(kRestartMessage), "メッセージ"}}));
+  EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{{std::string(kRestartMessage), "メッセージ"}}));
   quiz.state.RestartRequired = restart_required::kNormal;
   ASSERT_TRUE(quiz.Run(StartTest));
   EXPECT_EQ(quiz.state.QuestionCount, 5);

@@ -182,7 +182,8 @@ class CsvExportWindowTest : public QObject {
     });
     Child<QPushButton>(*window, "cmdKakidasi").click();
     QCOMPARE(MessagesShown(fixture.messenger),
-             QStringList{"メッセージ: ファイル " + path + " に書き込めません。\nファイルまたはフォルダーがありません。"});
+             QStringList{"メッセージ: ファイル " + path +
+                         " に書き込めません。\nファイルまたはフォルダーがありません。"});
   }
 
   void cancellingWritesNothingAndEscapeCloses() {
@@ -206,8 +207,9 @@ class CsvExportWindowTest : public QObject {
     auto main = fixture.OpenMainWindow();
     fixture.messenger.messages.clear();
     QVERIFY(!OpenFromMenu(*main, "mnuCsvKakidasi", "frmCsvKakidasi"));
-    QCOMPARE(MessagesShown(fixture.messenger),
-             QStringList{"メッセージ: 書き出せるタイトルがありません。データメンテでタイトルを作成して下さい"});
+    QCOMPARE(
+        MessagesShown(fixture.messenger),
+        QStringList{"メッセージ: 書き出せるタイトルがありません。データメンテでタイトルを作成して下さい"});
   }
 };
 

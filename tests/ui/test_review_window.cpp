@@ -56,7 +56,9 @@ int WrongButton(const MainWindow& main, int from = 1) {
   return 0;
 }
 
-void Click(QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center()); }
+void Click(QAbstractButton& button) {
+  QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+}
 void Press(const QWidget& window, const char* button) { Click(Child<QPushButton>(window, button)); }
 
 // Picks choice n and checks it, by mouse.
@@ -120,7 +122,8 @@ class ReviewWindowTest : public QObject {
     review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
     QVERIFY(review);
     QCOMPARE(Child<QLabel>(*review, "lblKekka").text(), "出題 5 問、最初のチェックで正解 5 問");
-    QCOMPARE(Child<QLabel>(*review, "lblNasi").text(), "最初のチェックで全問正解でした。間違えた問題はありません");
+    QCOMPARE(Child<QLabel>(*review, "lblNasi").text(),
+             "最初のチェックで全問正解でした。間違えた問題はありません");
     QVERIFY(!Child<QPushButton>(*review, "cmdMissTest").isEnabled());
   }
 
@@ -145,9 +148,9 @@ class ReviewWindowTest : public QObject {
     QVERIFY(BecomesActive(*review));
     QCOMPARE(Child<QLabel>(*review, "lblTitol").text(), "基本英単語");
     QCOMPARE(Child<QLabel>(*review, "lblKekka").text(), "出題 4 問、最初のチェックで正解 1 問");
-    QCOMPARE(Entries(*review), (QStringList{Entry(1, first, picks),
-                                            "3問目  " + third + "\n　正解: " + AnswerTo(third) +
-                                                "\n　チェックせずに次へ進みました"}));
+    QCOMPARE(Entries(*review),
+             (QStringList{Entry(1, first, picks), "3問目  " + third + "\n　正解: " + AnswerTo(third) +
+                                                      "\n　チェックせずに次へ進みました"}));
     QCOMPARE(QApplication::focusWidget(), &Child<QListWidget>(*review, "LstMachigai"));
     QVERIFY(fixture.messenger.messages.empty());
 
