@@ -7,11 +7,13 @@ namespace pokopen {
 namespace {
 
 // The system's reason in Japanese for the failures users meet; the system's
-// own text for the rest. 0 stands for a write the system cut short.
+// own text for the rest.
 std::string ReasonFor(int errorNumber) {
   switch (errorNumber) {
-    case 0:
+    case kWriteCutShort:
       return "途中までしか書き込めませんでした";
+    case kNotAFile:
+      return "通常のファイルではありません (名前付きパイプやデバイスなど)";
     case ENOSPC:
       return "ディスクの空きがありません";
     case EACCES:
@@ -27,6 +29,8 @@ std::string ReasonFor(int errorNumber) {
       return "途中の名前がフォルダーではありません";
     case EIO:
       return "ディスクの読み書きに失敗しました";
+    case EFBIG:
+      return "ファイルが大きすぎます";
     case EDQUOT:
       return "ディスクの使用量の上限を超えました";
     case ENAMETOOLONG:
@@ -37,14 +41,18 @@ std::string ReasonFor(int errorNumber) {
 }
 
 // "ファイル ./tatol.txt に書き込めません。": writing takes に, every other action を.
-std::string Message(const std::string& path, const std::string& action, int errorNumber) {
+std::string Message(const std::string& path, const std::string& action, int errorNumber,
+                    const std::string& outcome) {
   const char* particle = action.starts_with("書き込") ? " に" : " を";
-  return "ファイル " + path + particle + action + "。\n" + ReasonFor(errorNumber) + "。";
+  std::string message = "ファイル " + path + particle + action + "。\n" + ReasonFor(errorNumber) + "。";
+  if (!outcome.empty()) message += "\n" + outcome;
+  return message;
 }
 
 }  // namespace
 
-FileError::FileError(const std::string& path, const std::string& action, int errorNumber)
-    : UserError(Message(path, action, errorNumber)), path_(path), errorNumber_(errorNumber) {}
+FileError::FileError(const std::string& path, const std::string& action, int errorNumber,
+                     const std::string& outcome)
+    : UserError(Message(path, action, errorNumber, outcome)), path_(path), errorNumber_(errorNumber) {}
 
 }  // namespace pokopen

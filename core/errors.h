@@ -13,16 +13,21 @@ class UserError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Reasons of a FileError that are no error number of the system's.
+inline constexpr int kWriteCutShort = 0;  // the system took fewer bytes and gave no reason
+inline constexpr int kNotAFile = -1;      // a named pipe, a socket or a device stands at the name
+
 // A file-system failure other than a missing file: a folder where a file
 // should be, no permission, a full disk, a short write. The message names the
-// file and the system's reason.
+// file and the system's reason, then, when given, what became of the data.
 class FileError : public UserError {
  public:
   // action: what could not be done, in Japanese ("開けません", "読み込めません",
   // "書き込めません"); the message reads "ファイル <path> に書き込めません。" for a
-  // write and "ファイル <path> を<action>。" otherwise, then the reason.
-  // errorNumber 0 stands for a write the system cut short.
-  FileError(const std::string& path, const std::string& action, int errorNumber);
+  // write and "ファイル <path> を<action>。" otherwise, then the reason, then
+  // the outcome as a sentence of its own ("何も書き込まれていません。").
+  FileError(const std::string& path, const std::string& action, int errorNumber,
+            const std::string& outcome = "");
 
   const std::string& path() const { return path_; }
   int errorNumber() const { return errorNumber_; }

@@ -22,37 +22,81 @@ constexpr const char* kCannotWrite = "書き込めません";
 class OpenFile {
  public:
   // Opens for record access; a missing file is created empty (mode 0644),
-  // an existing one is never truncated.
-  OpenFile(const std::string& path, int access) : path_(path) {
-    descriptor_ = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC, 0644);
-    if (descriptor_ < 0) throw FileError(path, kCannotOpen, errno);
+  // an existing one is never truncated. The open never waits: a named pipe
+  // or a socket at the name is refused at once, as is a folder. A device
+  // is let through, since once opened without blocking it answers at once
+  // (a link to /dev/full is a full disk).
+  OpenFile(const std::string& path, int access) {
+    descriptor_ = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    // ENXIO: a named pipe opened for writing that no one reads.
+    if (descriptor_ < 0) throw FileError(path, kCannotOpen, errno == ENXIO ? kNotAFile : errno);
+    struct stat status {};
+    int reason = 0;
+    if (::fstat(descriptor_, &status) != 0) {
+      reason = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+      reason = EISDIR;
+    } else if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) {
+      reason = kNotAFile;
+    }
+    if (reason != 0) {
+      ::close(descriptor_);
+      throw FileError(path, kCannotOpen, reason);
+    }
+    length_ = static_cast<std::uint64_t>(status.st_size);
   }
   ~OpenFile() { ::close(descriptor_); }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
   int descriptor() const { return descriptor_; }
-
-  std::uint64_t Length() const {
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0) throw FileError(path_, kCannotRead, errno);
-    return static_cast<std::uint64_t>(status.st_size);
-  }
+  // The length when the file was opened.
+  std::uint64_t Length() const { return length_; }
 
  private:
-  std::string path_;
   int descriptor_ = -1;
+  std::uint64_t length_ = 0;
 };
 
 off_t RecordOffset(std::size_t recordSize, std::int64_t n) {
   return static_cast<off_t>((n - 1) * static_cast<std::int64_t>(recordSize));
 }
 
+constexpr const char* kNothingWritten = "何も書き込まれていません。";
+constexpr const char* kMaybePartlyWritten = "レコードの一部が書き込まれたかもしれません。";
+constexpr const char* kWrittenNotConfirmed = "書き込みましたが、ディスクに保存されたか確かめられません";
+constexpr const char* kRecordInTheFile =
+    "新しいレコードはファイルに入っていますが、電源が切れると失われるおそれがあります。";
+
+// Writes all of bytes at offset, going on after a short write so that the
+// system names its reason (a full disk, say) for the part it did not take.
+// Gives the count of bytes written and the reason it stopped, if it did.
+struct Written {
+  std::size_t count = 0;
+  int reason = kWriteCutShort;
+};
+Written WriteAll(int descriptor, std::string_view bytes, off_t offset) {
+  Written written;
+  while (written.count < bytes.size()) {
+    const ssize_t got = ::pwrite(descriptor, bytes.data() + written.count, bytes.size() - written.count,
+                                 offset + static_cast<off_t>(written.count));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      written.reason = got < 0 ? errno : kWriteCutShort;
+      return written;
+    }
+    written.count += static_cast<std::size_t>(got);
+  }
+  return written;
+}
+
 // A failed write that extended the file is taken away again, so no
-// half-written record is left behind. A file that cannot be shortened (a
-// device, say) stays as it is: the write error is what the user is told.
-void TakeBackExtension(const OpenFile& file, std::uint64_t lengthBefore) {
-  [[maybe_unused]] const int ignored = ::ftruncate(file.descriptor(), static_cast<off_t>(lengthBefore));
+// half-written record is left behind; true when the file is as it was. A
+// file that cannot be shortened (a device, say) stays as it is.
+bool TakeBack(const OpenFile& file, std::size_t written, off_t offset) {
+  if (written == 0) return true;
+  const auto lengthBefore = static_cast<off_t>(file.Length());
+  return offset >= lengthBefore && ::ftruncate(file.descriptor(), lengthBefore) == 0;
 }
 
 }  // namespace
@@ -83,15 +127,20 @@ void WriteRecord(const std::string& path, std::size_t recordSize, std::int64_t n
   if (n < 1) throw std::invalid_argument("record numbers start at 1");
   if (bytes.size() != recordSize) throw std::invalid_argument("a record must fill its size exactly");
   OpenFile file(path, O_WRONLY);
-  const std::uint64_t lengthBefore = file.Length();
-  const ssize_t written = ::pwrite(file.descriptor(), bytes.data(), bytes.size(), RecordOffset(recordSize, n));
-  int error = written < 0 ? errno : 0;  // 0: the write was cut short
-  if (written == static_cast<ssize_t>(bytes.size())) {
+  const off_t offset = RecordOffset(recordSize, n);
+  const Written written = WriteAll(file.descriptor(), bytes, offset);
+  if (written.count == bytes.size()) {
     if (::fsync(file.descriptor()) == 0) return;
-    error = errno;
+    const int reason = errno;
+    // A new record is taken back and the write failed; a replaced one cannot
+    // be, and stays: the user is told it is there.
+    if (!TakeBack(file, written.count, offset)) {
+      throw FileError(path, kWrittenNotConfirmed, reason, kRecordInTheFile);
+    }
+    throw FileError(path, kCannotWrite, reason, kNothingWritten);
   }
-  TakeBackExtension(file, lengthBefore);
-  throw FileError(path, kCannotWrite, error);
+  const bool asBefore = TakeBack(file, written.count, offset);
+  throw FileError(path, kCannotWrite, written.reason, asBefore ? kNothingWritten : kMaybePartlyWritten);
 }
 
 }  // namespace pokopen::record_file

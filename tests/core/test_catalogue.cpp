@@ -364,7 +364,7 @@ TEST_F(CatalogueFiles, TermFileLinkedToAFullDiskIsAFileErrorNamingIt) {
     WriteTerm(state, 1, {"a", "", "b"});
     FAIL() << "no error";
   } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), "ファイル ./tango01.txt に書き込めません。\nディスクの空きがありません。");
+    EXPECT_EQ(std::string(error.what()), "ファイル ./tango01.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");
   }
 }
 

@@ -125,7 +125,7 @@ TEST_F(RecordFile, FullDiskIsAFileErrorNamingTheFile) {
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_EQ(error.errorNumber(), ENOSPC);
-    EXPECT_EQ(std::string(error.what()), "ファイル ./a.txt に書き込めません。\nディスクの空きがありません。");
+    EXPECT_EQ(std::string(error.what()), "ファイル ./a.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");
   }
 }
 
@@ -151,7 +151,8 @@ class FileSizeLimit {
   void (*previousHandler_)(int) = nullptr;
 };
 
-TEST_F(RecordFile, ShortWriteLeavesNoPartialRecord) {
+// The write goes on after the short one, so the system names its reason.
+TEST_F(RecordFile, ShortWriteLeavesNoPartialRecordAndSaysWhy) {
   dir.Write("a.txt", "aaaa");
   {
     const FileSizeLimit limit(6);
@@ -159,7 +160,9 @@ TEST_F(RecordFile, ShortWriteLeavesNoPartialRecord) {
       WriteRecord("./a.txt", kSize, 2, "bbbb");
       FAIL() << "no error";
     } catch (const FileError& error) {
-      EXPECT_EQ(error.errorNumber(), 0);
+      EXPECT_EQ(error.errorNumber(), EFBIG);
+      EXPECT_EQ(std::string(error.what()),
+                "ファイル ./a.txt に書き込めません。\nファイルが大きすぎます。\n何も書き込まれていません。");
     }
   }
   EXPECT_EQ(dir.Read("a.txt"), "aaaa");
