@@ -51,20 +51,40 @@ void SyncFolderOf(const std::string& path) {
 }
 
 InputFile::InputFile(std::string path) : path_(std::move(path)) {
-  descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor_ < 0) {
     if (errno == ENOENT) throw Refusal("ファイル " + path_ + " が見つかりません。");
     throw FileError(path_, kCannotRead, errno);
   }
   struct stat status {};
-  const bool folder = ::fstat(descriptor_, &status) == 0 && S_ISDIR(status.st_mode);
-  if (folder) {
-    ::close(descriptor_);
-    throw FileError(path_, kCannotRead, EISDIR);
+  int reason = 0;
+  if (::fstat(descriptor_, &status) != 0) {
+    reason = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    reason = EISDIR;
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = kNotAFile;
   }
+  if (reason != 0) {
+    ::close(descriptor_);
+    throw FileError(path_, kCannotRead, reason);
+  }
+  opened_ = {status.st_size, status.st_mtim};
 }
 
 InputFile::~InputFile() { ::close(descriptor_); }
+
+void InputFile::Rewind() {
+  if (::lseek(descriptor_, 0, SEEK_SET) != 0) throw FileError(path_, kCannotRead, errno);
+  setg(nullptr, nullptr, nullptr);
+}
+
+bool InputFile::Unchanged() const {
+  struct stat now {};
+  if (::fstat(descriptor_, &now) != 0) throw FileError(path_, kCannotRead, errno);
+  return now.st_size == opened_.size && now.st_mtim.tv_sec == opened_.modified.tv_sec &&
+         now.st_mtim.tv_nsec == opened_.modified.tv_nsec;
+}
 
 InputFile::int_type InputFile::underflow() {
   ssize_t count;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <ctime>
 #include <functional>
 #include <streambuf>
 #include <string>
@@ -12,9 +13,10 @@
 // FileError naming the file and the system's reason.
 namespace pokopen {
 
-// A file opened for reading, read through a small buffer. A folder or a file
-// that cannot be opened is refused when it is opened; a read error throws
-// from whichever call meets it.
+// A regular file opened for reading, read through a small buffer. The open
+// never waits (a named pipe would wait for a writer): a pipe, a device, a
+// folder or a file that cannot be opened is refused when it is opened; a
+// read error throws from whichever call meets it.
 class InputFile final : public std::streambuf {
  public:
   explicit InputFile(std::string path);
@@ -24,12 +26,24 @@ class InputFile final : public std::streambuf {
 
   const std::string& path() const { return path_; }
 
+  // Back to the first byte, to read the same file again.
+  void Rewind();
+  // True when the file has the size and modification time it had when it
+  // was opened: nobody wrote to it meanwhile.
+  bool Unchanged() const;
+
  protected:
   int_type underflow() override;
 
  private:
+  struct Stamp {
+    off_t size = 0;
+    timespec modified{};
+  };
+
   std::string path_;
   int descriptor_ = -1;
+  Stamp opened_;
   std::array<char, 1 << 16> buffer_{};
 };
 

@@ -167,10 +167,10 @@ void RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const
   if (backup) ::unlink(backup->c_str());
 }
 
-}  // namespace
-
-EncodingFound DetectEncoding(const std::string& path) {
-  InputFile source(path);
+// The reads of a source go through one open file, so that what is checked
+// is what is converted or copied even when an editor saves a new file under
+// its name meanwhile.
+EncodingFound DetectEncoding(InputFile& source) {
   std::string chunk(kChunk, '\0');
   chunk.resize(static_cast<std::size_t>(source.sgetn(chunk.data(), kChunk)));
   if (chunk.starts_with(kUtf16LittleMark) || chunk.starts_with(kUtf16BigMark)) {
@@ -180,7 +180,7 @@ EncodingFound DetectEncoding(const std::string& path) {
   Utf8Check check;
   while (!chunk.empty()) {
     if (HoldsControlCodes(chunk)) {
-      throw Refusal("ファイル " + path + " はテキストファイルではありません。\n" +
+      throw Refusal("ファイル " + source.path() + " はテキストファイルではありません。\n" +
                     std::string(kChooseTextMessage));
     }
     if (!marked) check.Feed(chunk);
@@ -191,8 +191,6 @@ EncodingFound DetectEncoding(const std::string& path) {
   return {check.IsUtf8() ? SourceEncoding::Utf8 : SourceEncoding::Cp932, 0};
 }
 
-namespace {
-
 // What every record of a term file has, whoever wrote it: blanks in the
 // reserved bytes and CR LF at its end. A comma-separated line that happens to
 // end where a record would end has text where the reserved blanks stand.
@@ -200,10 +198,7 @@ bool HasTermRecordShape(std::string_view record) {
   return IsBlank(record.substr(kTermWidth, kReservedWidth)) && record.ends_with("\r\n");
 }
 
-}  // namespace
-
-bool IsFixedFormat(const std::string& path) {
-  InputFile source(path);
+bool IsFixedFormat(InputFile& source) {
   std::string record(kTermRecordSize, '\0');
   bool anyRecord = false;
   for (;;) {
@@ -214,9 +209,10 @@ bool IsFixedFormat(const std::string& path) {
   }
 }
 
-Conversion ConvertCsv(const std::string& path) {
-  const EncodingFound found = DetectEncoding(path);
-  InputFile source(path);
+Conversion ConvertCsv(InputFile& source) {
+  const std::string& path = source.path();
+  const EncodingFound found = DetectEncoding(source);
+  source.Rewind();
   for (std::size_t skipped = 0; skipped < found.markLength; ++skipped) source.sbumpc();
 
   // The scratch file is read back at once to be copied; only that copy must reach the disk.
@@ -242,6 +238,23 @@ Conversion ConvertCsv(const std::string& path) {
   return conversion;
 }
 
+}  // namespace
+
+EncodingFound DetectEncoding(const std::string& path) {
+  InputFile source(path);
+  return DetectEncoding(source);
+}
+
+bool IsFixedFormat(const std::string& path) {
+  InputFile source(path);
+  return IsFixedFormat(source);
+}
+
+Conversion ConvertCsv(const std::string& path) {
+  InputFile source(path);
+  return ConvertCsv(source);
+}
+
 void ImportTermFile(Context& context, std::string_view title, const std::string& path) {
   if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
   if (!IsEndMarker(FindTitle(title))) return;
@@ -252,16 +265,22 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   const std::string termFileName = TermFileNameOf(record).value();
   const std::string termPath = WorkingPath(termFileName);
 
+  InputFile source(path);
+  const bool fixed = IsFixedFormat(source);
+  source.Rewind();
   Conversion conversion;
-  std::string fileToCopy = path;
-  if (!IsFixedFormat(path)) {
-    conversion = ConvertCsv(path);
-    fileToCopy = WorkingPath(kScratchFileName);
-  }
+  if (!fixed) conversion = ConvertCsv(source);
   StagedFile termFile(termPath);
-  {
-    InputFile source(fileToCopy);
+  if (fixed) {
     termFile.CopyFrom(source);
+  } else {
+    InputFile converted(WorkingPath(kScratchFileName));
+    termFile.CopyFrom(converted);
+  }
+  // Written to meanwhile, the source may have given bytes its check never saw.
+  if (!source.Unchanged()) {
+    throw Refusal("ファイル " + path + " は読み込んでいる間に書き換えられたため、登録しませんでした。\n" +
+                  "保存が終わってから、もう一度「登録」して下さい");
   }
   termFile.Seal();
   RegisterAndInstall(termFile, termPath, record);
