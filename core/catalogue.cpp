@@ -1,7 +1,6 @@
 #include "core/catalogue.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/cp932.h"
 #include "core/errors.h"
@@ -174,7 +173,11 @@ std::int32_t CountTerms(const SharedState& state) {
   const std::optional<std::string> path = TermPath(state);
   if (!path) return 0;
   const std::int64_t count = record_file::RecordCount(*path, kTermRecordSize);
-  return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+  if (count > kMaxTermRecords) {
+    throw Refusal("ファイル " + *path + " はレコードが多すぎるため使えません。\nレコードは" +
+                  BlankLedNumber(kMaxTermRecords) + "件までです");
+  }
+  return static_cast<std::int32_t>(count);
 }
 
 TermRead ReadTerm(const SharedState& state, std::int32_t n) {
@@ -193,6 +196,9 @@ int WriteTerm(const SharedState& state, std::int32_t n, const TermRecord& record
   const std::optional<std::string> path = TermPath(state);
   if (!path) throw Refusal("タイトルが選ばれていないため、書き込めません");
   if (n < 1) throw Refusal("レコード番号 " + PlainNumber(n) + " には書き込めません");
+  if (n > kMaxTermRecords) {
+    throw Refusal("レコードは" + BlankLedNumber(kMaxTermRecords) + "件までしか書き込めません");
+  }
   record_file::WriteRecord(*path, kTermRecordSize, n, EncodeTermRecord(record));
   return 0;
 }

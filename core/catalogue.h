@@ -25,6 +25,9 @@ inline constexpr std::size_t kReservedWidth = 10;
 inline constexpr int kTitleListLimit = 100;
 inline constexpr int kTitleLookupLimit = 500;
 inline constexpr int kMaxTitles = 99;
+// The most records a term file may hold: record numbers, and the free
+// position after the last record, are 32-bit values.
+inline constexpr std::int32_t kMaxTermRecords = INT32_MAX - 1;
 
 // One record of the catalogue, as UTF-8 in memory. The title holds the whole
 // 30-byte field as decoded, trailing blanks included.
@@ -91,7 +94,8 @@ void AppendTitle(const TitleRecord& record);
 // when it is missing, leaving an existing one untouched.
 void CreateTermFile(SharedState& state, const TitleRecord& record);
 
-// The number of 112-byte records of the term file in use (created empty when missing).
+// The number of 112-byte records of the term file in use (created empty when
+// missing). Throws Refusal for a file of more than kMaxTermRecords records.
 std::int32_t CountTerms(const SharedState& state);
 
 struct TermRead {
@@ -108,7 +112,8 @@ TermRead ReadTerm(const SharedState& state, std::int32_t n);
 TermRead ReadTerm(const SharedState& state, std::int32_t n, cp932::Decoder& decode);
 
 // Writes the record as record n of the term file in use. Throws Refusal for
-// text CP932 cannot hold (the file is unchanged). Status is always 0.
+// text CP932 cannot hold and for n past kMaxTermRecords (the file is
+// unchanged). Status is always 0.
 int WriteTerm(const SharedState& state, std::int32_t n, const TermRecord& record);
 
 // The bytes of a record as written to disk, CR LF included.

@@ -118,14 +118,24 @@ std::string FieldText(Toolkit& window, std::string_view box, std::string_view fi
 
 // The text boxes become the record being edited, written at the position;
 // then the record count is taken from the file again, so a record written
-// at the free position is counted and the next append goes after it.
+// at the free position is counted and the next append goes after it. Once
+// the record is written, a failed count does not make the write a failure
+// (the user would write the record twice): the user is told, and the count
+// holds at least the record written.
 void WriteTextBoxes(SharedState& state, Toolkit& window, std::int32_t position) {
   TermRecord item = BlankTermRecord();
   item.term = FieldText(window, names::txtEigo, "用語名");
   item.content = FieldText(window, names::txtJapan, "内容");
   state.EditItem = item;
   WriteTerm(state, position, state.EditItem);
-  state.RecordCount = CountTerms(state);
+  try {
+    state.RecordCount = CountTerms(state);
+  } catch (const UserError& error) {
+    state.RecordCount = std::max(state.RecordCount, position);
+    window.ShowMessage("レコードは書き込みましたが、レコード数を数え直せませんでした。\n" +
+                           std::string(error.what()),
+                       kMessageTitle);
+  }
 }
 
 }  // namespace
@@ -170,9 +180,10 @@ void ShowPreviousRecord(Context& window) {
 void ShowNextRecord(Context& window) {
   SharedState& state = window.state;
   FollowSwitch(state, window.screen);
-  const std::int32_t next = state.EditPosition + 1;
+  // In 64 bits: the free position may be the largest 32-bit number.
+  const std::int64_t next = std::int64_t{state.EditPosition} + 1;
   if (next <= state.RecordCount) {
-    ShowRecordAt(state, window.screen, next);
+    ShowRecordAt(state, window.screen, static_cast<std::int32_t>(next));
     return;
   }
   window.screen.Beep();
