@@ -83,9 +83,13 @@ void SwitchTermFile(SharedState& state, std::string fileName) {
 
 void UseTitleInBox(Context& context) {
   const std::string title = context.screen.Caption(controls::LstTitol);
-  const std::optional<std::string> fileName = TermFileNameOf(FindTitle(title));
+  const TitleRecord found = FindTitle(title);
+  const std::optional<std::string> fileName = TermFileNameOf(found);
+  const std::string shown = "タイトル [" + std::string(WithoutTrailingBlanks(title)) + "] ";
+  if (IsEndMarker(found)) throw Refusal(shown + "が見つかりません");
+  // Listed, but under a number that names no term file ("00", "1 ", "ab").
   if (!fileName) {
-    throw Refusal("タイトル [" + std::string(WithoutTrailingBlanks(title)) + "] が見つかりません");
+    throw Refusal(shown + "の番号「" + found.number + "」は 01 から 99 の2桁の数字ではないため、使えません");
   }
   UseTermFile(context.state, *fileName);
 }

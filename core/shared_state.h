@@ -97,7 +97,7 @@ void SwitchTermFile(SharedState& state, std::string fileName);
 // Looks the text of the main window's title box up in the catalogue and makes
 // that title's term file the one in use, with its record count, as
 // SwitchTermFile does. Throws Refusal, changing nothing, when the catalogue
-// does not hold the title.
+// does not hold the title or holds it under a number that names no term file.
 void UseTitleInBox(Context& context);
 
 // " 20択問題": the choice count as the main window's LblTakusu shows it.
