@@ -253,8 +253,13 @@ void FrmFileList::Relist() {
   auto& files = Child<QListWidget>(*this, "CmFileList");
   const QString pattern = Child<QComboBox>(*this, "CmSyruiList").currentText();
   files.clear();
-  files.addItems(QDir(directory_).entryList(NamePatterns(pattern), QDir::Files,
-                                            QDir::Name | QDir::IgnoreCase | QDir::LocaleAware));
+  // Only regular files can be imported. Qt lists a link to a named pipe or a
+  // device (such as /dev/stdin) as a file; a pipe would wait for a writer.
+  const QFileInfoList entries = QDir(directory_).entryInfoList(
+      NamePatterns(pattern), QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isFile()) files.addItem(entry.fileName());
+  }
   // A directory without a matching file offers none: nothing picked
   // elsewhere is handed on from it.
   if (files.count() > 0) files.setCurrentRow(0);

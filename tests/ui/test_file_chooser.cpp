@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <sys/stat.h>
 #include <vector>
 
 #include "core/shared_state.h"
@@ -162,6 +163,25 @@ class FileChooserTest : public QObject {
     QCOMPARE(Text(*opened.importDialog, "lblFileName"), here + "/Notes.TXT");
     QCOMPARE(QString::fromStdString(fixture.state.ChosenFile), here + "/Notes.TXT");
     QTRY_VERIFY(opened.importDialog->findChild<QWidget*>("frmFILELIST") == nullptr);
+  }
+
+  void listsOnlyRegularFilesNotPipesOrDevicesBehindLinks() {
+    UiFixture fixture;
+    const QByteArray here = QFile::encodeName(QDir::currentPath());
+    QCOMPARE(mkfifo(here + "/a-pipe.txt", 0644), 0);
+    QVERIFY(QFile::link(here + "/a-pipe.txt", here + "/b-link-to-pipe.txt"));
+    QVERIFY(QFile::link("/dev/stdin", here + "/c-stdin.txt"));
+    QVERIFY(QFile::link("/dev/null", here + "/d-null.txt"));
+    Touch(fixture.Path("e-words.txt"));
+    QVERIFY(QFile::link(fixture.Path("e-words.txt"), fixture.Path("f-link-to-words.txt")));
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    QWidget& chooser = *opened.chooser;
+
+    QCOMPARE(Entries(Files(chooser)),
+             (QStringList{"e-words.txt", "f-link-to-words.txt", "tatol.txt"}));
+    QCOMPARE(Text(chooser, "DubugTxt"), QDir::currentPath() + "/e-words.txt");
   }
 
   void picksAFileByArrowKeysAndEnter() {
