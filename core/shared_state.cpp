@@ -25,6 +25,12 @@ void StopTestIfSwitched(SharedState& state, std::string_view previous) {
   }
 }
 
+// Control codes as "?", so a number read from a damaged file shows whole.
+std::string Printable(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c >= 0 && (c < ' ' || c == 0x7F); }, '?');
+  return text;
+}
+
 // Makes the named file the term file in use and counts its records. When the
 // count fails, the term file in use stays as it was.
 void UseTermFile(SharedState& state, std::string fileName) {
@@ -89,7 +95,8 @@ void UseTitleInBox(Context& context) {
   if (IsEndMarker(found)) throw Refusal(shown + "が見つかりません");
   // Listed, but under a number that names no term file ("00", "1 ", "ab").
   if (!fileName) {
-    throw Refusal(shown + "の番号「" + found.number + "」は 01 から 99 の2桁の数字ではないため、使えません");
+    throw Refusal(shown + "の番号「" + Printable(found.number) +
+                  "」は 01 から 99 の2桁の数字ではないため、使えません");
   }
   UseTermFile(context.state, *fileName);
 }

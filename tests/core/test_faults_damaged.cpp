@@ -122,7 +122,8 @@ TEST_F(DamagedFiles, ACutOffLastRecordIsNotListedAndTheNextWriteReplacesIt) {
   EXPECT_EQ(fixture.dir.Read("tango01.txt"), TermsOf(6) + TermBytes("owl", "fukurou"));
 }
 
-TEST_F(DamagedFiles, NumbersThatAreNotTwoDigitsNameNoTermFile) {
+// The title is listed: the user is told its number is unusable, not that it is missing.
+TEST_F(DamagedFiles, NumbersThatAreNotTwoDigitsNameNoTermFileAndAreCalledUnusable) {
   using namespace std::string_literals;
   for (const std::string& number : {"1 "s, " 1"s, "AB"s, "00"s, "\x82\xA0"s, "1\0"s}) {
     SCOPED_TRACE(number);
@@ -136,7 +137,11 @@ TEST_F(DamagedFiles, NumbersThatAreNotTwoDigitsNameNoTermFile) {
     EXPECT_EQ(f.state.RecordCount, 0);
     EXPECT_FALSE(f.Run(StartTest));
     EXPECT_FALSE(f.Run(SelectTitle));
-    EXPECT_EQ(f.screen.messages.size(), 2u);
+    ASSERT_EQ(f.screen.messages.size(), 2u);
+    for (const RecordingToolkit::Shown& shown : f.screen.messages) {
+      EXPECT_TRUE(shown.text.starts_with("タイトル [Fruits] の番号「")) << shown.text;
+      EXPECT_TRUE(shown.text.ends_with("」は 01 から 99 の2桁の数字ではないため、使えません")) << shown.text;
+    }
     EXPECT_NE(f.state.TestState, test_state::kRunning);
     EXPECT_EQ(faults::Snapshot(f.dir.path()), before);
   }
