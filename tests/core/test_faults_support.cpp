@@ -21,6 +21,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
       entries[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
     } else if (entry.is_directory()) {
       entries[name] = "<folder>";
+    } else if (!entry.is_regular_file()) {
+      entries[name] = "<pipe or device>";  // reading it could wait forever
     } else {
       std::ifstream in(entry.path(), std::ios::binary);
       entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
