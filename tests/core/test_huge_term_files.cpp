@@ -1,0 +1,84 @@
+// Term files of about two thousand million records, more than 32-bit record
+// positions reach. Sparse files stand for them: they take no room on disk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "core/catalogue.h"
+#include "core/main_controls.h"
+#include "core/numbers.h"
+#include "core/record_maintenance.h"
+#include "core/shared_state.h"
+#include "tests/core/quiz_fixture.h"
+
+namespace pokopen {
+namespace {
+
+constexpr std::int32_t kLargestPosition = std::numeric_limits<std::int32_t>::max();
+// The most records a term file may hold: the free position after them is the largest.
+constexpr std::int32_t kMostRecords = kLargestPosition - 1;
+
+// "Fruits" of three records in use, and "Huge", whose term file tango02.txt is grown by the test.
+class HugeTermFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    fixture.WriteTitle("Fruits", 3);
+    fixture.WriteTitle("Huge", 0);
+    ASSERT_TRUE(fixture.Run(StartUp));
+  }
+
+  void GrowHugeTo(std::int64_t records) {
+    const auto bytes = static_cast<off_t>(records * static_cast<std::int64_t>(kTermRecordSize));
+    ASSERT_EQ(::truncate((fixture.dir.path() / "tango02.txt").c_str(), bytes), 0);
+  }
+
+  void Pick(void (*pick)(Context&)) {
+    fixture.screen.SetCaption(controls::LstTitol, "Huge");
+    fixture.screen.messages.clear();
+    fixture.Run(pick);
+  }
+
+  QuizFixture fixture;
+};
+
+TEST_F(HugeTermFiles, ARecordMoreThanPositionsReachIsRefusedAndNothingSwitched) {
+  GrowHugeTo(std::int64_t{kMostRecords} + 1);
+  for (void (*pick)(Context&) : {SelectTitle, PickMaintenanceTitle}) {
+    Pick(pick);
+    ASSERT_EQ(fixture.screen.messages.size(), 1u);
+    EXPECT_EQ(fixture.screen.messages[0].text,
+              "ファイル ./tango02.txt はレコードが多すぎるため使えません。\nレコードは 2147483646件までです");
+    EXPECT_EQ(fixture.state.TermFileName, "tango01.txt");
+    EXPECT_EQ(fixture.state.RecordCount, 3);
+  }
+}
+
+TEST_F(HugeTermFiles, TheLargestFileIsBrowsedButTakesNoFurtherRecord) {
+  GrowHugeTo(kMostRecords);
+  const std::uint64_t length = std::uint64_t{kMostRecords} * kTermRecordSize;
+  Pick(PickMaintenanceTitle);
+  ASSERT_TRUE(fixture.screen.messages.empty());
+  EXPECT_EQ(fixture.state.RecordCount, kMostRecords);
+  EXPECT_EQ(fixture.state.EditPosition, kLargestPosition);
+  EXPECT_EQ(fixture.screen.Caption(maintenance_controls::txtSansyo), BlankLedNumber(kLargestPosition));
+
+  // At the free position "次データ" beeps and stays.
+  ShowNextRecord(fixture.context);
+  EXPECT_EQ(fixture.screen.beeps, 1);
+  EXPECT_EQ(fixture.state.EditPosition, kLargestPosition);
+
+  fixture.screen.SetCaption(maintenance_controls::txtEigo, "owl");
+  fixture.screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
+  EXPECT_FALSE(fixture.Run([](Context& c) { AppendRecord(c); }));
+  EXPECT_FALSE(fixture.Run([](Context& c) { ReplaceRecord(c); }));
+  ASSERT_EQ(fixture.screen.messages.size(), 2u);
+  EXPECT_EQ(fixture.screen.messages[0].text, "レコードは 2147483646件までしか書き込めません");
+  EXPECT_EQ(fixture.screen.messages[1].text, "レコードは 2147483646件までしか書き込めません");
+  EXPECT_EQ(std::filesystem::file_size(fixture.dir.path() / "tango02.txt"), length);
+  EXPECT_EQ(fixture.state.RecordCount, kMostRecords);
+}
+
+}  // namespace
+}  // namespace pokopen
