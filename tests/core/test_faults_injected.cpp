@@ -1,0 +1,163 @@
+// Faults that strike between the steps of one action: a system call that
+// fails or is interrupted after the ones before it went through. strace
+// injects them into the action run alone (tests/core/probe/fault_probe.cpp),
+// at each call in turn; the user must be told what became of the data.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/catalogue.h"
+#include "core/cp932.h"
+#include "tests/core/quiz_fixture.h"
+
+namespace pokopen {
+namespace {
+
+constexpr int kCallsTried = 10;  // more than any of the actions makes on its file
+
+struct ProbeRun {
+  std::string told;  // the messages, one a line
+  bool done = false;
+};
+
+// Runs the probe's action in the working directory, under strace with the options given.
+ProbeRun Traced(const std::string& straceOptions, const std::string& action) {
+  const std::string command =
+      "strace -qq -o /dev/null " + straceOptions + " " + FAULT_PROBE + " " + action + " 2>&1";
+  ProbeRun run;
+  FILE* output = ::popen(command.c_str(), "r");
+  if (output == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;) run.told.append(buffer, got);
+  ::pclose(output);
+  const std::string doneLine = "done: 1\n";
+  run.done = run.told.ends_with(doneLine);
+  return run;
+}
+
+bool HaveStrace() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
+
+std::string Owl() { return EncodeTermRecord({"owl", std::string(kReservedWidth, ' '), "fukurou"}); }
+
+// The term file of the first title, of six records.
+std::string SixRecords(QuizFixture& fixture) {
+  fixture.WriteTitle("Fruits", 6);
+  return fixture.dir.Read("tango01.txt");
+}
+
+TEST(InjectedFaults, AnAppendedRecordIsReportedWrittenExactlyWhenItIs) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace";
+  int written = 0;
+  int refused = 0;
+  for (int call = 1; call <= kCallsTried; ++call) {
+    SCOPED_TRACE("open " + std::to_string(call) + " of the term file fails");
+    QuizFixture fixture;
+    const std::string before = SixRecords(fixture);
+    const ProbeRun run = Traced("-P ./tango01.txt -e trace=openat -e inject=openat:error=EIO:when=" +
+                                    std::to_string(call),
+                                "append");
+    const std::string after = fixture.dir.Read("tango01.txt");
+    if (after == before + Owl()) {
+      ++written;
+      EXPECT_TRUE(run.done) << "a written record was reported as not written:\n" << run.told;
+    } else {
+      ++refused;
+      EXPECT_EQ(after, before);
+      EXPECT_FALSE(run.done) << run.told;
+      EXPECT_NE(run.told.find("ディスクの読み書きに失敗しました"), std::string::npos) << run.told;
+    }
+  }
+  // Both kinds of outcome were met: the faults struck before and after the write.
+  EXPECT_GT(written, 0);
+  EXPECT_GT(refused, 0);
+}
+
+TEST(InjectedFaults, AFailedFlushSaysWhatBecameOfTheRecord) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace";
+  struct Case {
+    const char* action;
+    bool recordStays;  // an overwrite cannot be taken back; an appended record is
+    const char* told;
+  };
+  for (const Case& c : {Case{"append", false, "何も書き込まれていません。"},
+                        Case{"replace", true, "新しいレコードはファイルに入っていますが"}}) {
+    SCOPED_TRACE(c.action);
+    QuizFixture fixture;
+    const std::string before = SixRecords(fixture);
+    const ProbeRun run = Traced("-P ./tango01.txt -e trace=fsync -e inject=fsync:error=EIO", c.action);
+    const std::string replaced = before.substr(0, 5 * kTermRecordSize) + Owl();
+    EXPECT_EQ(fixture.dir.Read("tango01.txt"), c.recordStays ? replaced : before);
+    EXPECT_FALSE(run.done);
+    EXPECT_NE(run.told.find("ファイル ./tango01.txt "), std::string::npos) << run.told;
+    EXPECT_NE(run.told.find(c.told), std::string::npos) << run.told;
+  }
+}
+
+// The import reads its source more than once (to check it, then to convert
+// it); an editor saving in place between two reads must not slip bytes the
+// check never saw into the term file.
+TEST(InjectedFaults, ASourceRewrittenWhileImportedGivesOneWholeVersionOrNothing) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace";
+  const std::string first = "apple,ringo\r\npear,nashi\r\ngrape,budou\r\n";
+  const std::string saved = "犬,いぬ\r\n";  // UTF-8: read as CP932 it would be mojibake
+  const auto converted = [](std::initializer_list<std::pair<std::string, std::string>> pairs) {
+    std::string bytes;
+    for (const auto& [term, content] : pairs) {
+      bytes += EncodeTermRecord({term, std::string(kReservedWidth, ' '), content});
+    }
+    return bytes;
+  };
+  const std::string firstConverted = converted({{"apple", "ringo"}, {"pear", "nashi"}, {"grape", "budou"}});
+  const std::string savedConverted = converted({{"犬", "いぬ"}});
+
+  int savedWhileImported = 0;
+  for (int call = 1; call <= kCallsTried; ++call) {
+    SCOPED_TRACE("saved after read " + std::to_string(call) + " of the source");
+    QuizFixture fixture;
+    SixRecords(fixture);
+    const std::string catalogue = fixture.dir.Read("tatol.txt");
+    fixture.dir.Write("source.csv", first);
+    fixture.dir.Write("source.next", saved);
+    const ProbeRun run = Traced(
+        "-P ./source.csv -e trace=read -e inject=read:signal=SIGUSR1:when=" + std::to_string(call), "import");
+    if (fixture.dir.Read("source.csv") == saved) ++savedWhileImported;
+    if (!fixture.dir.Exists("tango02.txt")) {
+      EXPECT_EQ(fixture.dir.Read("tatol.txt"), catalogue);
+      EXPECT_NE(run.told.find("読み込んでいる間に書き換えられたため"), std::string::npos) << run.told;
+      continue;
+    }
+    const std::string termFile = fixture.dir.Read("tango02.txt");
+    EXPECT_TRUE(termFile == firstConverted || termFile == savedConverted) << termFile;
+  }
+  EXPECT_GT(savedWhileImported, 0);
+}
+
+// A real full disk: a file system of two pages (tmpfs in a mount namespace of
+// the test's own), one taken by the catalogue, one by a term file of 36
+// records. The 37th record begins in the term file's page and needs a page
+// more: the system takes its first 64 bytes and no more.
+TEST(FullDisk, AShortWriteSaysTheDiskIsFullAndThatNothingWasWritten) {
+  QuizFixture fixture;
+  const std::string before = [&] {
+    fixture.WriteTitle("Fruits", 36);
+    return fixture.dir.Read("tango01.txt");
+  }();
+  ASSERT_EQ(before.size(), 4032u);
+  std::filesystem::create_directory(fixture.dir.path() / "disk");
+  const std::string script =
+      "mount -t tmpfs -o size=8k tmpfs disk || exit 77; cp tatol.txt tango01.txt disk/ && cd disk && " +
+      std::string(FAULT_PROBE) + " append > ../told.txt; cp tango01.txt ../after.txt";
+  const int status = std::system(("unshare -r -m sh -c '" + script + "' 2>/dev/null").c_str());
+  if (!fixture.dir.Exists("told.txt")) GTEST_SKIP() << "no mount namespace for a small file system here";
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(fixture.dir.Read("told.txt"),
+            "ファイル ./tango01.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。\n"
+            "done: 0\n");
+  EXPECT_EQ(fixture.dir.Read("after.txt"), before);
+}
+
+}  // namespace
+}  // namespace pokopen
