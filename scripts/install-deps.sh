@@ -13,11 +13,9 @@ test_packages=(
   desktop-file-utils dpkg-dev appstream
   # the screen reader's test: a virtual screen, a D-Bus session, AT-SPI for Python
   xvfb dbus at-spi2-core python3-gi gir1.2-atspi-2.0
-  # the fault tests: system calls failed or interrupted in a running action
-  strace
   # the fuzz targets: clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
-  # the tests that kill an import or a title creation at each system call
+  # the tests that kill, fail or interrupt an action at each system call
   strace
 )
 
