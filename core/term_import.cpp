@@ -155,7 +155,8 @@ std::optional<std::string> SetAside(const std::string& termPath) {
 // catalogue holds the title, a file the new one replaces is only set aside,
 // and a failure puts it back; once the title is there, a term file that
 // cannot be renamed into place stays staged for the next start to finish.
-void RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const TitleRecord& record) {
+// Gives what to add to the message that the title was registered.
+std::string RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const TitleRecord& record) {
   const std::optional<std::string> backup = SetAside(termPath);
   try {
     AppendTitle(record);
@@ -163,8 +164,10 @@ void RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const
     if (backup) std::rename(backup->c_str(), termPath.c_str());
     throw;
   }
-  CommitOrKeepForNextStart(termFile, &StagedFile::Commit);
-  if (backup) ::unlink(backup->c_str());
+  return RunAfterRegistration([&] {
+    CommitOrKeepForNextStart(termFile, &StagedFile::Commit);
+    if (backup) ::unlink(backup->c_str());
+  });
 }
 
 // The reads of a source go through one open file, so that what is checked
@@ -283,9 +286,9 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
                   "保存が終わってから、もう一度「登録」して下さい");
   }
   termFile.Seal();
-  RegisterAndInstall(termFile, termPath, record);
+  const std::string note = RegisterAndInstall(termFile, termPath, record);
 
-  std::string registered = TitleRegisteredMessage(title);
+  std::string registered = TitleRegisteredMessage(title) + note;
   if (conversion.lastTermAlone) registered += "\n" + std::string(kLastTermAloneNote);
   context.screen.ShowMessage(registered, kMessageTitle);
   SwitchTermFile(context.state, termFileName);

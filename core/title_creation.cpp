@@ -19,6 +19,15 @@ std::string TitleRegisteredMessage(std::string_view title) {
   return "タイトル名 [" + std::string(title) + "] を登録しました";
 }
 
+std::string RunAfterRegistration(const std::function<void()>& steps) {
+  try {
+    steps();
+    return "";
+  } catch (const UserError& error) {
+    return "\nただし用語ファイルを置けなかったため、次に起動したときに置きます。\n" + std::string(error.what());
+  }
+}
+
 void CreateTitle(Context& context, std::string_view typed) {
   if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
   const TitleRecord record = MakeTitleRecord(typed);
@@ -35,8 +44,10 @@ void CreateTitle(Context& context, std::string_view typed) {
   std::error_code ignored;
   if (std::filesystem::exists(termPath, ignored)) record_file::EnsureExists(termPath);
   AppendTitle(record);
-  CommitOrKeepForNextStart(termFile, &StagedFile::CommitUnlessTargetExists);
-  CreateTermFile(context.state, record);
+  const std::string note = RunAfterRegistration([&] {
+    CommitOrKeepForNextStart(termFile, &StagedFile::CommitUnlessTargetExists);
+    CreateTermFile(context.state, record);
+  });
 
   // The entry is the title in the characters the catalogue holds ("〜" is
   // read back as "～"), so picking it finds the title. A title too long for
@@ -46,7 +57,7 @@ void CreateTitle(Context& context, std::string_view typed) {
   const std::string entry = cut ? std::string(WithoutTrailingBlanks(record.title)) : asTyped;
   std::string registered = TitleRegisteredMessage(cut ? std::string_view(entry) : typed);
   if (cut) registered += "\n" + std::string(kTitleCutNote);
-  context.screen.ShowMessage(registered, kMessageTitle);
+  context.screen.ShowMessage(registered + note, kMessageTitle);
   context.screen.AppendListEntry(controls::LstTitol, entry);
   if (context.screen.Caption(controls::LstTitol).empty()) {
     context.screen.SetCaption(controls::LstTitol, entry);

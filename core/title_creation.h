@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ inline constexpr std::string_view kTitleCutNote =
 
 // "タイトル名 [" + title + "] を登録しました"
 std::string TitleRegisteredMessage(std::string_view title);
+
+// Runs the steps that follow the writing of a title to the catalogue. The
+// title is registered by then, so their failure must not read as a failed
+// registration, or the user would register the title a second time. Gives
+// what to add to the message that the title was registered: nothing when
+// the steps went through, else that its term file is made at the next start
+// and why it could not be now.
+std::string RunAfterRegistration(const std::function<void()>& steps);
 
 // Registers the typed title under the next number, creates its empty term
 // file (which becomes the one in use) and adds the title, as the catalogue
