@@ -1,12 +1,15 @@
 // Faults that strike between the steps of one action: a system call that
 // fails or is interrupted after the ones before it went through. strace
-// injects them into the action run alone (tests/core/probe/fault_probe.cpp),
+// injects them into the action run alone (tests/core/probe/crash_probe.cpp),
 // at each call in turn; the user must be told what became of the data.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/catalogue.h"
@@ -19,22 +22,21 @@ namespace {
 constexpr int kCallsTried = 10;  // more than any of the actions makes on its file
 
 struct ProbeRun {
-  std::string told;  // the messages, one a line
+  std::string told;  // "message " and each message, one a line
   bool done = false;
 };
 
-// Runs the probe's action in the working directory, under strace with the options given.
-ProbeRun Traced(const std::string& straceOptions, const std::string& action) {
+// Runs the probe's operation in the working directory, under strace with the options given.
+ProbeRun Traced(const std::string& straceOptions, const std::string& operation) {
   const std::string command =
-      "strace -qq -o /dev/null " + straceOptions + " " + FAULT_PROBE + " " + action + " 2>&1";
+      "strace -qq -o /dev/null " + straceOptions + " " + CRASH_PROBE + " " + operation + " 2>/dev/null";
   ProbeRun run;
   FILE* output = ::popen(command.c_str(), "r");
   if (output == nullptr) return run;
   char buffer[4096];
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;) run.told.append(buffer, got);
-  ::pclose(output);
-  const std::string doneLine = "done: 1\n";
-  run.done = run.told.ends_with(doneLine);
+  const int status = ::pclose(output);
+  run.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
 
@@ -48,32 +50,66 @@ std::string SixRecords(QuizFixture& fixture) {
   return fixture.dir.Read("tango01.txt");
 }
 
-TEST(InjectedFaults, AnAppendedRecordIsReportedWrittenExactlyWhenItIs) {
+// A call that fails in each step of an action in turn: the user is told the
+// action went through exactly when its write did, so a retry never writes twice.
+struct WriteCase {
+  const char* name;
+  const char* operation;  // of the probe
+  const char* file;       // whose calls fail; "" for every call of the kind
+  const char* call;       // the system call that fails, with EIO
+  // Whether the action's write is on disk, given the files before.
+  std::function<bool(const QuizFixture&, const std::string& termFile, const std::string& catalogue)> written;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedCall : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(FailedCall, ReportsTheActionDoneExactlyWhenItsWriteIs) {
   if (!HaveStrace()) GTEST_SKIP() << "no strace";
-  int written = 0;
-  int refused = 0;
+  const WriteCase& c = GetParam();
+  int struck = 0;  // runs the fault struck, as their messages tell
   for (int call = 1; call <= kCallsTried; ++call) {
-    SCOPED_TRACE("open " + std::to_string(call) + " of the term file fails");
+    SCOPED_TRACE(std::string(c.call) + " " + std::to_string(call) + " of " + c.file + " fails");
     QuizFixture fixture;
-    const std::string before = SixRecords(fixture);
-    const ProbeRun run = Traced("-P ./tango01.txt -e trace=openat -e inject=openat:error=EIO:when=" +
-                                    std::to_string(call),
-                                "append");
-    const std::string after = fixture.dir.Read("tango01.txt");
-    if (after == before + Owl()) {
-      ++written;
-      EXPECT_TRUE(run.done) << "a written record was reported as not written:\n" << run.told;
+    const std::string termFile = SixRecords(fixture);
+    const std::string catalogue = fixture.dir.Read("tatol.txt");
+    fixture.dir.Write("source.csv", "oak,kashi\r\n");
+    const std::string only = *c.file == '\0' ? "" : std::string("-P ./") + c.file + " ";
+    const ProbeRun run = Traced(only + "-e trace=" + c.call + " -e inject=" + c.call +
+                                    ":error=EIO:when=" + std::to_string(call),
+                                c.operation);
+    const bool toldOfTheFault = run.told.find("ディスクの読み書きに失敗しました") != std::string::npos;
+    struck += toldOfTheFault ? 1 : 0;
+    if (c.written(fixture, termFile, catalogue)) {
+      EXPECT_TRUE(run.done) << "a write that went through was reported as failed:\n" << run.told;
     } else {
-      ++refused;
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(fixture.dir.Read("tango01.txt"), termFile);
+      EXPECT_EQ(fixture.dir.Read("tatol.txt"), catalogue);
       EXPECT_FALSE(run.done) << run.told;
-      EXPECT_NE(run.told.find("ディスクの読み書きに失敗しました"), std::string::npos) << run.told;
+      EXPECT_TRUE(toldOfTheFault) << run.told;
     }
   }
-  // Both kinds of outcome were met: the faults struck before and after the write.
-  EXPECT_GT(written, 0);
-  EXPECT_GT(refused, 0);
+  EXPECT_GT(struck, 0) << "the fault never struck";
 }
+
+bool OwlAppended(const QuizFixture& f, const std::string& termFile, const std::string&) {
+  return f.dir.Read("tango01.txt") == termFile + Owl();
+}
+
+bool TitleRegistered(const QuizFixture& f, const std::string&, const std::string& catalogue) {
+  return f.dir.Read("tatol.txt").size() == catalogue.size() + kTitleRecordSize;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedCall,
+    testing::Values(WriteCase{"append_opening_the_term_file", "append", "tango01.txt", "openat", OwlAppended},
+                    WriteCase{"create_opening_the_catalogue", "create Trees", "tatol.txt", "openat", TitleRegistered},
+                    WriteCase{"create_opening_the_term_file", "create Trees", "tango02.txt", "openat", TitleRegistered},
+                    WriteCase{"create_linking_the_term_file", "create Trees", "tango02.txt", "link", TitleRegistered},
+                    // strace matches a rename by its first name only, a staged file's random one.
+                    WriteCase{"import_renaming", "import Trees ./source.csv", "", "rename", TitleRegistered}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 TEST(InjectedFaults, AFailedFlushSaysWhatBecameOfTheRecord) {
   if (!HaveStrace()) GTEST_SKIP() << "no strace";
@@ -120,9 +156,9 @@ TEST(InjectedFaults, ASourceRewrittenWhileImportedGivesOneWholeVersionOrNothing)
     SixRecords(fixture);
     const std::string catalogue = fixture.dir.Read("tatol.txt");
     fixture.dir.Write("source.csv", first);
-    fixture.dir.Write("source.next", saved);
+    fixture.dir.Write("source.csv.next", saved);
     const ProbeRun run = Traced(
-        "-P ./source.csv -e trace=read -e inject=read:signal=SIGUSR1:when=" + std::to_string(call), "import");
+        "-P ./source.csv -e trace=read -e inject=read:signal=SIGUSR1:when=" + std::to_string(call), "import Trees ./source.csv");
     if (fixture.dir.Read("source.csv") == saved) ++savedWhileImported;
     if (!fixture.dir.Exists("tango02.txt")) {
       EXPECT_EQ(fixture.dir.Read("tatol.txt"), catalogue);
@@ -149,13 +185,13 @@ TEST(FullDisk, AShortWriteSaysTheDiskIsFullAndThatNothingWasWritten) {
   std::filesystem::create_directory(fixture.dir.path() / "disk");
   const std::string script =
       "mount -t tmpfs -o size=8k tmpfs disk || exit 77; cp tatol.txt tango01.txt disk/ && cd disk && " +
-      std::string(FAULT_PROBE) + " append > ../told.txt; cp tango01.txt ../after.txt";
+      std::string(CRASH_PROBE) + " append > ../told.txt; cp tango01.txt ../after.txt";
   const int status = std::system(("unshare -r -m sh -c '" + script + "' 2>/dev/null").c_str());
   if (!fixture.dir.Exists("told.txt")) GTEST_SKIP() << "no mount namespace for a small file system here";
   ASSERT_EQ(status, 0);
   EXPECT_EQ(fixture.dir.Read("told.txt"),
-            "ファイル ./tango01.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。\n"
-            "done: 0\n");
+            "message ファイル ./tango01.txt に書き込めません。\nディスクの空きがありません。\n"
+            "何も書き込まれていません。\n");
   EXPECT_EQ(fixture.dir.Read("after.txt"), before);
 }
 
