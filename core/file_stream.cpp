@@ -50,6 +50,13 @@ void SyncFolderOf(const std::string& path) {
   ::close(descriptor);
 }
 
+int UnusableReason(int descriptor, Accepted accepted, struct stat& status) {
+  if (::fstat(descriptor, &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  const bool device = accepted == Accepted::RegularFilesAndDevices && S_ISCHR(status.st_mode);
+  return S_ISREG(status.st_mode) || device ? 0 : kNotAFile;
+}
+
 InputFile::InputFile(std::string path) : path_(std::move(path)) {
   descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor_ < 0) {
@@ -57,15 +64,7 @@ InputFile::InputFile(std::string path) : path_(std::move(path)) {
     throw FileError(path_, kCannotRead, errno);
   }
   struct stat status {};
-  int reason = 0;
-  if (::fstat(descriptor_, &status) != 0) {
-    reason = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    reason = EISDIR;
-  } else if (!S_ISREG(status.st_mode)) {
-    reason = kNotAFile;
-  }
-  if (reason != 0) {
+  if (const int reason = UnusableReason(descriptor_, Accepted::RegularFiles, status); reason != 0) {
     ::close(descriptor_);
     throw FileError(path_, kCannotRead, reason);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -12,6 +13,16 @@
 // Streaming access to whole files, for sources of any size. Failures throw
 // FileError naming the file and the system's reason.
 namespace pokopen {
+
+// The kinds of file a name opened without blocking may stand for. Import
+// sources are regular files; data files may also be devices, which answer
+// at once once opened so (a link to /dev/full is a full disk).
+enum class Accepted { RegularFiles, RegularFilesAndDevices };
+
+// Why the file open at descriptor cannot be used, or 0 when it can: the
+// error of fstat, EISDIR for a folder, kNotAFile for a named pipe, a socket
+// or another kind not accepted. status receives what fstat gave.
+int UnusableReason(int descriptor, Accepted accepted, struct stat& status);
 
 // A regular file opened for reading, read through a small buffer. The open
 // never waits (a named pipe would wait for a writer): a pipe, a device, a

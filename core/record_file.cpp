@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/file_stream.h"
 #include "core/numbers.h"
 
 namespace pokopen::record_file {
@@ -23,23 +24,13 @@ class OpenFile {
  public:
   // Opens for record access; a missing file is created empty (mode 0644),
   // an existing one is never truncated. The open never waits: a named pipe
-  // or a socket at the name is refused at once, as is a folder. A device
-  // is let through, since once opened without blocking it answers at once
-  // (a link to /dev/full is a full disk).
+  // or a socket at the name is refused at once, as is a folder.
   OpenFile(const std::string& path, int access) {
     descriptor_ = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     // ENXIO: a named pipe opened for writing that no one reads.
     if (descriptor_ < 0) throw FileError(path, kCannotOpen, errno == ENXIO ? kNotAFile : errno);
     struct stat status {};
-    int reason = 0;
-    if (::fstat(descriptor_, &status) != 0) {
-      reason = errno;
-    } else if (S_ISDIR(status.st_mode)) {
-      reason = EISDIR;
-    } else if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) {
-      reason = kNotAFile;
-    }
-    if (reason != 0) {
+    if (const int reason = UnusableReason(descriptor_, Accepted::RegularFilesAndDevices, status); reason != 0) {
       ::close(descriptor_);
       throw FileError(path, kCannotOpen, reason);
     }
