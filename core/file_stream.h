@@ -15,8 +15,8 @@
 namespace pokopen {
 
 // The kinds of file a name opened without blocking may stand for. Import
-// sources are regular files; data files may also be devices, which answer
-// at once once opened so (a link to /dev/full is a full disk).
+// sources are regular files; data files may also be devices, which never
+// wait once opened so (a link to /dev/full is a full disk).
 enum class Accepted { RegularFiles, RegularFilesAndDevices };
 
 // Why the file open at descriptor cannot be used, or 0 when it can: the
