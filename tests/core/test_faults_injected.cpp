@@ -28,8 +28,9 @@ struct ProbeRun {
 
 // Runs the probe's operation in the working directory, under strace with the options given.
 ProbeRun Traced(const std::string& straceOptions, const std::string& operation) {
-  const std::string command =
-      "strace -qq -o /dev/null " + straceOptions + " " + CRASH_PROBE + " " + operation + " 2>/dev/null";
+  // LeakSanitizer cannot run under a tracer.
+  const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq -o /dev/null " +
+                              straceOptions + " " + CRASH_PROBE + " " + operation + " 2>/dev/null";
   ProbeRun run;
   FILE* output = ::popen(command.c_str(), "r");
   if (output == nullptr) return run;
