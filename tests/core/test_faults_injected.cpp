@@ -26,10 +26,11 @@ struct ProbeRun {
   bool done = false;
 };
 
-// Runs the probe's operation in the working directory, under strace with the options given.
+// Runs the probe's operation in the working directory, under strace with the
+// options given; the trace goes to strace.log there.
 ProbeRun Traced(const std::string& straceOptions, const std::string& operation) {
   // LeakSanitizer cannot run under a tracer.
-  const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq -o /dev/null " +
+  const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq -o strace.log " +
                               straceOptions + " " + CRASH_PROBE + " " + operation + " 2>/dev/null";
   ProbeRun run;
   FILE* output = ::popen(command.c_str(), "r");
@@ -170,6 +171,28 @@ TEST(InjectedFaults, ASourceRewrittenWhileImportedGivesOneWholeVersionOrNothing)
     EXPECT_TRUE(termFile == firstConverted || termFile == savedConverted) << termFile;
   }
   EXPECT_GT(savedWhileImported, 0);
+}
+
+// A read of the source that the system breaks off (EINTR) is tried again,
+// and the read that then succeeds is kept: errno still says EINTR after it,
+// and a loop that tested errno alone would read again and lose its bytes.
+TEST(InjectedFaults, AnInterruptedReadOfASourceIsTriedAgainAndItsBytesKept) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace";
+  int interrupted = 0;
+  for (int call = 1; call <= kCallsTried; ++call) {
+    SCOPED_TRACE("read " + std::to_string(call) + " of the source is interrupted");
+    QuizFixture fixture;
+    SixRecords(fixture);
+    fixture.dir.Write("source.csv", "dog,犬\r\ncat,猫\r\n");
+    const ProbeRun run = Traced(
+        "-P ./source.csv -e trace=read -e inject=read:error=EINTR:when=" + std::to_string(call),
+        "import Trees ./source.csv");
+    if (fixture.dir.Read("strace.log").find("(INJECTED)") != std::string::npos) ++interrupted;
+    EXPECT_TRUE(run.done) << run.told;
+    EXPECT_EQ(fixture.dir.Read("tango02.txt"), EncodeTermRecord({"dog", std::string(kReservedWidth, ' '), "犬"}) +
+                                                   EncodeTermRecord({"cat", std::string(kReservedWidth, ' '), "猫"}));
+  }
+  EXPECT_GT(interrupted, 0);
 }
 
 // A real full disk: a file system of two pages (tmpfs in a mount namespace of
