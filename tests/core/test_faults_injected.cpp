@@ -13,7 +13,6 @@
 #include <string>
 
 #include "core/catalogue.h"
-#include "core/cp932.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {
