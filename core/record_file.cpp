@@ -30,7 +30,8 @@ class OpenFile {
     // ENXIO: a named pipe opened for writing that no one reads.
     if (descriptor_ < 0) throw FileError(path, kCannotOpen, errno == ENXIO ? kNotAFile : errno);
     struct stat status {};
-    if (const int reason = UnusableReason(descriptor_, Accepted::RegularFilesAndDevices, status); reason != 0) {
+    if (const int reason = UnusableReason(descriptor_, Accepted::RegularFilesAndDevices, status);
+        reason != 0) {
       ::close(descriptor_);
       throw FileError(path, kCannotOpen, reason);
     }

@@ -132,9 +132,9 @@ void WriteTextBoxes(SharedState& state, Toolkit& window, std::int32_t position) 
     state.RecordCount = CountTerms(state);
   } catch (const UserError& error) {
     state.RecordCount = std::max(state.RecordCount, position);
-    window.ShowMessage("レコードは書き込みましたが、レコード数を数え直せませんでした。\n" +
-                           std::string(error.what()),
-                       kMessageTitle);
+    window.ShowMessage(
+        "レコードは書き込みましたが、レコード数を数え直せませんでした。\n" + std::string(error.what()),
+        kMessageTitle);
   }
 }
 

@@ -27,7 +27,8 @@ void StopTestIfSwitched(SharedState& state, std::string_view previous) {
 
 // Control codes as "?", so a number read from a damaged file shows whole.
 std::string Printable(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c >= 0 && (c < ' ' || c == 0x7F); }, '?');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c >= 0 && (c < ' ' || c == 0x7F); }, '?');
   return text;
 }
 

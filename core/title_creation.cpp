@@ -24,7 +24,8 @@ std::string RunAfterRegistration(const std::function<void()>& steps) {
     steps();
     return "";
   } catch (const UserError& error) {
-    return "\nただし用語ファイルを置けなかったため、次に起動したときに置きます。\n" + std::string(error.what());
+    return "\nただし用語ファイルを置けなかったため、次に起動したときに置きます。\n" +
+           std::string(error.what());
   }
 }
 

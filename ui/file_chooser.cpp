@@ -255,8 +255,9 @@ void FrmFileList::Relist() {
   files.clear();
   // Only regular files can be imported. Qt lists a link to a named pipe or a
   // device (such as /dev/stdin) as a file; a pipe would wait for a writer.
-  const QFileInfoList entries = QDir(directory_).entryInfoList(
-      NamePatterns(pattern), QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  const QFileInfoList entries = QDir(directory_)
+                                    .entryInfoList(NamePatterns(pattern), QDir::Files,
+                                                   QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
   for (const QFileInfo& entry : entries) {
     if (entry.isFile()) files.addItem(entry.fileName());
   }

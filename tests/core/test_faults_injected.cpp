@@ -35,7 +35,8 @@ ProbeRun Traced(const std::string& straceOptions, const std::string& operation) 
   FILE* output = ::popen(command.c_str(), "r");
   if (output == nullptr) return run;
   char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;) run.told.append(buffer, got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;)
+    run.told.append(buffer, got);
   const int status = ::pclose(output);
   run.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
@@ -77,9 +78,9 @@ TEST_P(FailedCall, ReportsTheActionDoneExactlyWhenItsWriteIs) {
     const std::string catalogue = fixture.dir.Read("tatol.txt");
     fixture.dir.Write("source.csv", "oak,kashi\r\n");
     const std::string only = *c.file == '\0' ? "" : std::string("-P ./") + c.file + " ";
-    const ProbeRun run = Traced(only + "-e trace=" + c.call + " -e inject=" + c.call +
-                                    ":error=EIO:when=" + std::to_string(call),
-                                c.operation);
+    const ProbeRun run = Traced(
+        only + "-e trace=" + c.call + " -e inject=" + c.call + ":error=EIO:when=" + std::to_string(call),
+        c.operation);
     const bool toldOfTheFault = run.told.find("ディスクの読み書きに失敗しました") != std::string::npos;
     struck += toldOfTheFault ? 1 : 0;
     if (c.written(fixture, termFile, catalogue)) {
@@ -104,12 +105,13 @@ bool TitleRegistered(const QuizFixture& f, const std::string&, const std::string
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedCall,
-    testing::Values(WriteCase{"append_opening_the_term_file", "append", "tango01.txt", "openat", OwlAppended},
-                    WriteCase{"create_opening_the_catalogue", "create Trees", "tatol.txt", "openat", TitleRegistered},
-                    WriteCase{"create_opening_the_term_file", "create Trees", "tango02.txt", "openat", TitleRegistered},
-                    WriteCase{"create_linking_the_term_file", "create Trees", "tango02.txt", "link", TitleRegistered},
-                    // strace matches a rename by its first name only, a staged file's random one.
-                    WriteCase{"import_renaming", "import Trees ./source.csv", "", "rename", TitleRegistered}),
+    testing::Values(
+        WriteCase{"append_opening_the_term_file", "append", "tango01.txt", "openat", OwlAppended},
+        WriteCase{"create_opening_the_catalogue", "create Trees", "tatol.txt", "openat", TitleRegistered},
+        WriteCase{"create_opening_the_term_file", "create Trees", "tango02.txt", "openat", TitleRegistered},
+        WriteCase{"create_linking_the_term_file", "create Trees", "tango02.txt", "link", TitleRegistered},
+        // strace matches a rename by its first name only, a staged file's random one.
+        WriteCase{"import_renaming", "import Trees ./source.csv", "", "rename", TitleRegistered}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 TEST(InjectedFaults, AFailedFlushSaysWhatBecameOfTheRecord) {
@@ -158,8 +160,9 @@ TEST(InjectedFaults, ASourceRewrittenWhileImportedGivesOneWholeVersionOrNothing)
     const std::string catalogue = fixture.dir.Read("tatol.txt");
     fixture.dir.Write("source.csv", first);
     fixture.dir.Write("source.csv.next", saved);
-    const ProbeRun run = Traced(
-        "-P ./source.csv -e trace=read -e inject=read:signal=SIGUSR1:when=" + std::to_string(call), "import Trees ./source.csv");
+    const ProbeRun run =
+        Traced("-P ./source.csv -e trace=read -e inject=read:signal=SIGUSR1:when=" + std::to_string(call),
+               "import Trees ./source.csv");
     if (fixture.dir.Read("source.csv") == saved) ++savedWhileImported;
     if (!fixture.dir.Exists("tango02.txt")) {
       EXPECT_EQ(fixture.dir.Read("tatol.txt"), catalogue);
@@ -183,13 +186,14 @@ TEST(InjectedFaults, AnInterruptedReadOfASourceIsTriedAgainAndItsBytesKept) {
     QuizFixture fixture;
     SixRecords(fixture);
     fixture.dir.Write("source.csv", "dog,犬\r\ncat,猫\r\n");
-    const ProbeRun run = Traced(
-        "-P ./source.csv -e trace=read -e inject=read:error=EINTR:when=" + std::to_string(call),
-        "import Trees ./source.csv");
+    const ProbeRun run =
+        Traced("-P ./source.csv -e trace=read -e inject=read:error=EINTR:when=" + std::to_string(call),
+               "import Trees ./source.csv");
     if (fixture.dir.Read("strace.log").find("(INJECTED)") != std::string::npos) ++interrupted;
     EXPECT_TRUE(run.done) << run.told;
-    EXPECT_EQ(fixture.dir.Read("tango02.txt"), EncodeTermRecord({"dog", std::string(kReservedWidth, ' '), "犬"}) +
-                                                   EncodeTermRecord({"cat", std::string(kReservedWidth, ' '), "猫"}));
+    EXPECT_EQ(fixture.dir.Read("tango02.txt"),
+              EncodeTermRecord({"dog", std::string(kReservedWidth, ' '), "犬"}) +
+                  EncodeTermRecord({"cat", std::string(kReservedWidth, ' '), "猫"}));
   }
   EXPECT_GT(interrupted, 0);
 }

@@ -125,7 +125,9 @@ TEST_F(RecordFile, FullDiskIsAFileErrorNamingTheFile) {
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_EQ(error.errorNumber(), ENOSPC);
-    EXPECT_EQ(std::string(error.what()), "ファイル ./a.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");
+    EXPECT_EQ(
+        std::string(error.what()),
+        "ファイル ./a.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");
   }
 }
 

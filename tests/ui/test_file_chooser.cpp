@@ -179,8 +179,7 @@ class FileChooserTest : public QObject {
     QVERIFY(opened.chooser);
     QWidget& chooser = *opened.chooser;
 
-    QCOMPARE(Entries(Files(chooser)),
-             (QStringList{"e-words.txt", "f-link-to-words.txt", "tatol.txt"}));
+    QCOMPARE(Entries(Files(chooser)), (QStringList{"e-words.txt", "f-link-to-words.txt", "tatol.txt"}));
     QCOMPARE(Text(chooser, "DubugTxt"), QDir::currentPath() + "/e-words.txt");
   }
 

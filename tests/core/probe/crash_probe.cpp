@@ -71,16 +71,19 @@ int main(int argc, char* argv[]) {
     }
   } else if ((operation == "append" || operation == "replace") && argc == 2) {
     bool written = false;
-    done = Guarded(screen, [&] {
-      StartUp(context);
-      if (!OpenFirstTitle(context)) return;
-      if (operation == "replace") ShowPreviousRecord(context);
-      screen.SetCaption(maintenance_controls::txtEigo, "owl");
-      screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
-      written = operation == "append" ? AppendRecord(context) : ReplaceRecord(context);
-    }) && written;
+    done = Guarded(screen,
+                   [&] {
+                     StartUp(context);
+                     if (!OpenFirstTitle(context)) return;
+                     if (operation == "replace") ShowPreviousRecord(context);
+                     screen.SetCaption(maintenance_controls::txtEigo, "owl");
+                     screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
+                     written = operation == "append" ? AppendRecord(context) : ReplaceRecord(context);
+                   }) &&
+           written;
   } else {
-    std::fprintf(stderr, "usage: crash_probe create TITLE | import TITLE SOURCE | start | append | replace\n");
+    std::fprintf(stderr,
+                 "usage: crash_probe create TITLE | import TITLE SOURCE | start | append | replace\n");
     return 2;
   }
   for (const auto& shown : screen.messages) std::printf("message %s\n", shown.text.c_str());
