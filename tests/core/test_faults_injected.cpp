@@ -110,8 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"create_opening_the_catalogue", "create Trees", "tatol.txt", "openat", TitleRegistered},
         WriteCase{"create_opening_the_term_file", "create Trees", "tango02.txt", "openat", TitleRegistered},
         WriteCase{"create_linking_the_term_file", "create Trees", "tango02.txt", "link", TitleRegistered},
-        // Every write of an import: the scratch file, then the staged term file.
-        WriteCase{"import_writing", "import Trees ./source.csv", "", "write", TitleRegistered},
         // strace matches a rename by its first name only, a staged file's random one.
         WriteCase{"import_renaming", "import Trees ./source.csv", "", "rename", TitleRegistered}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });

@@ -129,12 +129,14 @@ bool Succeeded(const Outcome& outcome) { return WIFEXITED(outcome.status) && WEX
 struct KillPoint {
   std::string call;
   int ordinal;  // the how-many-th call of that name since the process began
+  bool onFolderFile = false;  // made on a file of the working folder (traced with -y)
 };
 
 // Every system call the operation makes, from a trace of a whole run: the
 // calls after the probe's marking getppid, each with its ordinal among the
 // calls of its name, which is how the tracer counts when it injects.
-std::vector<KillPoint> CallsOf(const fs::path& trace) {
+std::vector<KillPoint> CallsOf(const fs::path& trace, const fs::path& folder) {
+  const std::string inFolder = "<" + fs::canonical(folder).string() + "/";
   std::ifstream in(trace);
   std::map<std::string, int> seen;
   std::vector<KillPoint> points;
@@ -147,7 +149,7 @@ std::vector<KillPoint> CallsOf(const fs::path& trace) {
     }
     const std::string call = line.substr(start, line.find('(', start) - start);
     const int ordinal = ++seen[call];
-    if (begun) points.push_back({call, ordinal});
+    if (begun) points.push_back({call, ordinal, line.find(inFolder) != std::string::npos});
     if (call == "getppid") begun = true;
   }
   return points;
@@ -188,7 +190,7 @@ class KilledAtEveryCall : public testing::TestWithParam<CrashCase> {
     return command;
   }
   std::vector<std::string> Traced(const std::vector<std::string>& options) const {
-    std::vector<std::string> command{"strace", "-f", "-qq"};
+    std::vector<std::string> command{"strace", "-f", "-qq", "-y"};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("--");
     for (const std::string& word : Probe(GetParam().operation)) command.push_back(word);
@@ -208,7 +210,7 @@ TEST_P(KilledAtEveryCall, LeavesTheOldOrTheNewStateAfterTheNextStart) {
     ASSERT_TRUE(Succeeded(RunIn(dir.path(), Traced({"-o", trace.string()}))));
     ASSERT_TRUE(Succeeded(RunIn(dir.path(), Probe({"start"}))));
     newState = State(dir.path());
-    points = CallsOf(trace);
+    points = CallsOf(trace, dir.path());
     fs::remove(trace);
   }
   ASSERT_NE(newState, oldState);
@@ -239,6 +241,43 @@ TEST_P(KilledAtEveryCall, LeavesTheOldOrTheNewStateAfterTheNextStart) {
     EXPECT_NE(start.output.find("message ファイル ./" + name), std::string::npos) << start.output;
     state.erase(name);
     EXPECT_EQ(state, newState);
+  }
+}
+
+// A full disk at each write the action makes to a file of the folder (not
+// the sanitizer's own writes to pipes, nor the probe's report): the user is
+// told, and the next start finds the files as they were.
+TEST_P(KilledAtEveryCall, AFullDiskAtAnyWriteIsToldAndChangesNothing) {
+  const bool hand = GetParam().handPlacedTermFile;
+  Files oldState;
+  std::vector<KillPoint> writes;
+  {
+    WorkDir dir;
+    PrepareFolder(dir.path(), hand);
+    oldState = State(dir.path());
+    const fs::path trace = dir.path().string() + ".trace";
+    ASSERT_TRUE(Succeeded(RunIn(dir.path(), Traced({"-o", trace.string()}))));
+    for (const KillPoint& point : CallsOf(trace, dir.path())) {
+      if (point.onFolderFile && (point.call == "write" || point.call == "pwrite64")) writes.push_back(point);
+    }
+    fs::remove(trace);
+  }
+  // The catalogue's write at least, and for an import the term file's before it.
+  ASSERT_FALSE(writes.empty());
+
+  for (const KillPoint& point : writes) {
+    SCOPED_TRACE("full disk at " + point.call + " number " + std::to_string(point.ordinal));
+    WorkDir dir;
+    PrepareFolder(dir.path(), hand);
+    const std::string inject = point.call + ":error=ENOSPC:when=" + std::to_string(point.ordinal);
+    const Outcome run =
+        RunIn(dir.path(), Traced({"-o", "/dev/null", "-e", "trace=" + point.call, "-e", "inject=" + inject}));
+    EXPECT_FALSE(Succeeded(run)) << run.output;
+    EXPECT_NE(run.output.find("ディスクの空きがありません"), std::string::npos) << run.output;
+
+    const Outcome start = RunIn(dir.path(), Probe({"start"}));
+    EXPECT_TRUE(Succeeded(start)) << start.output;
+    EXPECT_EQ(State(dir.path()), oldState);
   }
 }
 
