@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "bench/silent_toolkit.h"
+#include "bench/silent_screen.h"
 #include "core/catalogue.h"
 #include "core/context.h"
 #include "core/random_lists.h"
@@ -30,7 +30,7 @@ constexpr int kChoices = 20;
 // A test on the 100,000-record term file with its first question drawn.
 struct QuizOnLargeFile {
   SharedState state;
-  SilentToolkit screen;
+  SilentScreen screen;
   RandomSource random = RandomSource::FromClock();
   Context context{state, screen, random};
 

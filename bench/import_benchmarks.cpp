@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/bench_data.h"
-#include "bench/silent_toolkit.h"
+#include "bench/silent_screen.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/random_lists.h"
@@ -23,7 +23,7 @@ void BM_ImportCp932(benchmark::State& run) {
   const std::string& folder = Data().imports;
   EnterFolder(folder);
   SharedState state;
-  SilentToolkit screen;
+  SilentScreen screen;
   RandomSource random = RandomSource::FromClock();
   Context context{state, screen, random};
   for (auto _ : run) {

@@ -3,7 +3,7 @@
 // Usage: bench_import_once SOURCE  (run in the working directory)
 #include <cstdio>
 
-#include "bench/silent_toolkit.h"
+#include "bench/silent_screen.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/random_lists.h"
@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   pokopen::SharedState state;
-  pokopen::bench::SilentToolkit screen;
+  pokopen::bench::SilentScreen screen;
   pokopen::RandomSource random = pokopen::RandomSource::FromClock();
   pokopen::Context context{state, screen, random};
   try {

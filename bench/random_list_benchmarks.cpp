@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_data.h"
-#include "bench/silent_toolkit.h"
+#include "bench/silent_screen.h"
 #include "core/context.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
@@ -14,7 +14,7 @@ void BM_MakeRandomList(benchmark::State& run) {
   const auto k = static_cast<std::int32_t>(run.range(0));
   SharedState state;
   state.RecordCount = kQuizRecords;
-  SilentToolkit screen;
+  SilentScreen screen;
   RandomSource random = RandomSource::FromClock();
   Context context{state, screen, random};
   for (auto _ : run) {

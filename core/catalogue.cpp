@@ -7,7 +7,7 @@
 #include "core/numbers.h"
 #include "core/record_file.h"
 #include "core/shared_state.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 namespace {
@@ -82,7 +82,7 @@ TitleRecord ReadTitle(std::int32_t n) {
   return DecodeTitleRecord(read.bytes);
 }
 
-void LoadTitleList(Toolkit& screen, std::string_view listControl) {
+void LoadTitleList(Screen& screen, std::string_view listControl) {
   for (int n = 1; n <= kTitleListLimit; ++n) {
     const TitleRecord record = ReadTitle(n);
     if (IsEndMarker(record)) return;

@@ -8,7 +8,7 @@
 
 namespace pokopen {
 
-class Toolkit;
+class Screen;
 struct SharedState;
 namespace cp932 {
 class Decoder;
@@ -63,7 +63,7 @@ TitleRecord ReadTitle(std::int32_t n);
 
 // Appends the titles of records 1 to 100, up to the first EndMarker, to the
 // list of the named combo box.
-void LoadTitleList(Toolkit& screen, std::string_view listControl);
+void LoadTitleList(Screen& screen, std::string_view listControl);
 
 // 1 when the two titles differ by the title-identity rule (first 20
 // characters after blank-filling to 30), 0 when they are the same title.

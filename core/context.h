@@ -3,14 +3,14 @@
 namespace pokopen {
 
 struct SharedState;
-class Toolkit;
+class Screen;
 class RandomSource;
 
 // What every operation works on: the process's one state record, the main
 // window's controls and the random source.
 struct Context {
   SharedState& state;
-  Toolkit& screen;
+  Screen& screen;
   RandomSource& random;
 };
 

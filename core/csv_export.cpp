@@ -11,7 +11,7 @@
 #include "core/record_file.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 namespace {

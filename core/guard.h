@@ -4,14 +4,14 @@
 
 #include "core/errors.h"
 #include "core/shared_state.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 
 // Runs one user action; a UserError stops it and is shown in a message box.
 // Gives false when the action was stopped.
 template <typename Action>
-bool Guarded(Toolkit& screen, Action&& action) {
+bool Guarded(Screen& screen, Action&& action) {
   try {
     std::forward<Action>(action)();
     return true;

@@ -8,7 +8,7 @@
 #include "core/context.h"
 #include "core/main_controls.h"
 #include "core/shared_state.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 

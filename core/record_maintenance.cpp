@@ -12,7 +12,7 @@
 #include "core/numbers.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 
@@ -20,25 +20,25 @@ namespace names = maintenance_controls;
 
 namespace {
 
-void ShowRecordCount(const SharedState& state, Toolkit& window) {
-  window.SetCaption(names::txtWrite, BlankLedNumber(state.RecordCount));
+void ShowRecordCount(const SharedState& state, Screen& screen) {
+  screen.SetCaption(names::txtWrite, BlankLedNumber(state.RecordCount));
 }
 
 // The counter always shows the position a write of "データ更新" goes to.
-void StandAt(SharedState& state, Toolkit& window, std::int32_t position) {
+void StandAt(SharedState& state, Screen& screen, std::int32_t position) {
   state.EditPosition = position;
-  window.SetCaption(names::txtSansyo, BlankLedNumber(position));
+  screen.SetCaption(names::txtSansyo, BlankLedNumber(position));
 }
 
 // Stands at the free position after the last record, with the counts on show.
-void StandAtFreePosition(SharedState& state, Toolkit& window) {
-  ShowRecordCount(state, window);
-  StandAt(state, window, state.RecordCount + 1);
+void StandAtFreePosition(SharedState& state, Screen& screen) {
+  ShowRecordCount(state, screen);
+  StandAt(state, screen, state.RecordCount + 1);
 }
 
-void ClearTextBoxes(Toolkit& window) {
-  window.SetCaption(names::txtEigo, "");
-  window.SetCaption(names::txtJapan, "");
+void ClearTextBoxes(Screen& screen) {
+  screen.SetCaption(names::txtEigo, "");
+  screen.SetCaption(names::txtJapan, "");
 }
 
 // The title the window shows is that of the term file now in use.
@@ -58,57 +58,57 @@ std::string TitleOfTermFile(std::string_view fileName) {
 // is that of the title on show, and the counter shows EditPosition. Other
 // windows switch the shared term file (a test start, title creation, a
 // title pick) and a title pick in the main window moves the position.
-bool ShowsWhereWritesGo(const SharedState& state, Toolkit& window) {
+bool ShowsWhereWritesGo(const SharedState& state, Screen& screen) {
   return state.TermFileName == state.EditTermFile &&
-         TextValue(window.Caption(names::txtSansyo)) == state.EditPosition;
+         TextValue(screen.Caption(names::txtSansyo)) == state.EditPosition;
 }
 
 // Shows where a write now goes: the title of the term file in use, its count
 // and the position, kept within its records. What is typed stays.
-void ShowWhereWritesGo(SharedState& state, Toolkit& window) {
+void ShowWhereWritesGo(SharedState& state, Screen& screen) {
   state.RecordCount = CountTerms(state);
   const std::string title = TitleOfTermFile(state.TermFileName);
-  window.SetCaption(names::LstTitol, title);
-  window.SetCaption(names::DataTatol, title);
+  screen.SetCaption(names::LstTitol, title);
+  screen.SetCaption(names::DataTatol, title);
   NoteTitleShown(state);
-  ShowRecordCount(state, window);
-  StandAt(state, window, std::clamp(state.EditPosition, 0, state.RecordCount + 1));
+  ShowRecordCount(state, screen);
+  StandAt(state, screen, std::clamp(state.EditPosition, 0, state.RecordCount + 1));
 }
 
 // Before a step that reads: when another window switched the term file, the
 // window first shows the title it now reads from.
-void FollowSwitch(SharedState& state, Toolkit& window) {
-  if (!ShowsWhereWritesGo(state, window)) ShowWhereWritesGo(state, window);
+void FollowSwitch(SharedState& state, Screen& screen) {
+  if (!ShowsWhereWritesGo(state, screen)) ShowWhereWritesGo(state, screen);
 }
 
 // Before a write: when the window did not show where it would land, nothing
 // is written; the window shows where it now would land, and says so.
-void RefuseUnlessShownWhereWritesGo(SharedState& state, Toolkit& window, bool atPosition) {
-  if (ShowsWhereWritesGo(state, window)) return;
-  ShowWhereWritesGo(state, window);
-  const std::string title(WithoutTrailingBlanks(window.Caption(names::DataTatol)));
+void RefuseUnlessShownWhereWritesGo(SharedState& state, Screen& screen, bool atPosition) {
+  if (ShowsWhereWritesGo(state, screen)) return;
+  ShowWhereWritesGo(state, screen);
+  const std::string title(WithoutTrailingBlanks(screen.Caption(names::DataTatol)));
   const std::string target = atPosition ? " のレコード番号" + BlankLedNumber(state.EditPosition) : "";
   throw Refusal("ほかの画面でタイトルが切り替えられたため、書き込みませんでした。\n"
                 "書き込み先のタイトル [" + title + "]" + target +
                 " を表示しました。ここに書き込むときは、もう一度押して下さい");
 }
 
-void ShowRecordAt(SharedState& state, Toolkit& window, std::int32_t position) {
+void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {
   const TermRecord record = ReadTerm(state, position).record;
   // Without the blanks that fill the fields out, so the caret ends after
   // the text; a write fills them out again.
-  window.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));
-  window.SetCaption(names::txtJapan, WithoutTrailingBlanks(record.content));
+  screen.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));
+  screen.SetCaption(names::txtJapan, WithoutTrailingBlanks(record.content));
   // The title of the file read, which the title box shows unless a title was
   // typed there and not picked.
-  window.SetCaption(names::DataTatol, TitleOfTermFile(state.TermFileName));
-  StandAt(state, window, position);
+  screen.SetCaption(names::DataTatol, TitleOfTermFile(state.TermFileName));
+  StandAt(state, screen, position);
 }
 
 // The text of a box as its field will hold it. Text longer than the field
 // is refused, naming the field, rather than cut where the user cannot see it.
-std::string FieldText(Toolkit& window, std::string_view box, std::string_view field) {
-  const std::string text(WithoutTrailingBlanks(window.Caption(box)));
+std::string FieldText(Screen& screen, std::string_view box, std::string_view field) {
+  const std::string text(WithoutTrailingBlanks(screen.Caption(box)));
   if (cp932::Encode(text).size() > kTermWidth) {
     throw Refusal(std::string(field) + "が長すぎるため、書き込みませんでした。\n" + std::string(field) +
                   "は半角50文字、全角25文字までです");
@@ -122,17 +122,17 @@ std::string FieldText(Toolkit& window, std::string_view box, std::string_view fi
 // the record is written, a failed count does not make the write a failure
 // (the user would write the record twice): the user is told, and the count
 // holds at least the record written.
-void WriteTextBoxes(SharedState& state, Toolkit& window, std::int32_t position) {
+void WriteTextBoxes(SharedState& state, Screen& screen, std::int32_t position) {
   TermRecord item = BlankTermRecord();
-  item.term = FieldText(window, names::txtEigo, "用語名");
-  item.content = FieldText(window, names::txtJapan, "内容");
+  item.term = FieldText(screen, names::txtEigo, "用語名");
+  item.content = FieldText(screen, names::txtJapan, "内容");
   state.EditItem = item;
   WriteTerm(state, position, state.EditItem);
   try {
     state.RecordCount = CountTerms(state);
   } catch (const UserError& error) {
     state.RecordCount = std::max(state.RecordCount, position);
-    window.ShowMessage(
+    screen.ShowMessage(
         "レコードは書き込みましたが、レコード数を数え直せませんでした。\n" + std::string(error.what()),
         kMessageTitle);
   }
@@ -207,7 +207,7 @@ bool ReplaceRecord(Context& window) {
 
 bool AppendRecord(Context& window) {
   SharedState& state = window.state;
-  Toolkit& screen = window.screen;
+  Screen& screen = window.screen;
   if (IsBlank(screen.Caption(names::txtEigo)) || IsBlank(screen.Caption(names::txtJapan))) {
     return false;
   }
@@ -219,8 +219,8 @@ bool AppendRecord(Context& window) {
   return true;
 }
 
-void ShowRecordCountOnMainWindow(const SharedState& state, Toolkit& mainWindow) {
-  mainWindow.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen) {
+  mainScreen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
 }
 
 }  // namespace pokopen

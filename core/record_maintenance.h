@@ -6,7 +6,7 @@ namespace pokopen {
 
 struct Context;
 struct SharedState;
-class Toolkit;
+class Screen;
 
 // The controls of the record maintenance window that its steps fill, by
 // objectName. The steps take a context whose screen is that window, so
@@ -59,6 +59,6 @@ bool ReplaceRecord(Context& window);
 bool AppendRecord(Context& window);
 
 // Closing: the main window's record count shows that of the term file in use.
-void ShowRecordCountOnMainWindow(const SharedState& state, Toolkit& mainWindow);
+void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen);
 
 }  // namespace pokopen

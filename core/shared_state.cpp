@@ -11,7 +11,7 @@
 #include "core/main_controls.h"
 #include "core/numbers.h"
 #include "core/text_checks.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 
@@ -53,7 +53,7 @@ std::int16_t DefaultQuestionCount(std::int32_t recordCount) {
 
 void StartUp(Context& context) {
   SharedState& state = context.state;
-  Toolkit& screen = context.screen;
+  Screen& screen = context.screen;
   // The fixed defaults and the counters of no records first, so they hold
   // even when the catalogue or the first term file cannot be read.
   state.AskMode = ask_mode::kTerm;
@@ -104,7 +104,7 @@ void UseTitleInBox(Context& context) {
 
 void SelectTitle(Context& context) {
   SharedState& state = context.state;
-  Toolkit& screen = context.screen;
+  Screen& screen = context.screen;
   UseTitleInBox(context);
   state.EditPosition = state.RecordCount + 1;
   state.CorrectCount = 0;

@@ -20,7 +20,7 @@
 #include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "core/title_creation.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 namespace {

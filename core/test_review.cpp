@@ -13,7 +13,7 @@
 #include "core/shared_state.h"
 #include "core/test_run.h"
 #include "core/text_checks.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/shared_state.h"
 #include "core/test_review.h"
 #include "core/test_settings.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 
@@ -38,7 +38,7 @@ void LowerToRecordCount(Context& context, std::int16_t& count, const char* what)
   context.screen.ShowMessage(LoweredToRecordsMessage(context.state.RecordCount, what), kMessageTitle);
 }
 
-void ShowCounter(Toolkit& screen, std::string_view counter, std::int64_t value) {
+void ShowCounter(Screen& screen, std::string_view counter, std::int64_t value) {
   screen.SetCaption(counter, PlainNumber(value));
 }
 
@@ -112,7 +112,7 @@ const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode) 
 
 void StartTest(Context& context) {
   SharedState& state = context.state;
-  Toolkit& screen = context.screen;
+  Screen& screen = context.screen;
   if (state.RestartRequired == restart_required::kRequired) throw Refusal(std::string(kRestartMessage));
   state.CorrectCount = 0;
   state.QuestionNumber = 0;

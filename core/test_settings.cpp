@@ -8,7 +8,7 @@
 #include "core/numbers.h"
 #include "core/shared_state.h"
 #include "core/test_run.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 
@@ -25,13 +25,13 @@ std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what)
   return "登録レコードが" + count + "件のため、" + std::string(what) + "も" + count + "件になります";
 }
 
-void WarnIfTooManyQuestions(Toolkit& screen, double value) {
+void WarnIfTooManyQuestions(Screen& screen, double value) {
   if (value > kMaxQuestionCount) screen.ShowMessage(TooManyQuestionsMessage(), kQuestionCountTitle);
 }
 
 bool ApplyQuestionCount(Context& context, double value) {
   SharedState& state = context.state;
-  Toolkit& screen = context.screen;
+  Screen& screen = context.screen;
   if (value > kMaxQuestionCount) {
     screen.ShowMessage(TooManyQuestionsMessage(), kQuestionCountTitle);
     return false;

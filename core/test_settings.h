@@ -9,7 +9,7 @@
 namespace pokopen {
 
 struct Context;
-class Toolkit;
+class Screen;
 
 inline constexpr int kMinQuestionCount = 5;
 inline constexpr int kMaxQuestionCount = 500;
@@ -25,7 +25,7 @@ inline constexpr std::string_view kAnswerHeading = "答え";
 
 // The warning of the question-count box while its value exceeds the maximum;
 // the text is left as it is.
-void WarnIfTooManyQuestions(Toolkit& screen, double value);
+void WarnIfTooManyQuestions(Screen& screen, double value);
 
 // "戻る" of the question-count dialog, up to its closing. A value outside
 // 5-500 is refused with a message and gives false (the dialog stays open).

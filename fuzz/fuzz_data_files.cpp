@@ -15,7 +15,7 @@
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "core/test_run.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 #include "work_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   pokopen::SharedState state;
-  pokopen::RecordingToolkit screen;
+  pokopen::RecordingScreen screen;
   pokopen::RandomSource random([] { return std::uint64_t{7}; });
   pokopen::Context context{state, screen, random};
   const auto run = [&](auto operation) { pokopen::Guarded(screen, [&] { operation(context); }); };

@@ -13,7 +13,7 @@
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "core/test_settings.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void CheckCounts(const std::string& text, double value) {
   state.RecordCount = 30;
   state.QuestionCount = 20;
   state.ChoiceCount = 20;
-  pokopen::RecordingToolkit screen;
+  pokopen::RecordingScreen screen;
   pokopen::RandomSource random([] { return std::uint64_t{1}; });
   pokopen::Context context{state, screen, random};
   try {

@@ -37,7 +37,7 @@ FrmHint::FrmHint(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
   auto& apply = Child<QPushButton>(*this, "cmdHintSetei");
   SetDefaultButton(*this, apply);
   connect(&apply, &QPushButton::clicked, this, [this] {
-    Guarded(main_.controls(), [this] {
+    Guarded(main_.screen(), [this] {
       Context context = main_.context();
       ApplyHintChoice(context);
     });

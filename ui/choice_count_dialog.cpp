@@ -52,7 +52,7 @@ bool FrmTaku::RunOpeningSteps() {
 
 void FrmTaku::Back() {
   auto& count = Child<QComboBox>(*this, "TakuSu");
-  const bool applied = Guarded(main_.controls(), [&] {
+  const bool applied = Guarded(main_.screen(), [&] {
     Context context = main_.context();
     switch (ApplyChoiceCount(context, ToUtf8(count.currentText()))) {
       case ChoiceCountOutcome::Ignored:

@@ -83,9 +83,9 @@ FrmCsvKakidasi::FrmCsvKakidasi(MainWindow& main) : QWidget(&main, Qt::Window), m
 }
 
 bool FrmCsvKakidasi::RunOpeningSteps() {
-  Guarded(main_.controls(), [&] { titles_ = ExportableTitles(main_.state()); });
+  Guarded(main_.screen(), [&] { titles_ = ExportableTitles(main_.state()); });
   if (titles_.empty()) {
-    main_.controls().ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
+    main_.screen().ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
                                  kMessageTitle);
     return false;
   }
@@ -103,7 +103,7 @@ void FrmCsvKakidasi::Export() {
   const QString path = AskWhereToSave(*this, QDir::home().filePath(ToQString(CsvFileNameFor(title))));
   activateWindow();  // the keyboard goes on here, not wherever the dialog left it
   if (path.isEmpty()) return;
-  Guarded(main_.controls(), [&] {
+  Guarded(main_.screen(), [&] {
     Context context = main_.context();
     ExportCsv(context, title, ToUtf8(path));
   });

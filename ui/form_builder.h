@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 // A window is a table of controls plus handlers. One builder turns any table
 // into widgets; positions and sizes are in twips (15 twips to a pixel).

@@ -183,7 +183,7 @@ template <typename Window>
 void OpenFromMenu(MainWindow& mainWindow, const char* item, WindowSlot<Window>& slot) {
   QObject::connect(&mainWindow.MenuItem(item), &QAction::triggered, &mainWindow,
                    [&mainWindow, &slot] {
-                     Guarded(mainWindow.controls(), [&] { slot.Open(mainWindow); });
+                     Guarded(mainWindow.screen(), [&] { slot.Open(mainWindow); });
                    });
 }
 
@@ -224,7 +224,7 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
       random_(random),
       messenger_(messenger),
       surface_(new QWidget(this)),
-      toolkit_(*surface_, messenger),
+      screen_(*surface_, messenger),
       windows_(std::make_unique<Windows>()) {
   PlaceWindow(*this, kForm);
   if (const QString icon = QStringLiteral(":/pokopen.ico"); QFile::exists(icon))
@@ -257,7 +257,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::Perform(const std::function<void(Context&)>& operation) {
-  Guarded(toolkit_, [&] {
+  Guarded(screen_, [&] {
     Context current = context();
     operation(current);
   });
@@ -341,7 +341,7 @@ void MainWindow::StartTestBy(void (*start)(Context&)) {
 void MainWindow::ConnectMenu() {
   connect(&MenuItem("mnuStart"), &QAction::triggered, this, [this] { StartTestBy(StartTest); });
   connect(&MenuItem("mnuExcel"), &QAction::triggered, this,
-          [this] { toolkit_.ShowMessage(kSpreadsheetMessage, kMessageTitle); });
+          [this] { screen_.ShowMessage(kSpreadsheetMessage, kMessageTitle); });
   connect(&MenuItem("mnuExit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/context.h"
 #include "ui/messenger.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_screen.h"
 
 class QAction;
 
@@ -16,7 +16,7 @@ struct SharedState;
 class RandomSource;
 
 // frmEI, the window the program starts with. Its controls carry the names
-// of core/main_controls.h; every other window reaches them through controls().
+// of core/main_controls.h; every other window reaches them through screen().
 class MainWindow final : public QMainWindow {
   Q_OBJECT
 
@@ -28,8 +28,8 @@ class MainWindow final : public QMainWindow {
 
   SharedState& state() { return state_; }
   Messenger& messenger() { return messenger_; }
-  Toolkit& controls() { return toolkit_; }
-  Context context() { return Context{state_, toolkit_, random_}; }
+  Screen& screen() { return screen_; }
+  Context context() { return Context{state_, screen_, random_}; }
 
   // The menu item of that objectName ("mnuStart", "mnuSentaku", ...).
   QAction& MenuItem(const char* name) const;
@@ -64,7 +64,7 @@ class MainWindow final : public QMainWindow {
   RandomSource& random_;
   Messenger& messenger_;
   QWidget* surface_;  // the central widget that holds every control
-  QtToolkit toolkit_;
+  QtScreen screen_;
   struct Windows;  // the slots of the windows opened from the menu
   std::unique_ptr<Windows> windows_;
 };

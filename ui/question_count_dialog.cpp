@@ -52,14 +52,14 @@ bool FrmSetei::RunOpeningSteps() {
 }
 
 void FrmSetei::CountEdited() {
-  Guarded(main_.controls(), [&] {
-    WarnIfTooManyQuestions(main_.controls(), ValueOf(Child<QLineEdit>(*this, "txtMonSu")));
+  Guarded(main_.screen(), [&] {
+    WarnIfTooManyQuestions(main_.screen(), ValueOf(Child<QLineEdit>(*this, "txtMonSu")));
   });
 }
 
 void FrmSetei::Back() {
   auto& count = Child<QLineEdit>(*this, "txtMonSu");
-  Guarded(main_.controls(), [&] {
+  Guarded(main_.screen(), [&] {
     Context context = main_.context();
     if (!ApplyQuestionCount(context, ValueOf(count))) {
       // Refused: the count is ready to be typed over.

@@ -83,7 +83,7 @@ DataMnt::DataMnt(MainWindow& main)
 template <typename Step>
 bool DataMnt::Run(Step step) {
   bool wentThrough = false;
-  Guarded(main_.controls(), [&] {
+  Guarded(main_.screen(), [&] {
     Context window{main_.state(), controls_, main_.context().random};
     if constexpr (std::is_void_v<std::invoke_result_t<Step, Context&>>) {
       step(window);
@@ -123,7 +123,7 @@ void DataMnt::Append() {
 
 void DataMnt::Back() {
   close();
-  ShowRecordCountOnMainWindow(main_.state(), main_.controls());
+  ShowRecordCountOnMainWindow(main_.state(), main_.screen());
   main_.ShowInFront();
 }
 

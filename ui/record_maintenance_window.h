@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/qt_toolkit.h"
+#include "ui/qt_screen.h"
 
 namespace pokopen {
 
@@ -39,7 +39,7 @@ class DataMnt final : public QWidget {
   void FocusTermBox();
 
   MainWindow& main_;
-  QtToolkit controls_;  // this window's own controls, by name
+  QtScreen controls_;  // this window's own controls, by name
 };
 
 }  // namespace pokopen

@@ -99,7 +99,7 @@ void FrmFukusyu::Refresh() {
     lastError_.clear();
   } catch (const UserError& error) {
     const QString text = QString::fromUtf8(error.what());
-    if (text != lastError_) main_.controls().ShowMessage(error.what(), kMessageTitle);
+    if (text != lastError_) main_.screen().ShowMessage(error.what(), kMessageTitle);
     lastError_ = text;
   }
 

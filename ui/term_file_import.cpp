@@ -78,7 +78,7 @@ bool FrmNew::RunOpeningSteps() {
 
 void FrmNew::Register() {
   auto& title = Child<QLineEdit>(*this, "txtTatol");
-  const bool registered = Guarded(main_.controls(), [&] {
+  const bool registered = Guarded(main_.screen(), [&] {
     Context context = main_.context();
     ImportTermFile(context, ToUtf8(title.text()), ToUtf8(Child<QLabel>(*this, "lblFileName").text()));
   });

@@ -46,7 +46,7 @@ bool FrmTatol::RunOpeningSteps() {
 
 void FrmTatol::Register() {
   auto& title = Child<QLineEdit>(*this, "txtTatol");
-  const bool registered = Guarded(main_.controls(), [&] {
+  const bool registered = Guarded(main_.screen(), [&] {
     Context context = main_.context();
     CreateTitle(context, ToUtf8(title.text()));
   });

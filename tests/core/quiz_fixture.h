@@ -7,7 +7,7 @@
 #include "core/context.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -24,7 +24,7 @@ struct QuizFixture {
 
   WorkDir dir;
   SharedState state;
-  RecordingToolkit screen;
+  RecordingScreen screen;
   std::uint64_t seeds = 0;  // how many times the random source was seeded
   RandomSource random{[this] { return ++seeds; }};
   Context context{state, screen, random};

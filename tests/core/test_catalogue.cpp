@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/shared_state.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -64,7 +64,7 @@ TEST_F(CatalogueFiles, MissingCatalogueReadsAsEmptyAndIsCreated) {
   EXPECT_EQ(dir.Read("tatol.txt"), "");
 
   std::filesystem::remove(dir.path() / "tatol.txt");
-  RecordingToolkit screen;
+  RecordingScreen screen;
   LoadTitleList(screen, "LstTitol");
   EXPECT_TRUE(screen.lists.empty());
   EXPECT_EQ(MakeTitleRecord("英語").number, "01");
@@ -88,12 +88,12 @@ TEST_F(CatalogueFiles, PartialLastTitleRecordIsPastTheEnd) {
 
 TEST_F(CatalogueFiles, LoadTitleListStopsAtStoredEndMarkerAndAtOneHundred) {
   dir.Write("tatol.txt", TitleBytes("01", "abc") + TitleBytes("02", std::string(EndMarker)) + TitleBytes("03", "def"));
-  RecordingToolkit screen;
+  RecordingScreen screen;
   LoadTitleList(screen, "LstTitol");
   EXPECT_EQ(screen.lists["LstTitol"], std::vector<std::string>{Padded("abc", 30)});
 
   dir.Write("tatol.txt", Catalogue(99) + Catalogue(3));
-  RecordingToolkit full;
+  RecordingScreen full;
   LoadTitleList(full, "LstTitol");
   ASSERT_EQ(full.lists["LstTitol"].size(), 100u);
   EXPECT_EQ(full.lists["LstTitol"][99], Padded("title1", 30));
@@ -221,7 +221,7 @@ TEST_F(CatalogueFiles, CatalogueThatIsAFolderIsAFileError) {
     EXPECT_EQ(error.path(), "./tatol.txt");
     EXPECT_NE(std::string(error.what()).find("./tatol.txt"), std::string::npos);
   }
-  RecordingToolkit screen;
+  RecordingScreen screen;
   EXPECT_THROW(LoadTitleList(screen, "LstTitol"), FileError);
   EXPECT_THROW(FindTitle("x"), FileError);
   EXPECT_THROW(MakeTitleRecord("x"), FileError);

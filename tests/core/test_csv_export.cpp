@@ -18,7 +18,7 @@ namespace pokopen {
 namespace {
 
 namespace fs = std::filesystem;
-using Shown = RecordingToolkit::Shown;
+using Shown = RecordingScreen::Shown;
 
 const std::string kMark = "\xEF\xBB\xBF";
 

@@ -138,7 +138,7 @@ TEST_F(DamagedFiles, NumbersThatAreNotTwoDigitsNameNoTermFileAndAreCalledUnusabl
     EXPECT_FALSE(f.Run(StartTest));
     EXPECT_FALSE(f.Run(SelectTitle));
     ASSERT_EQ(f.screen.messages.size(), 2u);
-    for (const RecordingToolkit::Shown& shown : f.screen.messages) {
+    for (const RecordingScreen::Shown& shown : f.screen.messages) {
       EXPECT_TRUE(shown.text.starts_with("タイトル [Fruits] の番号「")) << shown.text;
       EXPECT_TRUE(shown.text.ends_with("」は 01 から 99 の2桁の数字ではないため、使えません")) << shown.text;
     }

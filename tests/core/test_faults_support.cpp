@@ -31,7 +31,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   return entries;
 }
 
-std::string OnlyMessage(const RecordingToolkit& screen) {
+std::string OnlyMessage(const RecordingScreen& screen) {
   EXPECT_EQ(screen.messages.size(), 1u);
   if (screen.messages.empty()) return "";
   EXPECT_EQ(screen.messages.front().title, "メッセージ");

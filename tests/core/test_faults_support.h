@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 
 // Shared by the fault tests: what the working directory holds, what the
 // user was told, and a way to meet permission checks when running as root.
@@ -14,7 +14,7 @@ namespace pokopen::faults {
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 
 // The one message shown, or a failure when none or several were.
-std::string OnlyMessage(const RecordingToolkit& screen);
+std::string OnlyMessage(const RecordingScreen& screen);
 
 enum class Where { kHere, kRanAsNobody, kNoSuchUser };
 

@@ -12,7 +12,7 @@
 #include "core/shared_state.h"
 #include "core/term_import.h"
 #include "core/title_creation.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 #include "tests/core/test_faults_support.h"
 #include "tests/core/work_dir.h"
 
@@ -35,7 +35,7 @@ TEST_P(NumberInUse, RefusesNamingTheNumberAndItsTitleAndWritesNothing) {
   dir.Write("source.csv", "a,b\r\n");
   const auto before = faults::Snapshot(dir.path());
   SharedState state;
-  RecordingToolkit screen;
+  RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
   Context context{state, screen, random};
 

@@ -12,7 +12,7 @@
 #include "core/main_controls.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 
 namespace pokopen {
 namespace {
@@ -23,7 +23,7 @@ struct Lists {
     state.RecordCount = recordCount;
   }
   SharedState state;
-  RecordingToolkit screen;
+  RecordingScreen screen;
   std::uint64_t seed;
   RandomSource random{[this] { return seed++; }};
   Context context{state, screen, random};

@@ -11,7 +11,7 @@
 #include "core/errors.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -63,7 +63,7 @@ class RecordMaintenance : public ::testing::Test {
 
   WorkDir dir;
   SharedState state;
-  RecordingToolkit window;
+  RecordingScreen window;
   RandomSource random{[] { return std::uint64_t{1}; }};
   Context context{state, window, random};
 };
@@ -101,7 +101,7 @@ TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
     if (catalogueExists) dir.Write("tatol.txt", "");
     SharedState state;
     state.TermFileName = "tango05.txt";
-    RecordingToolkit window;
+    RecordingScreen window;
     RandomSource random{[] { return std::uint64_t{1}; }};
     Context context{state, window, random};
     EXPECT_FALSE(OpenFirstTitle(context));

@@ -13,7 +13,7 @@
 namespace pokopen {
 namespace {
 
-using Shown = RecordingToolkit::Shown;
+using Shown = RecordingScreen::Shown;
 
 bool AnyTermFile(const WorkDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

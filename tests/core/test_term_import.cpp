@@ -20,7 +20,7 @@
 #include "core/interrupted_writes.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -266,7 +266,7 @@ class Import : public testing::Test {
 
   WorkDir dir;
   SharedState state;
-  RecordingToolkit screen;
+  RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
   Context context{state, screen, random};
 };

@@ -15,7 +15,7 @@
 namespace pokopen {
 namespace {
 
-using Shown = RecordingToolkit::Shown;
+using Shown = RecordingScreen::Shown;
 
 // A started-up catalogue of two titles, "英単語" of `records` records and
 // "果物" of 6 ("f" prefix), with the given counts.

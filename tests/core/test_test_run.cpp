@@ -16,7 +16,7 @@
 namespace pokopen {
 namespace {
 
-using Shown = RecordingToolkit::Shown;
+using Shown = RecordingScreen::Shown;
 
 constexpr Rgb kRed{192, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
@@ -490,7 +490,7 @@ std::uint64_t SeedDrawingFirst(std::int32_t record) {
   for (std::uint64_t seed = 1; seed < 10000; ++seed) {
     SharedState state;
     state.RecordCount = 5;
-    RecordingToolkit screen;
+    RecordingScreen screen;
     RandomSource random([seed] { return seed; });
     Context context{state, screen, random};
     MakeRandomList(context, 5, 5, list_target::kChoices);

@@ -9,12 +9,12 @@
 #include "core/errors.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 
 namespace pokopen {
 namespace {
 
-using Shown = RecordingToolkit::Shown;
+using Shown = RecordingScreen::Shown;
 
 const Shown kTooMany{" 500まで設定可能です", "選択問題数"};
 const Shown kTooFew{" 5以上設定可能です", "選択問題数"};
@@ -22,7 +22,7 @@ const Shown kStartFromMenu{"プルダウンメニューのテスト開始から�
 
 struct Settings {
   SharedState state;
-  RecordingToolkit screen;
+  RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
   Context context{state, screen, random};
 };
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
 
 TEST(QuestionCountWarning, WarnsOnlyAboveTheMaximum) {
-  RecordingToolkit screen;
+  RecordingScreen screen;
   WarnIfTooManyQuestions(screen, 500);
   EXPECT_TRUE(screen.messages.empty());
   WarnIfTooManyQuestions(screen, 500.1);

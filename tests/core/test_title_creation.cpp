@@ -11,7 +11,7 @@
 #include "core/main_controls.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -36,7 +36,7 @@ class TitleCreation : public ::testing::Test {
 
   WorkDir dir;
   SharedState state;
-  RecordingToolkit mainWindow;
+  RecordingScreen mainWindow;
   RandomSource random{[] { return std::uint64_t{1}; }};
   Context context{state, mainWindow, random};
 };
@@ -52,7 +52,7 @@ TEST_F(TitleCreation, RegistersTheNextNumberWithAnEmptyTermFile) {
   EXPECT_EQ(dir.Read("tango04.txt"), "");
   EXPECT_EQ(state.TermFileName, "tango04.txt");
   EXPECT_EQ(state.RecordCount, 7);
-  const std::vector<RecordingToolkit::Shown> shown = {
+  const std::vector<RecordingScreen::Shown> shown = {
       {"タイトル名 [動物] を登録しました", "メッセージ"}};
   EXPECT_EQ(mainWindow.messages, shown);
   EXPECT_EQ(TitleBox(), std::vector<std::string>{"動物"});
@@ -127,7 +127,7 @@ TEST(TitleCreationRefusal, RefusesWhatTheCatalogueCannotHoldAndWritesNothing) {
     WorkDir dir;
     dir.Write("tatol.txt", CatalogueOf(c.titles));
     SharedState state;
-    RecordingToolkit mainWindow;
+    RecordingScreen mainWindow;
     RandomSource random{[] { return std::uint64_t{1}; }};
     Context context{state, mainWindow, random};
     try {

@@ -21,7 +21,7 @@ void Click(QWidget& window, const char* name) {
 }
 
 QString CaptionOn(MainWindow& main, const char* control) {
-  return QString::fromStdString(main.controls().Caption(control));
+  return QString::fromStdString(main.screen().Caption(control));
 }
 
 // The record number a side of a numbered record shows: "term12" and "content12" give 12.

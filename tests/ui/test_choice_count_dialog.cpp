@@ -40,7 +40,7 @@ void PressBack(QWidget& dialog) {
 }
 
 QString Takusu(MainWindow& main) {
-  return QString::fromStdString(main.controls().Caption("LblTakusu"));
+  return QString::fromStdString(main.screen().Caption("LblTakusu"));
 }
 
 }  // namespace

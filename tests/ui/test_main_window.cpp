@@ -26,7 +26,7 @@
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_screen.h"
 
 namespace pokopen {
 
@@ -65,7 +65,7 @@ QRadioButton& Choice(const MainWindow& window, int n) {
 }
 
 QString CaptionOf(MainWindow& window, std::string_view name) {
-  return QString::fromStdString(window.controls().Caption(name));
+  return QString::fromStdString(window.screen().Caption(name));
 }
 
 // Runs the event loop until the program is told to end; 1 when it never is.
@@ -240,11 +240,11 @@ class TestMainWindow : public QObject {
   void everyNameOfTheCoreResolves() {
     UiFixture fixture;
     auto window = fixture.OpenMainWindow();
-    auto& toolkit = dynamic_cast<QtToolkit&>(window->controls());
+    auto& screen = dynamic_cast<QtScreen&>(window->screen());
     for (std::string_view name : controls::kNamed)
-      QVERIFY2(toolkit.Find(name) != nullptr, std::string(name).c_str());
+      QVERIFY2(screen.Find(name) != nullptr, std::string(name).c_str());
     for (int n = 1; n <= controls::kChoiceButtons; ++n)
-      QVERIFY2(toolkit.Find(controls::ChoiceButton(n)) != nullptr,
+      QVERIFY2(screen.Find(controls::ChoiceButton(n)) != nullptr,
                controls::ChoiceButton(n).c_str());
   }
 

@@ -167,11 +167,11 @@ class QuestionCountDialogTest : public QObject {
     QCOMPARE(fixture.state.QuestionCount, questions);
     QCOMPARE(fixture.state.ChoiceCount, choices);
     QCOMPARE(fixture.state.TestState, test_state::kMustStart);
-    Toolkit& controls = main->controls();
-    QCOMPARE(QString::fromStdString(controls.Caption("txtMondaiSu")),
+    Screen& screen = main->screen();
+    QCOMPARE(QString::fromStdString(screen.Caption("txtMondaiSu")),
              " " + QString::number(questions));
-    QCOMPARE(QString::fromStdString(controls.Caption("TotalSu")), QString::number(records));
-    QCOMPARE(QString::fromStdString(controls.Caption("LblTakusu")), takusu);
+    QCOMPARE(QString::fromStdString(screen.Caption("TotalSu")), QString::number(records));
+    QCOMPARE(QString::fromStdString(screen.Caption("LblTakusu")), takusu);
   }
 
   void sameCountDuringATestStopsTheNextQuestion() {

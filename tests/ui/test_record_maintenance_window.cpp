@@ -493,7 +493,7 @@ class RecordMaintenanceWindowTest : public QObject {
 
     Click(*window, "cmdEnd");
     QVERIFY(!window->isVisible());
-    QCOMPARE(main->controls().Caption("TotalSu"), std::string("5"));
+    QCOMPARE(main->screen().Caption("TotalSu"), std::string("5"));
     QCOMPARE(Child<QComboBox>(*main, "LstTitol").currentText(), Field("animals", 30));
     QVERIFY(main->isVisible());
   }
@@ -534,7 +534,7 @@ class RecordMaintenanceWindowTest : public QObject {
     QVERIFY(IsFixedFormat(fixture.Path("tango01.txt").toStdString()));
 
     Click(*window, "cmdEnd");
-    QCOMPARE(main->controls().Caption("TotalSu"), std::string("5"));
+    QCOMPARE(main->screen().Caption("TotalSu"), std::string("5"));
     // Picking the title in the main window sets the test up from its records.
     auto& titles = Child<QComboBox>(*main, "LstTitol");
     QCOMPARE(titles.count(), 1);

@@ -184,7 +184,7 @@ class TitleCreationDialogTest : public QObject {
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{kStartFromMenu});
     QCOMPARE(fixture.state.TermFileName, std::string("tango02.txt"));
     QCOMPARE(fixture.state.RecordCount, 0);
-    QCOMPARE(main->controls().Caption("TotalSu"), std::string("0"));
+    QCOMPARE(main->screen().Caption("TotalSu"), std::string("0"));
   }
 
   void refusesWhatCannotBeStored_data() {

@@ -26,7 +26,7 @@
 #include "core/shared_state.h"
 #include "core/term_import.h"
 #include "core/title_creation.h"
-#include "tests/core/recording_toolkit.h"
+#include "tests/core/recording_screen.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
   using namespace pokopen;
   const std::string operation = argc > 1 ? argv[1] : "";
   SharedState state;
-  RecordingToolkit screen;
+  RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
   Context context{state, screen, random};
   ::getppid();

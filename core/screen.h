@@ -14,9 +14,9 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-class Toolkit {
+class Screen {
  public:
-  virtual ~Toolkit() = default;
+  virtual ~Screen() = default;
 
   // The caption of a label, option or button, the text of a text box or combo box.
   virtual void SetCaption(std::string_view control, std::string_view text) = 0;

@@ -14,7 +14,7 @@
 
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_screen.h"
 
 namespace pokopen {
 
@@ -47,16 +47,16 @@ constexpr std::array<ControlDesign, 8> kControls{{
 
 const QString kResolveArgument = QStringLiteral("--resolve");
 
-struct Screen {
-  Screen() { BuildForm(form, kForm, kControls); }
+struct Form {
+  Form() { BuildForm(form, kForm, kControls); }
   QWidget form;
   RecordingMessenger messenger;
-  QtToolkit toolkit{form, messenger};
+  QtScreen screen{form, messenger};
 };
 
 }  // namespace
 
-class TestQtToolkit : public QObject {
+class TestQtScreen : public QObject {
   Q_OBJECT
 
  private slots:
@@ -76,67 +76,67 @@ class TestQtToolkit : public QObject {
   void captions() {
     QFETCH(QString, control);
     QFETCH(QString, text);
-    Screen screen;
+    Form built;
     const std::string name = control.toStdString();
-    screen.toolkit.SetCaption(name, text.toStdString());
-    QCOMPARE(QString::fromStdString(screen.toolkit.Caption(name)), text);
+    built.screen.SetCaption(name, text.toStdString());
+    QCOMPARE(QString::fromStdString(built.screen.Caption(name)), text);
   }
 
   void captionsAreShownAsTheyStand() {
-    Screen screen;
-    screen.toolkit.SetCaption("lblText", "<b>太字</b>");
-    screen.toolkit.SetCaption("optOne", "R&D");
-    auto& label = Child<QLabel>(screen.form, "lblText");
+    Form built;
+    built.screen.SetCaption("lblText", "<b>太字</b>");
+    built.screen.SetCaption("optOne", "R&D");
+    auto& label = Child<QLabel>(built.form, "lblText");
     QCOMPARE(label.textFormat(), Qt::PlainText);
     // "&&" is how a button shows one ampersand rather than underlining the next letter.
-    QCOMPARE(Child<QRadioButton>(screen.form, "optOne").text(), QStringLiteral("R&&D"));
+    QCOMPARE(Child<QRadioButton>(built.form, "optOne").text(), QStringLiteral("R&&D"));
   }
 
   void listEntriesAppendWithoutChangingTheText() {
-    Screen screen;
-    auto& combo = Child<QComboBox>(screen.form, "cboText");
+    Form built;
+    auto& combo = Child<QComboBox>(built.form, "cboText");
     QSignalSpy picks(&combo, &QComboBox::activated);
-    screen.toolkit.SetCaption("cboText", "入力中");
-    screen.toolkit.AppendListEntry("cboText", "一番目");
-    screen.toolkit.AppendListEntry("cboText", "二番目");
+    built.screen.SetCaption("cboText", "入力中");
+    built.screen.AppendListEntry("cboText", "一番目");
+    built.screen.AppendListEntry("cboText", "二番目");
     QCOMPARE(combo.count(), 2);
     QCOMPARE(combo.itemText(0), QStringLiteral("一番目"));
     QCOMPARE(combo.itemText(1), QStringLiteral("二番目"));
-    QCOMPARE(screen.toolkit.Caption("cboText"), std::string("入力中"));
+    QCOMPARE(built.screen.Caption("cboText"), std::string("入力中"));
     QCOMPARE(picks.count(), 0);
   }
 
   void selectingByProgramCountsAsAClick() {
-    Screen screen;
-    QSignalSpy toggles(&Child<QRadioButton>(screen.form, "optTwo"), &QRadioButton::toggled);
-    screen.toolkit.SetSelected("optTwo", true);
+    Form built;
+    QSignalSpy toggles(&Child<QRadioButton>(built.form, "optTwo"), &QRadioButton::toggled);
+    built.screen.SetSelected("optTwo", true);
     QCOMPARE(toggles.count(), 1);
     QCOMPARE(toggles.at(0).at(0).toBool(), true);
   }
 
   void unselectingLeavesTheGroupEmpty() {
-    Screen screen;
-    auto& one = Child<QRadioButton>(screen.form, "optOne");
-    auto& two = Child<QRadioButton>(screen.form, "optTwo");
-    screen.toolkit.SetSelected("optOne", true);
+    Form built;
+    auto& one = Child<QRadioButton>(built.form, "optOne");
+    auto& two = Child<QRadioButton>(built.form, "optTwo");
+    built.screen.SetSelected("optOne", true);
     QSignalSpy clicks(&one, &QRadioButton::clicked);
-    screen.toolkit.SetSelected("optOne", false);
+    built.screen.SetSelected("optOne", false);
     QVERIFY(!one.isChecked());
     QVERIFY(!two.isChecked());
     QCOMPARE(clicks.count(), 0);
     // The group still excludes afterwards.
-    screen.toolkit.SetSelected("optOne", true);
-    screen.toolkit.SetSelected("optTwo", true);
+    built.screen.SetSelected("optOne", true);
+    built.screen.SetSelected("optTwo", true);
     QVERIFY(!one.isChecked());
   }
 
   void textColour() {
-    Screen screen;
-    screen.toolkit.SetTextColour("optOne", Rgb{192, 0, 0});
-    QCOMPARE(Child<QRadioButton>(screen.form, "optOne").palette().color(QPalette::WindowText),
+    Form built;
+    built.screen.SetTextColour("optOne", Rgb{192, 0, 0});
+    QCOMPARE(Child<QRadioButton>(built.form, "optOne").palette().color(QPalette::WindowText),
              QColor(192, 0, 0));
-    screen.toolkit.SetTextColour("optOne", Rgb{255, 255, 255});
-    const QPalette& palette = Child<QRadioButton>(screen.form, "optOne").palette();
+    built.screen.SetTextColour("optOne", Rgb{255, 255, 255});
+    const QPalette& palette = Child<QRadioButton>(built.form, "optOne").palette();
     QCOMPARE(palette.color(QPalette::WindowText), QColor(255, 255, 255));
     // The caption's colour leaves the indicator alone: its dot stays visible
     // on its white face when the option is selected.
@@ -144,12 +144,12 @@ class TestQtToolkit : public QObject {
   }
 
   void pictureShownInItsBox() {
-    Screen screen;
-    screen.toolkit.ShowPicture("imgResult", RESOURCES_DIR "/FACE02.ICO");
-    const QPixmap pixmap = Child<QLabel>(screen.form, "imgResult").pixmap();
+    Form built;
+    built.screen.ShowPicture("imgResult", RESOURCES_DIR "/FACE02.ICO");
+    const QPixmap pixmap = Child<QLabel>(built.form, "imgResult").pixmap();
     QVERIFY(!pixmap.isNull());
     const QSizeF shown = pixmap.deviceIndependentSize();
-    const QSizeF box = Child<QLabel>(screen.form, "imgResult").size();
+    const QSizeF box = Child<QLabel>(built.form, "imgResult").size();
     QVERIFY(shown.width() <= box.width() && shown.height() <= box.height());
     QVERIFY(shown.width() == box.width() || shown.height() == box.height());
   }
@@ -169,20 +169,20 @@ class TestQtToolkit : public QObject {
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write("no picture at all");
     garbage.close();
-    Screen screen;
-    screen.toolkit.ShowPicture("imgResult", RESOURCES_DIR "/MISC20.ICO");
+    Form built;
+    built.screen.ShowPicture("imgResult", RESOURCES_DIR "/MISC20.ICO");
     const QString path = file.isEmpty() ? file : dir.filePath(file);
-    screen.toolkit.ShowPicture("imgResult", path.toStdString());
-    QVERIFY(Child<QLabel>(screen.form, "imgResult").pixmap().isNull());
+    built.screen.ShowPicture("imgResult", path.toStdString());
+    QVERIFY(Child<QLabel>(built.form, "imgResult").pixmap().isNull());
   }
 
   void messagesAndBeepsGoToTheMessenger() {
-    Screen screen;
-    screen.toolkit.ShowMessage("本文", "題");
-    screen.toolkit.Beep();
-    QCOMPARE(screen.messenger.messages,
+    Form built;
+    built.screen.ShowMessage("本文", "題");
+    built.screen.Beep();
+    QCOMPARE(built.messenger.messages,
              (std::vector<RecordingMessenger::Shown>{{"本文", "題"}}));
-    QCOMPARE(screen.messenger.beeps, 1);
+    QCOMPARE(built.messenger.beeps, 1);
   }
 
   // The real box: the text and title, one OK button, no icon; it returns when closed.
@@ -232,26 +232,26 @@ class TestQtToolkit : public QObject {
   }
 
   void findsOnlyNamedChildren() {
-    Screen screen;
-    QCOMPARE(screen.toolkit.Find("optTwo"), &Child<QRadioButton>(screen.form, "optTwo"));
-    QCOMPARE(screen.toolkit.Find("ASW1"), nullptr);
+    Form built;
+    QCOMPARE(built.screen.Find("optTwo"), &Child<QRadioButton>(built.form, "optTwo"));
+    QCOMPARE(built.screen.Find("ASW1"), nullptr);
   }
 };
 
 }  // namespace pokopen
 
-// "test_qt_toolkit --resolve NAME" reads the caption of that control and
+// "test_qt_screen --resolve NAME" reads the caption of that control and
 // exits; any other command line runs the tests.
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() == 3 && arguments[1] == pokopen::kResolveArgument) {
-    pokopen::Screen screen;
-    screen.toolkit.Caption(arguments[2].toStdString());
+    pokopen::Form built;
+    built.screen.Caption(arguments[2].toStdString());
     return 0;
   }
-  pokopen::TestQtToolkit test;
+  pokopen::TestQtScreen test;
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_qt_toolkit.moc"
+#include "test_qt_screen.moc"

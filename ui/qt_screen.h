@@ -3,15 +3,15 @@
 #include <QWidget>
 
 #include "ui/messenger.h"
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 
-// The toolkit contract on Qt: names resolve to the children of one window by
+// The screen contract on Qt: names resolve to the children of one window by
 // objectName. An unknown name is a programming error and aborts (tests catch it).
-class QtToolkit final : public Toolkit {
+class QtScreen final : public Screen {
  public:
-  QtToolkit(QWidget& root, Messenger& messenger);
+  QtScreen(QWidget& root, Messenger& messenger);
 
   void SetCaption(std::string_view control, std::string_view text) override;
   std::string Caption(std::string_view control) const override;

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen {
 
-// A toolkit that remembers what the core asked of the screen.
-class RecordingToolkit final : public Toolkit {
+// A screen that remembers what the core asked of it.
+class RecordingScreen final : public Screen {
  public:
   struct Shown {
     std::string text;

@@ -1,4 +1,4 @@
-#include "ui/qt_toolkit.h"
+#include "ui/qt_screen.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,13 +34,13 @@ QImage LargestPicture(const QString& file) {
 
 }  // namespace
 
-QtToolkit::QtToolkit(QWidget& root, Messenger& messenger) : root_(root), messenger_(messenger) {}
+QtScreen::QtScreen(QWidget& root, Messenger& messenger) : root_(root), messenger_(messenger) {}
 
-QWidget* QtToolkit::Find(std::string_view control) const {
+QWidget* QtScreen::Find(std::string_view control) const {
   return root_.findChild<QWidget*>(ToQString(control));
 }
 
-QWidget& QtToolkit::Resolve(std::string_view control) const {
+QWidget& QtScreen::Resolve(std::string_view control) const {
   QWidget* widget = Find(control);
   if (widget == nullptr) {
     const std::string name(control);
@@ -49,7 +49,7 @@ QWidget& QtToolkit::Resolve(std::string_view control) const {
   return *widget;
 }
 
-void QtToolkit::SetCaption(std::string_view control, std::string_view text) {
+void QtScreen::SetCaption(std::string_view control, std::string_view text) {
   QWidget& widget = Resolve(control);
   const QString caption = ToQString(text);
   if (auto* label = qobject_cast<QLabel*>(&widget)) {
@@ -67,7 +67,7 @@ void QtToolkit::SetCaption(std::string_view control, std::string_view text) {
   }
 }
 
-std::string QtToolkit::Caption(std::string_view control) const {
+std::string QtScreen::Caption(std::string_view control) const {
   QWidget& widget = Resolve(control);
   if (auto* label = qobject_cast<QLabel*>(&widget)) return ToUtf8(label->text());
   if (auto* button = qobject_cast<QAbstractButton*>(&widget))
@@ -78,7 +78,7 @@ std::string QtToolkit::Caption(std::string_view control) const {
   qFatal("%s has no caption", widget.objectName().toUtf8().constData());
 }
 
-void QtToolkit::AppendListEntry(std::string_view control, std::string_view text) {
+void QtScreen::AppendListEntry(std::string_view control, std::string_view text) {
   auto* combo = qobject_cast<QComboBox*>(&Resolve(control));
   if (combo == nullptr) qFatal("%s is no combo box", std::string(control).c_str());
   // Adding the first entry would make it the current one; the text stays.
@@ -90,7 +90,7 @@ void QtToolkit::AppendListEntry(std::string_view control, std::string_view text)
   if (combo->isEditable()) combo->setEditText(current);
 }
 
-void QtToolkit::SetTextColour(std::string_view control, Rgb colour) {
+void QtScreen::SetTextColour(std::string_view control, Rgb colour) {
   QWidget& widget = Resolve(control);
   QPalette palette = widget.palette();
   for (auto role : {QPalette::WindowText, QPalette::ButtonText}) palette.setColor(role, ToQColor(colour));
@@ -100,7 +100,7 @@ void QtToolkit::SetTextColour(std::string_view control, Rgb colour) {
   widget.setPalette(palette);
 }
 
-void QtToolkit::SetMark(std::string_view control, std::string_view mark) {
+void QtScreen::SetMark(std::string_view control, std::string_view mark) {
   QWidget& widget = Resolve(control);
   QFont font = widget.font();
   font.setBold(!mark.empty());
@@ -108,7 +108,7 @@ void QtToolkit::SetMark(std::string_view control, std::string_view mark) {
   widget.setAccessibleDescription(ToQString(mark));
 }
 
-void QtToolkit::SetSelected(std::string_view control, bool selected) {
+void QtScreen::SetSelected(std::string_view control, bool selected) {
   auto* button = qobject_cast<QAbstractButton*>(&Resolve(control));
   if (button == nullptr || !button->isCheckable())
     qFatal("%s is no option button", std::string(control).c_str());
@@ -123,7 +123,7 @@ void QtToolkit::SetSelected(std::string_view control, bool selected) {
   button->setAutoExclusive(exclusive);
 }
 
-void QtToolkit::ShowPicture(std::string_view control, std::string_view file) {
+void QtScreen::ShowPicture(std::string_view control, std::string_view file) {
   auto* picture = qobject_cast<QLabel*>(&Resolve(control));
   if (picture == nullptr) qFatal("%s is no picture box", std::string(control).c_str());
   const QImage image = file.empty() ? QImage() : LargestPicture(ToQString(file));
@@ -139,10 +139,10 @@ void QtToolkit::ShowPicture(std::string_view control, std::string_view file) {
   picture->setPixmap(pixmap);
 }
 
-void QtToolkit::ShowMessage(std::string_view text, std::string_view title) {
+void QtScreen::ShowMessage(std::string_view text, std::string_view title) {
   messenger_.ShowMessage(text, title);
 }
 
-void QtToolkit::Beep() { messenger_.Beep(); }
+void QtScreen::Beep() { messenger_.Beep(); }
 
 }  // namespace pokopen

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "ui/toolkit.h"
+#include "core/screen.h"
 
 namespace pokopen::bench {
 
 // A screen that takes every request and shows nothing, so a benchmark
 // measures the core's own work.
-class SilentToolkit final : public Toolkit {
+class SilentScreen final : public Screen {
  public:
   void SetCaption(std::string_view, std::string_view) override {}
   std::string Caption(std::string_view) const override { return {}; }
