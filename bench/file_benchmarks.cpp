@@ -37,7 +37,7 @@ struct QuizOnLargeFile {
   QuizOnLargeFile() {
     EnterFolder(Data().quiz);
     state.TermFileName = "tango01.txt";
-    state.RecordCount = CountTerms(state);
+    state.RecordCount = CountTerms(state.TermFileName);
     state.QuestionCount = kChoices;
     state.ChoiceCount = kChoices;
     state.AskMode = ask_mode::kTerm;

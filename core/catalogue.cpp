@@ -1,13 +1,12 @@
 #include "core/catalogue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/record_file.h"
-#include "core/shared_state.h"
-#include "core/screen.h"
 
 namespace pokopen {
 namespace {
@@ -24,9 +23,9 @@ constexpr std::size_t kContentOffset = kReservedOffset + kReservedWidth;
 std::string CataloguePath() { return WorkingPath(CatalogueFileName); }
 
 // The term file in use, or nothing when no title has given one yet.
-std::optional<std::string> TermPath(const SharedState& state) {
-  if (state.TermFileName.empty()) return std::nullopt;
-  return WorkingPath(state.TermFileName);
+std::optional<std::string> TermPath(std::string_view termFileName) {
+  if (termFileName.empty()) return std::nullopt;
+  return WorkingPath(termFileName);
 }
 
 TitleRecord NotFound() { return {"", std::string(EndMarker)}; }
@@ -82,12 +81,14 @@ TitleRecord ReadTitle(std::int32_t n) {
   return DecodeTitleRecord(read.bytes);
 }
 
-void LoadTitleList(Screen& screen, std::string_view listControl) {
+std::vector<std::string> TitleList() {
+  std::vector<std::string> titles;
   for (int n = 1; n <= kTitleListLimit; ++n) {
-    const TitleRecord record = ReadTitle(n);
-    if (IsEndMarker(record)) return;
-    screen.AppendListEntry(listControl, record.title);
+    TitleRecord record = ReadTitle(n);
+    if (IsEndMarker(record)) break;
+    titles.push_back(std::move(record.title));
   }
+  return titles;
 }
 
 int TitlePrefixDiffers(std::string_view a, std::string_view b) {
@@ -162,15 +163,15 @@ void AppendTitle(const TitleRecord& record) {
   record_file::WriteRecord(path, kTitleRecordSize, record_file::RecordCount(path, kTitleRecordSize) + 1, bytes);
 }
 
-void CreateTermFile(SharedState& state, const TitleRecord& record) {
-  const std::optional<std::string> name = TermFileNameOf(record);
+std::string CreateTermFile(const TitleRecord& record) {
+  std::optional<std::string> name = TermFileNameOf(record);
   if (!name) throw Refusal("このタイトルには番号がないため、用語ファイルを作れません");
   record_file::EnsureExists(WorkingPath(*name));
-  SwitchTermFile(state, *name);
+  return std::move(*name);
 }
 
-std::int32_t CountTerms(const SharedState& state) {
-  const std::optional<std::string> path = TermPath(state);
+std::int32_t CountTerms(std::string_view termFileName) {
+  const std::optional<std::string> path = TermPath(termFileName);
   if (!path) return 0;
   const std::int64_t count = record_file::RecordCount(*path, kTermRecordSize);
   if (count > kMaxTermRecords) {
@@ -180,20 +181,20 @@ std::int32_t CountTerms(const SharedState& state) {
   return static_cast<std::int32_t>(count);
 }
 
-TermRead ReadTerm(const SharedState& state, std::int32_t n) {
+TermRead ReadTerm(std::string_view termFileName, std::int32_t n) {
   cp932::Decoder decode;
-  return ReadTerm(state, n, decode);
+  return ReadTerm(termFileName, n, decode);
 }
 
-TermRead ReadTerm(const SharedState& state, std::int32_t n, cp932::Decoder& decode) {
-  const std::optional<std::string> path = TermPath(state);
+TermRead ReadTerm(std::string_view termFileName, std::int32_t n, cp932::Decoder& decode) {
+  const std::optional<std::string> path = TermPath(termFileName);
   if (!path) return {BlankTermRecord(), 0};
   const record_file::RecordRead read = record_file::ReadRecord(*path, kTermRecordSize, n);
   return {DecodeTermRecord(read.bytes, decode), 0};
 }
 
-int WriteTerm(const SharedState& state, std::int32_t n, const TermRecord& record) {
-  const std::optional<std::string> path = TermPath(state);
+int WriteTerm(std::string_view termFileName, std::int32_t n, const TermRecord& record) {
+  const std::optional<std::string> path = TermPath(termFileName);
   if (!path) throw Refusal("タイトルが選ばれていないため、書き込めません");
   if (n < 1) throw Refusal("レコード番号 " + PlainNumber(n) + " には書き込めません");
   if (n > kMaxTermRecords) {

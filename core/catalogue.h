@@ -5,17 +5,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pokopen {
 
-class Screen;
-struct SharedState;
 namespace cp932 {
 class Decoder;
 }  // namespace cp932
 
 inline constexpr std::string_view EndMarker = "999999999999999999999999999999";
 inline constexpr std::string_view CatalogueFileName = "tatol.txt";
+// Scratch file of the comma-separated import, in the working directory: holds
+// the converted source until it is copied, and stays in place afterwards.
+inline constexpr std::string_view kScratchFileName = "work.tmp";
 
 inline constexpr std::size_t kTitleRecordSize = 34;
 inline constexpr std::size_t kTitleWidth = 30;
@@ -61,9 +63,8 @@ std::optional<std::string> TermFileNameOf(const TitleRecord& record);
 // when the read went past the end.
 TitleRecord ReadTitle(std::int32_t n);
 
-// Appends the titles of records 1 to 100, up to the first EndMarker, to the
-// list of the named combo box.
-void LoadTitleList(Screen& screen, std::string_view listControl);
+// The titles of records 1 to 100, up to the first EndMarker.
+std::vector<std::string> TitleList();
 
 // 1 when the two titles differ by the title-identity rule (first 20
 // characters after blank-filling to 30), 0 when they are the same title.
@@ -90,31 +91,34 @@ void RequireNumberFree(const TitleRecord& record);
 // Writes the record as record (record count + 1) of the catalogue.
 void AppendTitle(const TitleRecord& record);
 
-// Sets TermFileName from the record's number and creates that file empty
-// when it is missing, leaving an existing one untouched.
-void CreateTermFile(SharedState& state, const TitleRecord& record);
+// Creates the term file the record's number names, empty when it is
+// missing, leaving an existing one untouched; gives the file's name.
+std::string CreateTermFile(const TitleRecord& record);
 
-// The number of 112-byte records of the term file in use (created empty when
+// The term file functions take the name of a term file ("tango03.txt"); an
+// empty name means that no term file is in use.
+
+// The number of 112-byte records of the term file (created empty when
 // missing). Throws Refusal for a file of more than kMaxTermRecords records.
-std::int32_t CountTerms(const SharedState& state);
+std::int32_t CountTerms(std::string_view termFileName);
 
 struct TermRead {
   TermRecord record;
   int status = 0;
 };
 
-// Record n of the term file in use. Past the end: an all-blank record; a
+// Record n of the term file. Past the end: an all-blank record; a
 // partial last record: its bytes filled out with blanks. Status is always 0.
-TermRead ReadTerm(const SharedState& state, std::int32_t n);
+TermRead ReadTerm(std::string_view termFileName, std::int32_t n);
 // The same, decoding with a conversion the caller opened for all the reads
 // of one operation (a question reads 21 records; opening the conversion
 // costs about as much as decoding a record).
-TermRead ReadTerm(const SharedState& state, std::int32_t n, cp932::Decoder& decode);
+TermRead ReadTerm(std::string_view termFileName, std::int32_t n, cp932::Decoder& decode);
 
-// Writes the record as record n of the term file in use. Throws Refusal for
+// Writes the record as record n of the term file. Throws Refusal for
 // text CP932 cannot hold and for n past kMaxTermRecords (the file is
 // unchanged). Status is always 0.
-int WriteTerm(const SharedState& state, std::int32_t n, const TermRecord& record);
+int WriteTerm(std::string_view termFileName, std::int32_t n, const TermRecord& record);
 
 // The bytes of a record as written to disk, CR LF included.
 std::string EncodeTitleRecord(const TitleRecord& record);

@@ -14,7 +14,6 @@
 #include "core/catalogue.h"
 #include "core/errors.h"
 #include "core/file_stream.h"
-#include "core/term_import.h"
 
 namespace pokopen {
 namespace {

@@ -66,7 +66,7 @@ bool ShowsWhereWritesGo(const SharedState& state, Screen& screen) {
 // Shows where a write now goes: the title of the term file in use, its count
 // and the position, kept within its records. What is typed stays.
 void ShowWhereWritesGo(SharedState& state, Screen& screen) {
-  state.RecordCount = CountTerms(state);
+  state.RecordCount = CountTerms(state.TermFileName);
   const std::string title = TitleOfTermFile(state.TermFileName);
   screen.SetCaption(names::LstTitol, title);
   screen.SetCaption(names::DataTatol, title);
@@ -94,7 +94,7 @@ void RefuseUnlessShownWhereWritesGo(SharedState& state, Screen& screen, bool atP
 }
 
 void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {
-  const TermRecord record = ReadTerm(state, position).record;
+  const TermRecord record = ReadTerm(state.TermFileName, position).record;
   // Without the blanks that fill the fields out, so the caret ends after
   // the text; a write fills them out again.
   screen.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));
@@ -127,9 +127,9 @@ void WriteTextBoxes(SharedState& state, Screen& screen, std::int32_t position) {
   item.term = FieldText(screen, names::txtEigo, "用語名");
   item.content = FieldText(screen, names::txtJapan, "内容");
   state.EditItem = item;
-  WriteTerm(state, position, state.EditItem);
+  WriteTerm(state.TermFileName, position, state.EditItem);
   try {
-    state.RecordCount = CountTerms(state);
+    state.RecordCount = CountTerms(state.TermFileName);
   } catch (const UserError& error) {
     state.RecordCount = std::max(state.RecordCount, position);
     screen.ShowMessage(
@@ -152,7 +152,7 @@ bool OpenFirstTitle(Context& window) {
 }
 
 void LoadMaintenanceTitles(Context& window) {
-  LoadTitleList(window.screen, names::LstTitol);
+  ShowTitleList(window.screen, names::LstTitol);
   const TitleRecord first = ReadTitle(1);
   window.screen.SetCaption(names::LstTitol, IsEndMarker(first) ? std::string() : first.title);
 }
@@ -196,7 +196,7 @@ bool ReplaceRecord(Context& window) {
   // Position 0 lies before the first record; a position past the free one
   // would leave a gap of bytes that are no record at all.
   const std::int32_t position = state.EditPosition;
-  if (position < 1 || position > CountTerms(state) + 1) {
+  if (position < 1 || position > CountTerms(state.TermFileName) + 1) {
     throw Refusal("レコード番号" + BlankLedNumber(position) +
                   " にはレコードがありません。「前データ」か「次データ」で書き込むレコードを表示して下さい");
   }
@@ -213,7 +213,7 @@ bool AppendRecord(Context& window) {
   }
   RefuseUnlessShownWhereWritesGo(state, screen, false);
   // After the last record the file holds now, whatever count is on show.
-  WriteTextBoxes(state, screen, CountTerms(state) + 1);
+  WriteTextBoxes(state, screen, CountTerms(state.TermFileName) + 1);
   StandAtFreePosition(state, screen);
   ClearTextBoxes(screen);
   return true;

@@ -37,7 +37,7 @@ std::string Printable(std::string text) {
 void UseTermFile(SharedState& state, std::string fileName) {
   std::string previous = std::exchange(state.TermFileName, std::move(fileName));
   try {
-    state.RecordCount = CountTerms(state);
+    state.RecordCount = CountTerms(state.TermFileName);
   } catch (...) {
     state.TermFileName = std::move(previous);
     throw;
@@ -67,7 +67,7 @@ void StartUp(Context& context) {
   // What a run killed half-way left is finished or taken back before anything is read.
   for (const std::string& note : FinishInterruptedWrites()) screen.ShowMessage(note, kMessageTitle);
 
-  LoadTitleList(screen, controls::LstTitol);
+  ShowTitleList(screen, controls::LstTitol);
   const TitleRecord first = ReadTitle(1);
   screen.SetCaption(controls::LstTitol, IsEndMarker(first) ? std::string() : first.title);
 
@@ -117,6 +117,10 @@ void SelectTitle(Context& context) {
   screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
   state.TestState = test_state::kMustStart;
   screen.ShowMessage(kStartFromMenuMessage, kMessageTitle);
+}
+
+void ShowTitleList(Screen& screen, std::string_view listControl) {
+  for (const std::string& title : TitleList()) screen.AppendListEntry(listControl, title);
 }
 
 std::string ChoiceCountCaption(std::int64_t choiceCount) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/catalogue.h"
 #include "core/test_review.h"
@@ -10,6 +11,7 @@
 namespace pokopen {
 
 struct Context;
+class Screen;
 
 // The codes of the state fields, by field.
 namespace ask_mode {
@@ -99,6 +101,9 @@ void SwitchTermFile(SharedState& state, std::string fileName);
 // SwitchTermFile does. Throws Refusal, changing nothing, when the catalogue
 // does not hold the title or holds it under a number that names no term file.
 void UseTitleInBox(Context& context);
+
+// Appends the catalogue's titles (TitleList) to the list of the named combo box.
+void ShowTitleList(Screen& screen, std::string_view listControl);
 
 // " 20択問題": the choice count as the main window's LblTakusu shows it.
 std::string ChoiceCountCaption(std::int64_t choiceCount);

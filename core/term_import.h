@@ -9,10 +9,6 @@ namespace pokopen {
 
 struct Context;
 
-// Scratch file of the comma-separated import, in the working directory: holds
-// the converted source until it is copied, and stays in place afterwards.
-inline constexpr std::string_view kScratchFileName = "work.tmp";
-
 inline constexpr std::string_view kNoFileMessage =
     "読み込むファイルが選ばれていません。「参照」でファイルを選んで下さい";
 inline constexpr std::string_view kUtf16Message =

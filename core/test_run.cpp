@@ -12,7 +12,6 @@
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "core/test_review.h"
-#include "core/test_settings.h"
 #include "core/screen.h"
 
 namespace pokopen {
@@ -85,7 +84,7 @@ std::int32_t PickedRecord(const SharedState& state) {
 void ShowChoice(Context& context, std::int32_t record, int button, cp932::Decoder& decode) {
   // Record numbers start at 1; a slot without a record leaves the button empty.
   const std::string text =
-      record >= 1 ? AnswerSide(ReadTerm(context.state, record, decode).record, context.state.AskMode) : "";
+      record >= 1 ? AnswerSide(ReadTerm(context.state.TermFileName, record, decode).record, context.state.AskMode) : "";
   if (IsChoiceButton(button)) context.screen.SetCaption(controls::ChoiceButton(button), text);
 }
 
@@ -108,6 +107,18 @@ const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode) {
 
 const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode) {
   return askMode == ask_mode::kContent ? record.content : record.term;
+}
+
+std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what) {
+  const std::string count = BlankLedNumber(records);
+  return "登録レコードが" + count + "件のため、" + std::string(what) + "も" + count + "件になります";
+}
+
+void ShowAnswerLine(Context& context) {
+  const SharedState& state = context.state;
+  const bool on = state.HintMode == hint_mode::kOn;
+  context.screen.SetCaption(controls::HINT, on ? AnswerSide(state.CurrentItem, state.AskMode) : "");
+  context.screen.SetCaption(controls::HINTNAME, on ? kAnswerHeading : "");
 }
 
 void StartTest(Context& context) {
@@ -160,7 +171,7 @@ void ShowQuestion(Context& context) {
     ShowChoice(context, OfferedRecord(state, i), i + 1, decode);
     if (state.ChoiceOrder[i] == 1) state.CorrectChoice = static_cast<std::int16_t>(i + 1);
   }
-  const TermRead read = ReadTerm(state, state.ChoiceList[0], decode);
+  const TermRead read = ReadTerm(state.TermFileName, state.ChoiceList[0], decode);
   if (read.status != 0) return;
   state.CurrentItem = read.record;
   LogQuestionShown(state);

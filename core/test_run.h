@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pokopen {
 
@@ -10,10 +11,19 @@ struct TermRecord;
 
 inline constexpr std::string_view kRightPicture = "FACE02.ICO";
 inline constexpr std::string_view kWrongPicture = "MISC20.ICO";
+inline constexpr std::string_view kAnswerHeading = "答え";
+
+// "登録レコードが 12件のため、問題数も 12件になります": a count (named by what)
+// lowered to the records of the term file in use.
+std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what);
 
 // The answer side of a record (the content when the term is asked) and the question side.
 const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode);
 const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode);
+
+// The answer line of the main window by HintMode: the answer side of the
+// question on show under the heading, or both empty.
+void ShowAnswerLine(Context& context);
 
 void StartTest(Context& context);
 void ShowQuestion(Context& context);

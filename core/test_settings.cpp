@@ -20,11 +20,6 @@ std::string TooManyQuestionsMessage() {
 
 }  // namespace
 
-std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what) {
-  const std::string count = BlankLedNumber(records);
-  return "登録レコードが" + count + "件のため、" + std::string(what) + "も" + count + "件になります";
-}
-
 void WarnIfTooManyQuestions(Screen& screen, double value) {
   if (value > kMaxQuestionCount) screen.ShowMessage(TooManyQuestionsMessage(), kQuestionCountTitle);
 }
@@ -90,13 +85,6 @@ ChoiceCountOutcome ApplyChoiceCount(Context& context, std::string_view text) {
   }
   state.ChoiceCount = static_cast<std::int16_t>(RoundHalfEven(value));
   return outcome;
-}
-
-void ShowAnswerLine(Context& context) {
-  const SharedState& state = context.state;
-  const bool on = state.HintMode == hint_mode::kOn;
-  context.screen.SetCaption(controls::HINT, on ? AnswerSide(state.CurrentItem, state.AskMode) : "");
-  context.screen.SetCaption(controls::HINTNAME, on ? kAnswerHeading : "");
 }
 
 void ApplyHintChoice(Context& context) {

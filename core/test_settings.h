@@ -18,10 +18,6 @@ inline constexpr int kMaxChoiceCount = 20;  // there are 20 choice buttons
 
 inline constexpr std::string_view kQuestionCountTitle = "選択問題数";
 
-// "登録レコードが 12件のため、問題数も 12件になります": a count (named by what)
-// lowered to the records of the term file in use.
-std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what);
-inline constexpr std::string_view kAnswerHeading = "答え";
 
 // The warning of the question-count box while its value exceeds the maximum;
 // the text is left as it is.
@@ -47,10 +43,6 @@ enum class ChoiceCountOutcome {
 // "戻る" of the choice-count dialog with the text of its combo box. Throws
 // Refusal for more than the 20 choice buttons; nothing changes then.
 ChoiceCountOutcome ApplyChoiceCount(Context& context, std::string_view text);
-
-// The answer line of the main window by HintMode: the answer side of the
-// question on show under the heading, or both empty.
-void ShowAnswerLine(Context& context);
 
 // "設定" of the answer-display dialog: the pending choice takes effect at once.
 void ApplyHintChoice(Context& context);

@@ -47,7 +47,7 @@ void CreateTitle(Context& context, std::string_view typed) {
   AppendTitle(record);
   const std::string note = RunAfterRegistration([&] {
     CommitOrKeepForNextStart(termFile, &StagedFile::CommitUnlessTargetExists);
-    CreateTermFile(context.state, record);
+    SwitchTermFile(context.state, CreateTermFile(record));
   });
 
   // The entry is the title in the characters the catalogue holds ("〜" is

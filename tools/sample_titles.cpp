@@ -116,10 +116,9 @@ void WriteSampleTitles(const std::vector<SampleTitle>& titles) {
   for (const SampleTitle& sample : titles) {
     const TitleRecord record = MakeTitleRecord(sample.title);
     AppendTitle(record);
-    SharedState state;
-    CreateTermFile(state, record);
+    const std::string termFile = CreateTermFile(record);
     std::int32_t n = 0;
-    for (const TermRecord& term : sample.records) WriteTerm(state, ++n, term);
+    for (const TermRecord& term : sample.records) WriteTerm(termFile, ++n, term);
   }
 }
 

@@ -7,13 +7,12 @@
 namespace pokopen {
 
 void QuizFixture::WriteTitle(std::string_view title, int records, std::string_view prefix) {
-  SharedState writer;  // the fixture's own state stays as a fresh process has it
   const TitleRecord record = MakeTitleRecord(title);
   AppendTitle(record);
-  CreateTermFile(writer, record);
+  const std::string termFile = CreateTermFile(record);
   for (int n = 1; n <= records; ++n) {
     const std::string number = std::to_string(n);
-    WriteTerm(writer, n,
+    WriteTerm(termFile, n,
               {std::string(prefix) + "term" + number, std::string(kReservedWidth, ' '),
                std::string(prefix) + "content" + number});
   }

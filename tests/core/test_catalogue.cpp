@@ -9,7 +9,6 @@
 
 #include "core/errors.h"
 #include "core/shared_state.h"
-#include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -64,9 +63,7 @@ TEST_F(CatalogueFiles, MissingCatalogueReadsAsEmptyAndIsCreated) {
   EXPECT_EQ(dir.Read("tatol.txt"), "");
 
   std::filesystem::remove(dir.path() / "tatol.txt");
-  RecordingScreen screen;
-  LoadTitleList(screen, "LstTitol");
-  EXPECT_TRUE(screen.lists.empty());
+  EXPECT_TRUE(TitleList().empty());
   EXPECT_EQ(MakeTitleRecord("英語").number, "01");
   EXPECT_TRUE(IsEndMarker(FindTitle("英語")));
 }
@@ -86,17 +83,14 @@ TEST_F(CatalogueFiles, PartialLastTitleRecordIsPastTheEnd) {
   EXPECT_TRUE(IsEndMarker(FindTitle("xyz")));
 }
 
-TEST_F(CatalogueFiles, LoadTitleListStopsAtStoredEndMarkerAndAtOneHundred) {
+TEST_F(CatalogueFiles, TitleListStopsAtStoredEndMarkerAndAtOneHundred) {
   dir.Write("tatol.txt", TitleBytes("01", "abc") + TitleBytes("02", std::string(EndMarker)) + TitleBytes("03", "def"));
-  RecordingScreen screen;
-  LoadTitleList(screen, "LstTitol");
-  EXPECT_EQ(screen.lists["LstTitol"], std::vector<std::string>{Padded("abc", 30)});
+  EXPECT_EQ(TitleList(), std::vector<std::string>{Padded("abc", 30)});
 
   dir.Write("tatol.txt", Catalogue(99) + Catalogue(3));
-  RecordingScreen full;
-  LoadTitleList(full, "LstTitol");
-  ASSERT_EQ(full.lists["LstTitol"].size(), 100u);
-  EXPECT_EQ(full.lists["LstTitol"][99], Padded("title1", 30));
+  const std::vector<std::string> full = TitleList();
+  ASSERT_EQ(full.size(), 100u);
+  EXPECT_EQ(full[99], Padded("title1", 30));
 }
 
 TEST_F(CatalogueFiles, FindTitleGivesTheFirstRecordOfTheSameTitle) {
@@ -221,8 +215,7 @@ TEST_F(CatalogueFiles, CatalogueThatIsAFolderIsAFileError) {
     EXPECT_EQ(error.path(), "./tatol.txt");
     EXPECT_NE(std::string(error.what()).find("./tatol.txt"), std::string::npos);
   }
-  RecordingScreen screen;
-  EXPECT_THROW(LoadTitleList(screen, "LstTitol"), FileError);
+  EXPECT_THROW(TitleList(), FileError);
   EXPECT_THROW(FindTitle("x"), FileError);
   EXPECT_THROW(MakeTitleRecord("x"), FileError);
   EXPECT_THROW(AppendTitle({"01", "x"}), FileError);
@@ -255,55 +248,55 @@ TEST_F(CatalogueFiles, HandEditedNumberReadsAsUnusable) {
   const TitleRecord found = FindTitle("abc");
   EXPECT_EQ(found.number, "x1");
   EXPECT_EQ(TermFileNameOf(found), std::nullopt);
-  EXPECT_THROW(CreateTermFile(state, found), Refusal);
+  EXPECT_THROW(state.TermFileName = CreateTermFile(found), Refusal);
   EXPECT_EQ(state.TermFileName, "");
   EXPECT_FALSE(dir.Exists("tangox1.txt"));
 }
 
 TEST_F(CatalogueFiles, CreateTermFileCreatesItEmptyOrLeavesItAlone) {
-  CreateTermFile(state, {"07", "x"});
+  state.TermFileName = CreateTermFile({"07", "x"});
   EXPECT_EQ(state.TermFileName, "tango07.txt");
   EXPECT_TRUE(dir.Exists("tango07.txt"));
   EXPECT_EQ(dir.Read("tango07.txt"), "");
 
   dir.Write("tango08.txt", TermBytes("a", "b"));
-  CreateTermFile(state, {"08", "y"});
+  state.TermFileName = CreateTermFile({"08", "y"});
   EXPECT_EQ(state.TermFileName, "tango08.txt");
   EXPECT_EQ(dir.Read("tango08.txt"), TermBytes("a", "b"));
 }
 
 TEST_F(CatalogueFiles, CreateTermFileOfANotFoundTitleCreatesNothing) {
   state.TermFileName = "tango01.txt";
-  EXPECT_THROW(CreateTermFile(state, ReadTitle(1)), Refusal);
+  EXPECT_THROW(state.TermFileName = CreateTermFile(ReadTitle(1)), Refusal);
   EXPECT_EQ(state.TermFileName, "tango01.txt");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // the catalogue alone
 }
 
 TEST_F(CatalogueFiles, CountTermsRoundsAndCreatesAMissingFile) {
   state.TermFileName = "tango01.txt";
-  EXPECT_EQ(CountTerms(state), 0);
+  EXPECT_EQ(CountTerms(state.TermFileName), 0);
   EXPECT_TRUE(dir.Exists("tango01.txt"));
   dir.Write("tango01.txt", std::string(1000, ' '));
-  EXPECT_EQ(CountTerms(state), 9);
+  EXPECT_EQ(CountTerms(state.TermFileName), 9);
   dir.Write("tango01.txt", TermBytes("a", "b") + TermBytes("c", "d"));
-  EXPECT_EQ(CountTerms(state), 2);
+  EXPECT_EQ(CountTerms(state.TermFileName), 2);
 }
 
 TEST_F(CatalogueFiles, NoTermFileInUseCountsNothingAndOpensNothing) {
-  EXPECT_EQ(CountTerms(state), 0);
-  EXPECT_EQ(ReadTerm(state, 1).record, BlankTermRecord());
-  EXPECT_THROW(WriteTerm(state, 1, {"a", "", "b"}), Refusal);
+  EXPECT_EQ(CountTerms(state.TermFileName), 0);
+  EXPECT_EQ(ReadTerm(state.TermFileName, 1).record, BlankTermRecord());
+  EXPECT_THROW(WriteTerm(state.TermFileName, 1, {"a", "", "b"}), Refusal);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(CatalogueFiles, WriteTermWritesExactBytesAndReadTermGivesWholeFields) {
   state.TermFileName = "tango01.txt";
-  EXPECT_EQ(WriteTerm(state, 1, {"犬", "ignored", "dog"}), 0);
-  EXPECT_EQ(WriteTerm(state, 2, {"cat", "", "猫"}), 0);
-  EXPECT_EQ(WriteTerm(state, 1, {"bird", "", "鳥"}), 0);
+  EXPECT_EQ(WriteTerm(state.TermFileName, 1, {"犬", "ignored", "dog"}), 0);
+  EXPECT_EQ(WriteTerm(state.TermFileName, 2, {"cat", "", "猫"}), 0);
+  EXPECT_EQ(WriteTerm(state.TermFileName, 1, {"bird", "", "鳥"}), 0);
   EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("bird", "\x92\xB9") + TermBytes("cat", kNeko));
 
-  const TermRead read = ReadTerm(state, 2);
+  const TermRead read = ReadTerm(state.TermFileName, 2);
   EXPECT_EQ(read.status, 0);
   EXPECT_EQ(read.record, (TermRecord{Padded("cat", 50), Blanks(10), "猫" + Blanks(48)}));
 }
@@ -318,7 +311,7 @@ TEST_F(CatalogueFiles, WriteTermCutsAt50BytesAtAWholeCharacter) {
   }();
   std::string stored = "a";
   for (int i = 0; i < 24; ++i) stored += kInu;
-  WriteTerm(state, 1, {term, "", std::string(60, 'c')});
+  WriteTerm(state.TermFileName, 1, {term, "", std::string(60, 'c')});
   EXPECT_EQ(dir.Read("tango01.txt"), stored + " " + Blanks(10) + std::string(50, 'c') + "\r\n");
 }
 
@@ -326,31 +319,31 @@ TEST_F(CatalogueFiles, WriteTermRefusesUnstorableTextAndLeavesTheFile) {
   state.TermFileName = "tango01.txt";
   dir.Write("tango01.txt", TermBytes("a", "b"));
   for (const TermRecord& record : {TermRecord{"😀", "", "b"}, TermRecord{"a", "", "©"}}) {
-    EXPECT_THROW(WriteTerm(state, 1, record), Refusal);
-    EXPECT_THROW(WriteTerm(state, 2, record), Refusal);
+    EXPECT_THROW(WriteTerm(state.TermFileName, 1, record), Refusal);
+    EXPECT_THROW(WriteTerm(state.TermFileName, 2, record), Refusal);
   }
-  EXPECT_THROW(WriteTerm(state, 0, {"a", "", "b"}), Refusal);
+  EXPECT_THROW(WriteTerm(state.TermFileName, 0, {"a", "", "b"}), Refusal);
   EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("a", "b"));
 }
 
 TEST_F(CatalogueFiles, ReadTermPastTheEndAndOfAPartialRecord) {
   state.TermFileName = "tango01.txt";
   dir.Write("tango01.txt", TermBytes("a", "b") + Padded("c", 50));
-  EXPECT_EQ(ReadTerm(state, 2).record, (TermRecord{Padded("c", 50), Blanks(10), Blanks(50)}));
+  EXPECT_EQ(ReadTerm(state.TermFileName, 2).record, (TermRecord{Padded("c", 50), Blanks(10), Blanks(50)}));
   for (const int n : {3, 1000, 0}) {
-    const TermRead read = ReadTerm(state, n);
+    const TermRead read = ReadTerm(state.TermFileName, n);
     EXPECT_EQ(read.record, BlankTermRecord()) << n;
     EXPECT_EQ(read.status, 0);
   }
   dir.Write("tango01.txt", TermBytes("a", "b") + Padded("c", 61) + "d");
-  EXPECT_EQ(ReadTerm(state, 2).record, (TermRecord{Padded("c", 50), Blanks(10), " d" + Blanks(48)}));
+  EXPECT_EQ(ReadTerm(state.TermFileName, 2).record, (TermRecord{Padded("c", 50), Blanks(10), " d" + Blanks(48)}));
 }
 
 TEST_F(CatalogueFiles, InvalidBytesReadAsReplacementCharacters) {
   state.TermFileName = "tango01.txt";
   // A lone lead byte ends the term field; 0x80 and 0xFF are no CP932 characters.
   dir.Write("tango01.txt", Padded("a", 49) + "\x88" + Blanks(10) + "\x80\xFF" + Blanks(48) + "\r\n");
-  const TermRecord record = ReadTerm(state, 1).record;
+  const TermRecord record = ReadTerm(state.TermFileName, 1).record;
   EXPECT_EQ(record.term, Padded("a", 49) + kReplacement);
   EXPECT_EQ(record.content, kReplacement + kReplacement + Blanks(48));
   dir.Write("tatol.txt", "01" + Padded("\x80", 30) + "\r\n");
@@ -361,7 +354,7 @@ TEST_F(CatalogueFiles, TermFileLinkedToAFullDiskIsAFileErrorNamingIt) {
   state.TermFileName = "tango01.txt";
   std::filesystem::create_symlink("/dev/full", dir.path() / "tango01.txt");
   try {
-    WriteTerm(state, 1, {"a", "", "b"});
+    WriteTerm(state.TermFileName, 1, {"a", "", "b"});
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()), "ファイル ./tango01.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");

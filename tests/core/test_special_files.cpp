@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](QuizFixture& f) { return PipeAt(f.dir.path() / "tango01.txt"); },
                         [](QuizFixture& f) {
                           f.state.TermFileName = "tango01.txt";
-                          WriteTerm(f.state, 1, BlankTermRecord());
+                          WriteTerm(f.state.TermFileName, 1, BlankTermRecord());
                         }},
         SpecialFileCase{"import_source_is_a_link_to_a_pipe", "source.csv",
                         [](QuizFixture& f) { return LinkToPipe(f.dir.path() / "source.csv"); }, ImportTrees},

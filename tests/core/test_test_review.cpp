@@ -117,7 +117,7 @@ TEST(TestReview, ShowsTheSideAskedAndTheRecordsAsTheyAreNowInTheTestsOwnTitle) {
   ASSERT_TRUE(quiz.Run(NextQuestion));
 
   // The record is corrected, and another title is taken into use.
-  WriteTerm(quiz.state, missed, {"corrected term", std::string(kReservedWidth, ' '), "corrected content"});
+  WriteTerm(quiz.state.TermFileName, missed, {"corrected term", std::string(kReservedWidth, ' '), "corrected content"});
   quiz.screen.SetCaption(controls::LstTitol, "果物");
   ASSERT_TRUE(quiz.Run(SelectTitle));
 

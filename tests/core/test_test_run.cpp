@@ -159,7 +159,7 @@ TEST(StartTest, OnATitleFilledSinceAnEmptyStartAsksItsDefaultNumberOfQuestions) 
   Quiz quiz(0);
   ASSERT_EQ(quiz.state.QuestionCount, 0);
   for (std::int32_t n = 1; n <= 8; ++n) {
-    WriteTerm(quiz.state, n, {"term" + std::to_string(n), "", "content" + std::to_string(n)});
+    WriteTerm(quiz.state.TermFileName, n, {"term" + std::to_string(n), "", "content" + std::to_string(n)});
   }
 
   ASSERT_TRUE(quiz.Start());
@@ -533,16 +533,16 @@ TEST(TestRun, ReadsTheTermFileSwitchedUnderIt) {
 
   // The record maintenance window switches the term file in use.
   quiz.state.TermFileName = "tango02.txt";
-  quiz.state.RecordCount = CountTerms(quiz.state);
+  quiz.state.RecordCount = CountTerms(quiz.state.TermFileName);
   ASSERT_TRUE(quiz.Next());
   ExpectQuestionOnShow(quiz, "b");
 
   // A shorter one: records past its end read as blanks, and there are not
   // enough records for every button; nothing fails and the answer stays right.
   quiz.state.TermFileName = "tango03.txt";
-  quiz.state.RecordCount = CountTerms(quiz.state);
+  quiz.state.RecordCount = CountTerms(quiz.state.TermFileName);
   ASSERT_TRUE(quiz.Next());
-  const TermRecord question = ReadTerm(quiz.state, quiz.Question()).record;
+  const TermRecord question = ReadTerm(quiz.state.TermFileName, quiz.Question()).record;
   EXPECT_EQ(quiz.Shows(controls::MONDAI), question.term);
   EXPECT_EQ(quiz.Button(quiz.state.CorrectChoice), question.content);
   for (int button = 1; button <= controls::kChoiceButtons; ++button) {

@@ -27,21 +27,18 @@ UiFixture::UiFixture() : previousDir_(QDir::currentPath()) {
 UiFixture::~UiFixture() { QDir::setCurrent(previousDir_); }
 
 void UiFixture::WriteTitles(const std::vector<TitleFixture>& titles) {
-  // Creating a term file takes it into use; the window's start-up decides that.
-  const std::string inUse = state.TermFileName;
   for (const TitleFixture& title : titles) {
     const TitleRecord record = MakeTitleRecord(title.title);
     AppendTitle(record);
-    CreateTermFile(state, record);
+    const std::string termFile = CreateTermFile(record);
     std::int32_t n = 0;
     for (const auto& [term, content] : title.records) {
       TermRecord termRecord = BlankTermRecord();
       termRecord.term = term;
       termRecord.content = content;
-      WriteTerm(state, ++n, termRecord);
+      WriteTerm(termFile, ++n, termRecord);
     }
   }
-  state.TermFileName = inUse;
 }
 
 TitleFixture UiFixture::NumberedTitle(std::string title, int n) {
