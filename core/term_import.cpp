@@ -258,6 +258,8 @@ Conversion ConvertCsv(const std::string& path) {
   return ConvertCsv(source);
 }
 
+void FileChosen(Context& context, std::string path) { context.state.ChosenFile = std::move(path); }
+
 void ImportTermFile(Context& context, std::string_view title, const std::string& path) {
   if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
   if (!IsEndMarker(FindTitle(title))) return;

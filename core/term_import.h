@@ -49,6 +49,9 @@ struct Conversion {
 // CP932 cannot hold (in a UTF-8 source) is refused naming its line.
 Conversion ConvertCsv(const std::string& path);
 
+// "ＯＫ" of the file chooser: the path picked becomes ChosenFile.
+void FileChosen(Context& context, std::string path);
+
 // "登録" of the import dialog: registers title with the records of the file
 // at path (term-record form or comma-separated), then requires a restart.
 // The new term file is staged and flushed before the title is added to the

@@ -87,6 +87,8 @@ ChoiceCountOutcome ApplyChoiceCount(Context& context, std::string_view text) {
   return outcome;
 }
 
+void HintOptionSelected(Context& context, std::int16_t hintMode) { context.state.HintChoice = hintMode; }
+
 void ApplyHintChoice(Context& context) {
   context.state.HintMode = context.state.HintChoice;
   ShowAnswerLine(context);

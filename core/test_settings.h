@@ -44,6 +44,10 @@ enum class ChoiceCountOutcome {
 // Refusal for more than the 20 choice buttons; nothing changes then.
 ChoiceCountOutcome ApplyChoiceCount(Context& context, std::string_view text);
 
+// An option of the answer-display dialog selected, by a click or by the
+// program: hintMode (hint_mode::kOff or kOn) becomes the pending choice.
+void HintOptionSelected(Context& context, std::int16_t hintMode);
+
 // "設定" of the answer-display dialog: the pending choice takes effect at once.
 void ApplyHintChoice(Context& context);
 

@@ -4,12 +4,10 @@
 #include <QRadioButton>
 #include <array>
 
-#include "core/guard.h"
 #include "core/shared_state.h"
 #include "core/test_settings.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
 
 namespace pokopen {
 
@@ -29,19 +27,15 @@ const std::array kControls{
 
 }  // namespace
 
-FrmHint::FrmHint(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+FrmHint::FrmHint(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   ConnectOption("HintNasi", hint_mode::kOff);
   ConnectOption("HintAri", hint_mode::kOn);
 
   auto& apply = Child<QPushButton>(*this, "cmdHintSetei");
   SetDefaultButton(*this, apply);
-  connect(&apply, &QPushButton::clicked, this, [this] {
-    Guarded(main_.screen(), [this] {
-      Context context = main_.context();
-      ApplyHintChoice(context);
-    });
-  });
+  connect(&apply, &QPushButton::clicked, this, [this] { context_.Perform(ApplyHintChoice); });
   connect(&Child<QPushButton>(*this, "cmdHintModoru"), &QPushButton::clicked, this,
           &QWidget::close);
 }
@@ -50,13 +44,15 @@ FrmHint::FrmHint(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
 void FrmHint::ConnectOption(const char* name, std::int16_t hintMode) {
   connect(&Child<QRadioButton>(*this, name), &QRadioButton::toggled, this,
           [this, hintMode](bool selected) {
-            if (selected) main_.state().HintChoice = hintMode;
+            if (selected) {
+              context_.Perform([hintMode](Context& context) { HintOptionSelected(context, hintMode); });
+            }
           });
 }
 
 bool FrmHint::RunOpeningSteps() {
   show();
-  const bool off = main_.state().HintMode == hint_mode::kOff;
+  const bool off = context_.state.HintMode == hint_mode::kOff;
   Child<QRadioButton>(*this, off ? "HintNasi" : "HintAri").setChecked(true);
   return true;
 }

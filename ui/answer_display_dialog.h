@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <cstdint>
 
-namespace pokopen {
+#include "ui/window_context.h"
 
-class MainWindow;
+namespace pokopen {
 
 // frmHint: switches the answer line of the main window on and off. "設定"
 // applies the option chosen and keeps the dialog open; "戻る" closes it.
@@ -13,7 +13,7 @@ class FrmHint final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrmHint(MainWindow& main);
+  FrmHint(const WindowContext& context, QWidget& parent);
 
   // Shows the dialog with the option of the answer line in force selected.
   bool RunOpeningSteps();
@@ -21,7 +21,7 @@ class FrmHint final : public QWidget {
  private:
   void ConnectOption(const char* name, std::int16_t hintMode);
 
-  MainWindow& main_;
+  WindowContext context_;
 };
 
 }  // namespace pokopen

@@ -11,7 +11,6 @@
 #include "core/test_settings.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -30,7 +29,8 @@ const std::array kControls{
 
 }  // namespace
 
-FrmTaku::FrmTaku(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+FrmTaku::FrmTaku(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   auto& back = Child<QPushButton>(*this, "PS_cancel");
   SetDefaultButton(*this, back);
@@ -43,7 +43,7 @@ bool FrmTaku::RunOpeningSteps() {
   for (const char* entry : {"5", "10", "15", "20"}) count.addItem(QString::fromUtf8(entry));
   // No entry is current, so that picking any of them, "5" too, puts it in the text.
   count.setCurrentIndex(-1);
-  count.setEditText(ToQString(BlankLedNumber(main_.state().ChoiceCount)));
+  count.setEditText(ToQString(BlankLedNumber(context_.state.ChoiceCount)));
   // The count shown is selected, so a typed number replaces it.
   count.setFocus();
   count.lineEdit()->selectAll();
@@ -52,13 +52,12 @@ bool FrmTaku::RunOpeningSteps() {
 
 void FrmTaku::Back() {
   auto& count = Child<QComboBox>(*this, "TakuSu");
-  const bool applied = Guarded(main_.screen(), [&] {
-    Context context = main_.context();
+  const bool applied = context_.Perform([&](Context& context) {
     switch (ApplyChoiceCount(context, ToUtf8(count.currentText()))) {
       case ChoiceCountOutcome::Ignored:
         return;
       case ChoiceCountOutcome::Changed:
-        main_.ShowInFront();
+        context_.showMainInFront();
         break;
       case ChoiceCountOutcome::Unchanged:
         break;

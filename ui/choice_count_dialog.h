@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-namespace pokopen {
+#include "ui/window_context.h"
 
-class MainWindow;
+namespace pokopen {
 
 // frmTaku: sets how many choices each question offers, picked from a combo
 // box or typed; "戻る" applies the number and closes the dialog.
@@ -12,7 +12,7 @@ class FrmTaku final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrmTaku(MainWindow& main);
+  FrmTaku(const WindowContext& context, QWidget& parent);
 
   // Shows the dialog with the four usual counts and the choice count in force.
   bool RunOpeningSteps();
@@ -20,7 +20,7 @@ class FrmTaku final : public QWidget {
  private:
   void Back();
 
-  MainWindow& main_;
+  WindowContext context_;
 };
 
 }  // namespace pokopen

@@ -8,12 +8,10 @@
 #include <array>
 
 #include "core/csv_export.h"
-#include "core/guard.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -73,7 +71,8 @@ QString AskWhereToSave(QWidget& parent, const QString& suggested) {
 
 }  // namespace
 
-FrmCsvKakidasi::FrmCsvKakidasi(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+FrmCsvKakidasi::FrmCsvKakidasi(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   Child<QLabel>(*this, "Label1").setBuddy(&Child<QComboBox>(*this, "LstTitol"));
   auto& exportButton = Child<QPushButton>(*this, "cmdKakidasi");
@@ -83,9 +82,9 @@ FrmCsvKakidasi::FrmCsvKakidasi(MainWindow& main) : QWidget(&main, Qt::Window), m
 }
 
 bool FrmCsvKakidasi::RunOpeningSteps() {
-  Guarded(main_.screen(), [&] { titles_ = ExportableTitles(main_.state()); });
+  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
   if (titles_.empty()) {
-    main_.screen().ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
+    context_.mainScreen.ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
                                  kMessageTitle);
     return false;
   }
@@ -103,10 +102,7 @@ void FrmCsvKakidasi::Export() {
   const QString path = AskWhereToSave(*this, QDir::home().filePath(ToQString(CsvFileNameFor(title))));
   activateWindow();  // the keyboard goes on here, not wherever the dialog left it
   if (path.isEmpty()) return;
-  Guarded(main_.screen(), [&] {
-    Context context = main_.context();
-    ExportCsv(context, title, ToUtf8(path));
-  });
+  context_.Perform([&](Context& context) { ExportCsv(context, title, ToUtf8(path)); });
 }
 
 }  // namespace pokopen

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "ui/window_context.h"
 
 namespace pokopen {
-
-class MainWindow;
 
 // frmCsvKakidasi (CSV書き出し): asks which title to take out, then where to
 // save it through the standard save dialog, and writes it as comma-separated
@@ -16,7 +15,7 @@ class FrmCsvKakidasi final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrmCsvKakidasi(MainWindow& main);
+  FrmCsvKakidasi(const WindowContext& context, QWidget& parent);
 
   // Lists the titles, the one in use first, and shows the window; false,
   // after saying so, when the catalogue holds none.
@@ -25,7 +24,7 @@ class FrmCsvKakidasi final : public QWidget {
  private:
   void Export();
 
-  MainWindow& main_;
+  WindowContext context_;
   std::vector<TitleRecord> titles_;  // in the order of the list
 };
 

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "core/shared_state.h"
+#include "core/term_import.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
+#include "ui/messenger.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -108,9 +109,9 @@ QString JoinPath(const QString& directory, const QString& fileName) {
   return directory.endsWith('/') ? directory + fileName : directory + '/' + fileName;
 }
 
-FrmFileList::FrmFileList(MainWindow& main, QWidget& owner, QLabel& chosenFileLabel)
+FrmFileList::FrmFileList(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel)
     : QWidget(&owner, Qt::Window),
-      main_(main),
+      context_(context),
       chosenFileLabel_(&chosenFileLabel),
       directory_(QDir::currentPath()) {
   BuildForm(*this, kForm, kControls);
@@ -220,7 +221,7 @@ bool FrmFileList::ChangeDirectory(const QString& path) {
 }
 
 void FrmFileList::OpenDirectoryEntry(const QListWidgetItem& entry) {
-  if (!ChangeDirectory(entry.data(kPathRole).toString())) main_.messenger().Beep();
+  if (!ChangeDirectory(entry.data(kPathRole).toString())) context_.messenger.Beep();
 }
 
 void FrmFileList::ShowDirectories() {
@@ -277,10 +278,10 @@ void FrmFileList::FilePicked(int row) {
 void FrmFileList::Accept() {
   const QString chosen = Child<QLabel>(*this, "DubugTxt").text();
   if (chosen.isEmpty()) {
-    main_.messenger().Beep();
+    context_.messenger.Beep();
     return;
   }
-  main_.state().ChosenFile = ToUtf8(chosen);
+  context_.Perform([&](Context& context) { FileChosen(context, ToUtf8(chosen)); });
   if (chosenFileLabel_) chosenFileLabel_->setText(chosen);
   close();
 }

@@ -6,12 +6,13 @@
 #include <QWidget>
 #include <span>
 
+#include "ui/window_context.h"
+
 class QLabel;
 class QListWidgetItem;
 
 namespace pokopen {
 
-class MainWindow;
 
 // One mounted file system, as the system lists it.
 struct MountedVolume {
@@ -37,7 +38,7 @@ class FrmFileList final : public QWidget {
 
  public:
   // chosenFileLabel: where "ＯＫ" shows the path (lblFileName of the import dialog).
-  FrmFileList(MainWindow& main, QWidget& owner, QLabel& chosenFileLabel);
+  FrmFileList(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel);
 
   // Fills the type box, which lists the working directory, and shows the window.
   bool RunOpeningSteps();
@@ -57,7 +58,7 @@ class FrmFileList final : public QWidget {
   void FilePicked(int row);
   void Accept();
 
-  MainWindow& main_;
+  WindowContext context_;
   QPointer<QLabel> chosenFileLabel_;
   QString directory_;
 };

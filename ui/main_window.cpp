@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/guard.h"
 #include "core/main_controls.h"
 #include "core/shared_state.h"
 #include "core/test_run.h"
@@ -178,54 +180,48 @@ void LookTheSameWhenDisabled(QWidget& widget) {
   widget.setPalette(palette);
 }
 
-// Connects a menu item to the opening of its window.
+// Opens a window of the menu; each has one slot, so choosing its item again
+// only brings it to the front.
+using WindowOpener = std::function<void(const WindowContext&, QWidget& parent)>;
+
 template <typename Window>
-void OpenFromMenu(MainWindow& mainWindow, const char* item, WindowSlot<Window>& slot) {
-  QObject::connect(&mainWindow.MenuItem(item), &QAction::triggered, &mainWindow,
-                   [&mainWindow, &slot] {
-                     Guarded(mainWindow.screen(), [&] { slot.Open(mainWindow); });
-                   });
+WindowOpener OpenerOf() {
+  auto slot = std::make_shared<WindowSlot<Window>>();
+  return [slot](const WindowContext& context, QWidget& parent) { slot->Open(context, parent); };
+}
+
+// Which menu item opens which window. To add a window: include its header
+// above and add its row here.
+std::vector<std::pair<const char*, WindowOpener>> MenuWindows() {
+  return {
+      {"mnuVer", OpenerOf<VersionDialog>()},
+      {"mnuSentaku", OpenerOf<FrmSetei>()},
+      {"mnuTAKU", OpenerOf<FrmTaku>()},
+      {"mnuHint", OpenerOf<FrmHint>()},
+      {"mnuTitleMake", OpenerOf<FrmTatol>()},
+      {"mnuDataMnt", OpenerOf<DataMnt>()},
+      {"mnuNewFile", OpenerOf<FrmNew>()},
+      {"mnuFukusyu", OpenerOf<FrmFukusyu>()},
+      {"mnuCsvKakidasi", OpenerOf<FrmCsvKakidasi>()},
+  };
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// The windows opened from the menu. Each has one slot here, so choosing its
-// item again only brings it to the front. To add a window: include its
-// header above, add its slot to this struct, and one OpenFromMenu line to
-// ConnectWindowMenu below.
-struct MainWindow::Windows {
-  WindowSlot<VersionDialog> version;
-  WindowSlot<FrmSetei> questionCount;
-  WindowSlot<FrmTaku> choiceCount;
-  WindowSlot<FrmHint> answerDisplay;
-  WindowSlot<FrmTatol> titleCreation;
-  WindowSlot<DataMnt> recordMaintenance;
-  WindowSlot<FrmNew> termFileImport;
-  WindowSlot<FrmFukusyu> review;
-  WindowSlot<FrmCsvKakidasi> csvExport;
-};
-
 void MainWindow::ConnectWindowMenu() {
-  OpenFromMenu(*this, "mnuVer", windows_->version);
-  OpenFromMenu(*this, "mnuSentaku", windows_->questionCount);
-  OpenFromMenu(*this, "mnuTAKU", windows_->choiceCount);
-  OpenFromMenu(*this, "mnuHint", windows_->answerDisplay);
-  OpenFromMenu(*this, "mnuTitleMake", windows_->titleCreation);
-  OpenFromMenu(*this, "mnuDataMnt", windows_->recordMaintenance);
-  OpenFromMenu(*this, "mnuNewFile", windows_->termFileImport);
-  OpenFromMenu(*this, "mnuFukusyu", windows_->review);
-  OpenFromMenu(*this, "mnuCsvKakidasi", windows_->csvExport);
+  for (auto& [item, open] : MenuWindows()) {
+    connect(&MenuItem(item), &QAction::triggered, this, [this, open = std::move(open)] {
+      windowContext_.Perform([&](Context&) { open(windowContext_, *this); });
+    });
+  }
 }
-// ---------------------------------------------------------------------------
 
 MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& messenger)
     : state_(state),
-      random_(random),
-      messenger_(messenger),
       surface_(new QWidget(this)),
       screen_(*surface_, messenger),
-      windows_(std::make_unique<Windows>()) {
+      windowContext_{state, random, messenger, screen_, [this] { ShowInFront(); },
+                     [this](void (*start)(Context&)) { StartTestBy(start); }} {
   PlaceWindow(*this, kForm);
   if (const QString icon = QStringLiteral(":/pokopen.ico"); QFile::exists(icon))
     setWindowIcon(QIcon(icon));
@@ -256,13 +252,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-void MainWindow::Perform(const std::function<void(Context&)>& operation) {
-  Guarded(screen_, [&] {
-    Context current = context();
-    operation(current);
-  });
-}
-
 void MainWindow::BuildMenus() {
   for (const MenuDesign& design : Menus()) {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(design.text));
@@ -276,11 +265,11 @@ void MainWindow::BuildMenus() {
 
 void MainWindow::ConnectControls() {
   connect(&Child<PickOnlyComboBox>(*surface_, "LstTitol"), &PickOnlyComboBox::picked, this,
-          [this] { Perform(SelectTitle); });
+          [this] { windowContext_.Perform(SelectTitle); });
   for (int n = 1; n <= controls::kChoiceButtons; ++n) {
     connect(&Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str()),
             &QRadioButton::toggled, this, [this, n](bool on) {
-              if (on) Perform([n](Context& context) { ChoiceClicked(context, n); });
+              if (on) windowContext_.Perform([n](Context& context) { ChoiceClicked(context, n); });
             });
   }
   const std::array<std::pair<const char*, std::int16_t>, 2> askModes{
@@ -288,13 +277,13 @@ void MainWindow::ConnectControls() {
   for (auto [name, askMode] : askModes) {
     connect(&Child<QRadioButton>(*surface_, name), &QRadioButton::toggled, this,
             [this, askMode](bool on) {
-              if (on) Perform([askMode](Context& context) { AskModeChosen(context, askMode); });
+              if (on) windowContext_.Perform([askMode](Context& context) { AskModeChosen(context, askMode); });
             });
   }
   connect(&Child<QPushButton>(*surface_, "cmdCheck"), &QPushButton::clicked, this,
-          [this] { Perform(CheckAnswer); });
+          [this] { windowContext_.Perform(CheckAnswer); });
   connect(&Child<QPushButton>(*surface_, "cmdNext"), &QPushButton::clicked, this,
-          [this] { Perform(NextQuestion); });
+          [this] { windowContext_.Perform(NextQuestion); });
 }
 
 void MainWindow::OfferChoices() {
@@ -330,7 +319,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::StartTestBy(void (*start)(Context&)) {
-  Perform(start);
+  windowContext_.Perform(start);
   OfferChoices();
   // The choices take the focus, so the keys 1 to 0 and the arrows pick at
   // once, even when the test was started while typing in the title box.
@@ -357,7 +346,7 @@ void MainWindow::Load() {
     LookTheSameWhenDisabled(Child<QWidget>(*surface_, name.c_str()));
   }
   setPointSize("LblTakusu", 20);
-  Perform(StartUp);
+  windowContext_.Perform(StartUp);
 }
 
 }  // namespace pokopen

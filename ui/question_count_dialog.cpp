@@ -4,13 +4,11 @@
 #include <QPushButton>
 #include <array>
 
-#include "core/guard.h"
 #include "core/numbers.h"
 #include "core/shared_state.h"
 #include "core/test_settings.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -32,7 +30,8 @@ double ValueOf(const QLineEdit& box) { return TextValue(ToUtf8(box.text())); }
 
 }  // namespace
 
-FrmSetei::FrmSetei(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+FrmSetei::FrmSetei(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   auto& back = Child<QPushButton>(*this, "cmdSeteiCan");
   SetDefaultButton(*this, back);
@@ -43,7 +42,7 @@ FrmSetei::FrmSetei(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
 
 bool FrmSetei::RunOpeningSteps() {
   auto& count = Child<QLineEdit>(*this, "txtMonSu");
-  count.setText(ToQString(PlainNumber(main_.state().QuestionCount)));
+  count.setText(ToQString(PlainNumber(context_.state.QuestionCount)));
   show();
   // Selected, so that typing replaces the count.
   count.selectAll();
@@ -52,15 +51,14 @@ bool FrmSetei::RunOpeningSteps() {
 }
 
 void FrmSetei::CountEdited() {
-  Guarded(main_.screen(), [&] {
-    WarnIfTooManyQuestions(main_.screen(), ValueOf(Child<QLineEdit>(*this, "txtMonSu")));
+  context_.Perform([&](Context& context) {
+    WarnIfTooManyQuestions(context.screen, ValueOf(Child<QLineEdit>(*this, "txtMonSu")));
   });
 }
 
 void FrmSetei::Back() {
   auto& count = Child<QLineEdit>(*this, "txtMonSu");
-  Guarded(main_.screen(), [&] {
-    Context context = main_.context();
+  context_.Perform([&](Context& context) {
     if (!ApplyQuestionCount(context, ValueOf(count))) {
       // Refused: the count is ready to be typed over.
       count.setFocus();
@@ -68,7 +66,7 @@ void FrmSetei::Back() {
       return;
     }
     close();
-    main_.ShowInFront();
+    context_.showMainInFront();
     ReportQuestionCount(context);
   });
 }

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-namespace pokopen {
+#include "ui/window_context.h"
 
-class MainWindow;
+namespace pokopen {
 
 // frmSetei: sets how many questions a test asks. Its one button checks the
 // number and applies it; the dialog closes only when the number is accepted.
@@ -12,7 +12,7 @@ class FrmSetei final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrmSetei(MainWindow& main);
+  FrmSetei(const WindowContext& context, QWidget& parent);
 
   // Puts the question count in the text box, shows the dialog and gives the
   // text box the focus.
@@ -22,7 +22,7 @@ class FrmSetei final : public QWidget {
   void CountEdited();
   void Back();
 
-  MainWindow& main_;
+  WindowContext context_;
 };
 
 }  // namespace pokopen

@@ -5,14 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
-#include <type_traits>
 
-#include "core/context.h"
-#include "core/guard.h"
 #include "core/record_maintenance.h"
 #include "ui/form_builder.h"
 #include "ui/form_controls.h"
-#include "ui/main_window.h"
 #include "ui/window_slot.h"
 
 namespace pokopen {
@@ -61,8 +57,8 @@ const std::array kControls{
 
 }  // namespace
 
-DataMnt::DataMnt(MainWindow& main)
-    : QWidget(&main, Qt::Window), main_(main), controls_(*this, main.messenger()) {
+DataMnt::DataMnt(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context), screen_(*this, context.messenger) {
   BuildForm(*this, kForm, kControls);
   for (const char* label : {"Eitango", "Japan"}) Child<QLabel>(*this, label).adjustSize();
 
@@ -78,21 +74,6 @@ DataMnt::DataMnt(MainWindow& main)
   for (const auto& [name, handler] : buttons) {
     connect(&Child<QPushButton>(*this, name), &QPushButton::clicked, this, handler);
   }
-}
-
-template <typename Step>
-bool DataMnt::Run(Step step) {
-  bool wentThrough = false;
-  Guarded(main_.screen(), [&] {
-    Context window{main_.state(), controls_, main_.context().random};
-    if constexpr (std::is_void_v<std::invoke_result_t<Step, Context&>>) {
-      step(window);
-      wentThrough = true;
-    } else {
-      wentThrough = step(window);
-    }
-  });
-  return wentThrough;
 }
 
 bool DataMnt::RunOpeningSteps() {
@@ -123,8 +104,8 @@ void DataMnt::Append() {
 
 void DataMnt::Back() {
   close();
-  ShowRecordCountOnMainWindow(main_.state(), main_.screen());
-  main_.ShowInFront();
+  ShowRecordCountOnMainWindow(context_.state, context_.mainScreen);
+  context_.showMainInFront();
 }
 
 void DataMnt::keyPressEvent(QKeyEvent* event) {

@@ -3,10 +3,9 @@
 #include <QWidget>
 
 #include "ui/qt_screen.h"
+#include "ui/window_context.h"
 
 namespace pokopen {
-
-class MainWindow;
 
 // DataMnt: browses, corrects and appends the records of a title, one record
 // at a time, on the term file in use, which it shares with the quiz.
@@ -14,7 +13,7 @@ class DataMnt final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DataMnt(MainWindow& main);
+  DataMnt(const WindowContext& context, QWidget& parent);
 
   // Opens on the first title and shows the window; false, without showing
   // it, when the catalogue holds no title.
@@ -25,10 +24,11 @@ class DataMnt final : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Runs one step on the shared state and this window's controls; a refusal
-  // or a file error is shown and stops it. Gives whether the step went through.
+  // Runs one step on this window's own controls; gives whether it went through.
   template <typename Step>
-  bool Run(Step step);
+  bool Run(Step step) {
+    return context_.Perform(step, screen_);
+  }
 
   void PickTitle();
   void Previous();
@@ -38,8 +38,8 @@ class DataMnt final : public QWidget {
   void Back();
   void FocusTermBox();
 
-  MainWindow& main_;
-  QtScreen controls_;  // this window's own controls, by name
+  WindowContext context_;
+  QtScreen screen_;  // this window's own controls, by name
 };
 
 }  // namespace pokopen

@@ -13,7 +13,6 @@
 #include "core/test_review.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -70,7 +69,8 @@ QString EntryText(const MissedEntry& entry) {
 
 }  // namespace
 
-FrmFukusyu::FrmFukusyu(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+FrmFukusyu::FrmFukusyu(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   Child<QLabel>(*this, "lblNasi").setWordWrap(true);
   auto& missedTest = Child<QPushButton>(*this, "cmdMissTest");
@@ -95,11 +95,11 @@ void FrmFukusyu::changeEvent(QEvent* event) {
 void FrmFukusyu::Refresh() {
   std::optional<ReviewSummary> review;
   try {
-    review = ReviewLastTest(main_.state());
+    review = ReviewLastTest(context_.state);
     lastError_.clear();
   } catch (const UserError& error) {
     const QString text = QString::fromUtf8(error.what());
-    if (text != lastError_) main_.screen().ShowMessage(error.what(), kMessageTitle);
+    if (text != lastError_) context_.mainScreen.ShowMessage(error.what(), kMessageTitle);
     lastError_ = text;
   }
 
@@ -123,9 +123,9 @@ void FrmFukusyu::Refresh() {
 }
 
 void FrmFukusyu::StartMissedTest() {
-  main_.StartTestBy(StartRetest);
+  context_.startTestBy(StartRetest);
   Refresh();
-  if (main_.state().TestState == test_state::kRunning) main_.ShowInFront();
+  if (context_.state.TestState == test_state::kRunning) context_.showMainInFront();
 }
 
 }  // namespace pokopen

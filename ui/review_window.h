@@ -3,9 +3,9 @@
 #include <QString>
 #include <QWidget>
 
-namespace pokopen {
+#include "ui/window_context.h"
 
-class MainWindow;
+namespace pokopen {
 
 // frmFukusyu (復習): the questions of the last test not answered right at
 // their first check, with the right answer and every wrong choice checked,
@@ -15,7 +15,7 @@ class FrmFukusyu final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrmFukusyu(MainWindow& main);
+  FrmFukusyu(const WindowContext& context, QWidget& parent);
 
   // Reads the review and shows the window.
   bool RunOpeningSteps();
@@ -27,7 +27,7 @@ class FrmFukusyu final : public QWidget {
   void Refresh();
   void StartMissedTest();
 
-  MainWindow& main_;
+  WindowContext context_;
   QString lastError_;  // a read error is shown in a box once, not at every activation
 };
 

@@ -10,7 +10,6 @@
 #include "core/term_import.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -51,7 +50,8 @@ void SetPointSize(QWidget& widget, double pointSize) {
 
 }  // namespace
 
-FrmNew::FrmNew(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+FrmNew::FrmNew(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context) {
   QFont::insertSubstitutions(QString::fromUtf8(kVerticalPGothic),
                              QFont::substitutes(QString::fromUtf8(kPGothic)));
   BuildForm(*this, kForm, kControls);
@@ -60,7 +60,7 @@ FrmNew::FrmNew(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
 
   auto& fileName = Child<QLabel>(*this, "lblFileName");
   connect(&Child<QPushButton>(*this, "cmdSansyou"), &QPushButton::clicked, this,
-          [this, &fileName] { chooser_.Open(main_, *this, fileName); });
+          [this, &fileName] { chooser_.Open(context_, *this, fileName); });
   auto& registerFile = Child<QPushButton>(*this, "cmdTouroku");
   SetDefaultButton(*this, registerFile);
   connect(&registerFile, &QPushButton::clicked, this, &FrmNew::Register);
@@ -78,8 +78,7 @@ bool FrmNew::RunOpeningSteps() {
 
 void FrmNew::Register() {
   auto& title = Child<QLineEdit>(*this, "txtTatol");
-  const bool registered = Guarded(main_.screen(), [&] {
-    Context context = main_.context();
+  const bool registered = context_.Perform([&](Context& context) {
     ImportTermFile(context, ToUtf8(title.text()), ToUtf8(Child<QLabel>(*this, "lblFileName").text()));
   });
   if (registered) return;

@@ -3,11 +3,10 @@
 #include <QWidget>
 
 #include "ui/file_chooser.h"
+#include "ui/window_context.h"
 #include "ui/window_slot.h"
 
 namespace pokopen {
-
-class MainWindow;
 
 // frmNew: registers a new title with the records of a file the user picks
 // through "参照" (a term file or comma-separated text). After an import the
@@ -16,7 +15,7 @@ class FrmNew final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrmNew(MainWindow& main);
+  FrmNew(const WindowContext& context, QWidget& parent);
 
   // Sets the sizes of the title box and the file name, shows the dialog.
   bool RunOpeningSteps();
@@ -24,7 +23,7 @@ class FrmNew final : public QWidget {
  private:
   void Register();
 
-  MainWindow& main_;
+  WindowContext context_;
   WindowSlot<FrmFileList> chooser_;
 };
 

@@ -8,7 +8,6 @@
 #include "core/title_creation.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -29,7 +28,8 @@ const std::array kControls{
 
 }  // namespace
 
-FrmTatol::FrmTatol(MainWindow& main) : QWidget(&main, Qt::Window), main_(main) {
+FrmTatol::FrmTatol(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   auto& registerTitle = Child<QPushButton>(*this, "cmdTatolSetei");
   SetDefaultButton(*this, registerTitle);
@@ -46,10 +46,8 @@ bool FrmTatol::RunOpeningSteps() {
 
 void FrmTatol::Register() {
   auto& title = Child<QLineEdit>(*this, "txtTatol");
-  const bool registered = Guarded(main_.screen(), [&] {
-    Context context = main_.context();
-    CreateTitle(context, ToUtf8(title.text()));
-  });
+  const bool registered =
+      context_.Perform([&](Context& context) { CreateTitle(context, ToUtf8(title.text())); });
   // A refused title is there to be corrected at once.
   if (!registered) title.setFocus();
 }

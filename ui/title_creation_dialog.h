@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-namespace pokopen {
+#include "ui/window_context.h"
 
-class MainWindow;
+namespace pokopen {
 
 // frmTatol: registers a new, empty title under the next number and adds it
 // to the main window's title box. It stays open, so several titles can be
@@ -13,7 +13,7 @@ class FrmTatol final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FrmTatol(MainWindow& main);
+  FrmTatol(const WindowContext& context, QWidget& parent);
 
   // Shows the dialog with the focus in the title box.
   bool RunOpeningSteps();
@@ -21,7 +21,7 @@ class FrmTatol final : public QWidget {
  private:
   void Register();
 
-  MainWindow& main_;
+  WindowContext context_;
 };
 
 }  // namespace pokopen

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "ui/form_builder.h"
-#include "ui/main_window.h"
 
 namespace pokopen {
 
@@ -41,7 +40,7 @@ constexpr std::array<ControlDesign, 8> kControls{{
 
 }  // namespace
 
-VersionDialog::VersionDialog(MainWindow& mainWindow) : QDialog(&mainWindow) {
+VersionDialog::VersionDialog(const WindowContext& /*context*/, QWidget& parent) : QDialog(&parent) {
   BuildForm(*this, kForm, kControls);
   auto& back = Child<QPushButton>(*this, "cmdOK");
   back.setDefault(true);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#include "core/context.h"
+#include "core/guard.h"
+
+namespace pokopen {
+
+class Messenger;
+class RandomSource;
+class Screen;
+struct SharedState;
+
+// What a window is handed when it is opened: the state, the random source,
+// the messenger, the main window's controls, a way to bring the main window
+// to the front and one to start a test on it. A window knows nothing else
+// of the main window.
+struct WindowContext {
+  SharedState& state;
+  RandomSource& random;
+  Messenger& messenger;
+  Screen& mainScreen;
+  std::function<void()> showMainInFront;
+  // Starts a test on the main window by the operation given (StartTest, or a
+  // test of the last one's misses), as its menu does.
+  std::function<void(void (*)(Context&))> startTestBy;
+
+  // Runs one user action as an operation on the given controls (the main
+  // window's unless a window passes its own). A UserError stops it and is
+  // shown in a message box. Gives false when it was stopped, otherwise true,
+  // or what the operation gives when it gives whether it went through.
+  template <typename Operation>
+  bool Perform(Operation&& operation, Screen& screen) const {
+    bool wentThrough = false;
+    Guarded(mainScreen, [&] {
+      Context context{state, screen, random};
+      if constexpr (std::is_void_v<std::invoke_result_t<Operation, Context&>>) {
+        std::forward<Operation>(operation)(context);
+        wentThrough = true;
+      } else {
+        wentThrough = std::forward<Operation>(operation)(context);
+      }
+    });
+    return wentThrough;
+  }
+
+  template <typename Operation>
+  bool Perform(Operation&& operation) const {
+    return Perform(std::forward<Operation>(operation), mainScreen);
+  }
+};
+
+}  // namespace pokopen
