@@ -47,6 +47,14 @@ void UseTermFile(SharedState& state, std::string fileName) {
 
 }  // namespace
 
+const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode) {
+  return askMode == ask_mode::kContent ? record.term : record.content;
+}
+
+const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode) {
+  return askMode == ask_mode::kContent ? record.content : record.term;
+}
+
 std::int16_t DefaultQuestionCount(std::int32_t recordCount) {
   return static_cast<std::int16_t>(std::min<std::int32_t>(recordCount, kDefaultQuestionLimit));
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/catalogue.h"
-#include "core/test_review.h"
+#include "core/test_log.h"
 
 namespace pokopen {
 
@@ -35,6 +35,10 @@ namespace restart_required {
 inline constexpr std::int16_t kNormal = 8;
 inline constexpr std::int16_t kRequired = 9;
 }  // namespace restart_required
+
+// The answer side of a record (the content when the term is asked) and the question side.
+const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode);
+const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode);
 
 inline constexpr int kListSlots = 501;
 inline constexpr int kOrderSlots = 21;

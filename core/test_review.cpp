@@ -11,7 +11,6 @@
 #include "core/random_lists.h"
 #include "core/record_file.h"
 #include "core/shared_state.h"
-#include "core/test_run.h"
 #include "core/text_checks.h"
 #include "core/screen.h"
 
@@ -72,22 +71,6 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
     summary.missed.push_back(std::move(entry));
   }
   return summary;
-}
-
-void StartRetest(Context& context) {
-  TestReview& review = context.state.Review;
-  std::vector<AskedQuestion> missed =
-      review.last ? MissedQuestions(*review.last) : std::vector<AskedQuestion>{};
-  if (missed.empty()) throw Refusal("テストで間違えた問題はありません");
-  context.screen.SetCaption(controls::LstTitol, review.last->title);
-  review.retest = std::move(missed);
-  try {
-    StartTest(context);
-  } catch (...) {
-    review.retest.clear();
-    throw;
-  }
-  review.retest.clear();
 }
 
 void TakeRetestQuestionCount(SharedState& state) {

@@ -5,40 +5,14 @@
 #include <string>
 #include <vector>
 
-// What is kept of the last test of this run, in memory only, for its review
-// (復習) and for a test of the questions it missed. Only record numbers and
-// picks are kept; the texts are read from the term file when reviewed.
+#include "core/test_log.h"
+
+// The review (復習) of the last test of this run, and the hooks through which
+// the test run keeps its log.
 namespace pokopen {
 
 struct Context;
 struct SharedState;
-
-// One question of a test, as it was asked and checked.
-struct AskedQuestion {
-  std::int32_t record = 0;
-  std::int16_t askMode = 0;  // the side asked when it was shown
-  bool checked = false;
-  bool rightAtFirstCheck = false;
-  std::vector<std::int32_t> wrongPicks;  // records of the wrong choices checked, each once, in order
-};
-
-struct TestLog {
-  std::string title;                     // the title box's text when the test started
-  std::string termFileName;              // the term file the test ran on
-  std::vector<AskedQuestion> questions;  // in asking order
-  // A retest offers these wrong picks of the test before among the choices of
-  // their question, by record.
-  std::vector<AskedQuestion> earlierMisses;
-};
-
-struct TestReview {
-  std::optional<TestLog> last;        // nothing before the first test
-  std::vector<AskedQuestion> retest;  // the misses a starting retest asks
-  // The question count set before a retest, given back to the next normal
-  // test unless it was changed meanwhile.
-  std::int16_t countBeforeRetest = 0;
-  std::int16_t retestCount = 0;  // 0: the last start was no retest
-};
 
 // The questions of the log not answered right at their first check: checked
 // wrong first, or passed over without a check. The question on show that has
@@ -64,11 +38,6 @@ struct ReviewSummary {
 // The review of the last test, its records read now from the term file it
 // ran on; nothing before the first test.
 std::optional<ReviewSummary> ReviewLastTest(const SharedState& state);
-
-// "間違えた問題でテスト": a test of the last test's misses in a new random
-// order, on that test's title (the title box is set to it), with their
-// earlier wrong picks among the choices. Refuses when nothing was missed.
-void StartRetest(Context& context);
 
 // Hooks of the test run.
 // At a test start, before the counts are checked: a retest asks its misses;

@@ -101,14 +101,6 @@ void ShowResult(Context& context, std::string_view picture, std::string_view wor
 
 }  // namespace
 
-const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode) {
-  return askMode == ask_mode::kContent ? record.term : record.content;
-}
-
-const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode) {
-  return askMode == ask_mode::kContent ? record.content : record.term;
-}
-
 std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what) {
   const std::string count = BlankLedNumber(records);
   return "登録レコードが" + count + "件のため、" + std::string(what) + "も" + count + "件になります";
@@ -162,6 +154,22 @@ void StartTest(Context& context) {
   ShowCounter(screen, controls::TotalSu, state.RecordCount);
   screen.SetCaption(controls::LblTakusu, ChoiceCountCaption(state.ChoiceCount));
   state.TestState = test_state::kRunning;
+}
+
+void StartRetest(Context& context) {
+  TestReview& review = context.state.Review;
+  std::vector<AskedQuestion> missed =
+      review.last ? MissedQuestions(*review.last) : std::vector<AskedQuestion>{};
+  if (missed.empty()) throw Refusal("テストで間違えた問題はありません");
+  context.screen.SetCaption(controls::LstTitol, review.last->title);
+  review.retest = std::move(missed);
+  try {
+    StartTest(context);
+  } catch (...) {
+    review.retest.clear();
+    throw;
+  }
+  review.retest.clear();
 }
 
 void ShowQuestion(Context& context) {

@@ -7,7 +7,6 @@
 namespace pokopen {
 
 struct Context;
-struct TermRecord;
 
 inline constexpr std::string_view kRightPicture = "FACE02.ICO";
 inline constexpr std::string_view kWrongPicture = "MISC20.ICO";
@@ -17,15 +16,15 @@ inline constexpr std::string_view kAnswerHeading = "答え";
 // lowered to the records of the term file in use.
 std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what);
 
-// The answer side of a record (the content when the term is asked) and the question side.
-const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode);
-const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode);
-
 // The answer line of the main window by HintMode: the answer side of the
 // question on show under the heading, or both empty.
 void ShowAnswerLine(Context& context);
 
 void StartTest(Context& context);
+// "間違えた問題でテスト": a test of the last test's misses in a new random
+// order, on that test's title (the title box is set to it), with their
+// earlier wrong picks among the choices. Refuses when nothing was missed.
+void StartRetest(Context& context);
 void ShowQuestion(Context& context);
 void CheckAnswer(Context& context);
 void NextQuestion(Context& context);

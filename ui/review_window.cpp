@@ -11,6 +11,7 @@
 #include "core/numbers.h"
 #include "core/shared_state.h"
 #include "core/test_review.h"
+#include "core/test_run.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"
