@@ -22,11 +22,11 @@ bool QuizFixture::Run(void (*operation)(Context&)) {
   return Guarded(screen, [&] { operation(context); });
 }
 
-std::string Padded(std::string_view text, std::size_t width) {
+std::string AsFieldReads(std::string_view text, std::size_t width) {
   return cp932::Decode(cp932::Field(text, width));
 }
 
-std::string Title(std::string_view text) { return Padded(text, kTitleWidth); }
-std::string Term(std::string_view text) { return Padded(text, kTermWidth); }
+std::string Title(std::string_view text) { return AsFieldReads(text, kTitleWidth); }
+std::string Term(std::string_view text) { return AsFieldReads(text, kTermWidth); }
 
 }  // namespace pokopen

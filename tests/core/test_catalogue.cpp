@@ -10,22 +10,12 @@
 #include "core/errors.h"
 #include "core/shared_state.h"
 #include "tests/core/work_dir.h"
+#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
 
 std::string Blanks(std::size_t count) { return std::string(count, ' '); }
-
-std::string Padded(const std::string& text, std::size_t width) { return text + Blanks(width - text.size()); }
-
-// Catalogue and term records as bytes, built by hand from CP932 text.
-std::string TitleBytes(const std::string& number, const std::string& title) {
-  return number + Padded(title, kTitleWidth) + "\r\n";
-}
-
-std::string TermBytes(const std::string& term, const std::string& content) {
-  return Padded(term, kTermWidth) + Blanks(kReservedWidth) + Padded(content, kTermWidth) + "\r\n";
-}
 
 std::string Catalogue(int records) {
   std::string bytes;

@@ -13,6 +13,7 @@
 #include "core/term_import.h"
 #include "tests/core/quiz_fixture.h"
 #include "tools/sample_titles.h"
+#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
@@ -23,12 +24,6 @@ using Shown = RecordingScreen::Shown;
 const std::string kMark = "\xEF\xBB\xBF";
 
 // One term record as it stands on disk, from UTF-8 texts that fit their fields.
-std::string TermBytes(std::string_view term, std::string_view content) {
-  std::string term932 = cp932::Encode(term), content932 = cp932::Encode(content);
-  term932.resize(kTermWidth, ' ');
-  content932.resize(kTermWidth, ' ');
-  return term932 + std::string(kReservedWidth, ' ') + content932 + "\r\n";
-}
 
 std::string Repeat(std::string_view text, int times) {
   std::string result;
@@ -72,8 +67,8 @@ TEST(CsvField, QuotesWhatTheImportWouldOtherwiseReadDifferently) {
 TEST(ExportCsv, WritesOneLinePerRecordInUtf8WithAMarkAndCrLf) {
   Export fixture;
   const TitleRecord title =
-      fixture.AddTitle("果物", TermBytes("apple", "りんご") + TermBytes("a,b", "say \"hi\"") +
-                                   TermBytes(" lead", "") + TermBytes("", "ｶﾀｶﾅ"));
+      fixture.AddTitle("果物", TermBytesOfText("apple", "りんご") + TermBytesOfText("a,b", "say \"hi\"") +
+                                   TermBytesOfText(" lead", "") + TermBytesOfText("", "ｶﾀｶﾅ"));
   ASSERT_TRUE(fixture.Write(title, "./果物.csv"));
   EXPECT_EQ(fixture.dir.Read("果物.csv"), kMark + "apple,りんご\r\n"
                                                   "\"a,b\",\"say \"\"hi\"\"\"\r\n"
@@ -117,15 +112,15 @@ TEST(ExportCsv, ImportsBackIntoTheSameTermFileForTheSamples) {
 TEST(ExportCsv, ImportsBackIntoTheSameTermFileForFieldsThatNeedQuotesOrFillTheirWidth) {
   Export fixture;
   const std::vector<TitleRecord> titles{
-      fixture.AddTitle("区切りと引用符", TermBytes("a,b,c", "\"quoted\"") + TermBytes("\"", ",") +
-                                             TermBytes("  two blanks", "end, ") +
-                                             TermBytes("line\r\nend", "cr\ronly") + TermBytes("", "") +
-                                             TermBytes("only a term", "") + TermBytes("", "only a content")),
-      fixture.AddTitle("半角カナ", TermBytes("ｱｲｳｴｵ", "ｶﾞｷﾞｸﾞ,ｹﾞｺﾞ") +
-                                       TermBytes(Repeat("ｱ", 50), Repeat("ﾝ", 50)) + TermBytes("ｿ", "表")),
-      fixture.AddTitle("50バイト", TermBytes(Repeat("漢", 25), Repeat("a", 50)) +
-                                       TermBytes(Repeat("x", 49) + ",", "\"" + Repeat("y", 48) + "\"") +
-                                       TermBytes(Repeat("①", 25), " " + Repeat("髙", 24) + "a")),
+      fixture.AddTitle("区切りと引用符", TermBytesOfText("a,b,c", "\"quoted\"") + TermBytesOfText("\"", ",") +
+                                             TermBytesOfText("  two blanks", "end, ") +
+                                             TermBytesOfText("line\r\nend", "cr\ronly") + TermBytesOfText("", "") +
+                                             TermBytesOfText("only a term", "") + TermBytesOfText("", "only a content")),
+      fixture.AddTitle("半角カナ", TermBytesOfText("ｱｲｳｴｵ", "ｶﾞｷﾞｸﾞ,ｹﾞｺﾞ") +
+                                       TermBytesOfText(Repeat("ｱ", 50), Repeat("ﾝ", 50)) + TermBytesOfText("ｿ", "表")),
+      fixture.AddTitle("50バイト", TermBytesOfText(Repeat("漢", 25), Repeat("a", 50)) +
+                                       TermBytesOfText(Repeat("x", 49) + ",", "\"" + Repeat("y", 48) + "\"") +
+                                       TermBytesOfText(Repeat("①", 25), " " + Repeat("髙", 24) + "a")),
   };
   ExpectRoundTrip(fixture, titles);
 }
@@ -155,7 +150,7 @@ TEST(ExportCsv, AWriteErrorNamesTheFileAndTheReasonAndLeavesNothing) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.path);
     Export fixture;
-    const TitleRecord title = fixture.AddTitle("果物", TermBytes("apple", "りんご"));
+    const TitleRecord title = fixture.AddTitle("果物", TermBytesOfText("apple", "りんご"));
     fs::create_directory(fixture.dir.path() / "フォルダー");
     EXPECT_FALSE(fixture.Write(title, row.path));
     EXPECT_EQ(fixture.screen.messages, (std::vector<Shown>{{row.message, "メッセージ"}}));

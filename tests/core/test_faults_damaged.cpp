@@ -21,24 +21,12 @@
 #include "core/title_creation.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/test_faults_support.h"
+#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-std::string Filled(std::string bytes, std::size_t width) {
-  bytes.resize(width, ' ');
-  return bytes;
-}
-
-std::string TitleBytes(const std::string& number, const std::string& title) {
-  return number + Filled(title, kTitleWidth) + "\r\n";
-}
-
-std::string TermBytes(const std::string& term, const std::string& content) {
-  return Filled(term, kTermWidth) + std::string(kReservedWidth, ' ') + Filled(content, kTermWidth) + "\r\n";
-}
 
 std::string TermsOf(int records) {
   std::string bytes;

@@ -13,18 +13,10 @@
 #include "core/term_import.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/test_faults_support.h"
+#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
-
-std::string Filled(std::string bytes, std::size_t width) {
-  bytes.resize(width, ' ');
-  return bytes;
-}
-
-std::string TermBytes(const std::string& term, const std::string& content) {
-  return Filled(term, kTermWidth) + std::string(kReservedWidth, ' ') + Filled(content, kTermWidth) + "\r\n";
-}
 
 // One title already there; imports register the second.
 class BadSources : public testing::Test {

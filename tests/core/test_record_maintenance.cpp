@@ -13,23 +13,12 @@
 #include "core/shared_state.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
+#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
 
 namespace names = maintenance_controls;
-
-std::string Padded(const std::string& bytes, std::size_t width) {
-  return bytes + std::string(width - bytes.size(), ' ');
-}
-
-std::string TitleBytes(const std::string& number, const std::string& title) {
-  return number + Padded(title, 30) + "\r\n";
-}
-
-std::string TermBytes(const std::string& term, const std::string& content) {
-  return Padded(term, 50) + std::string(10, ' ') + Padded(content, 50) + "\r\n";
-}
 
 // CP932 bytes of the texts the tests type.
 const std::string kDogBytes = "\x8c\xa2";   // 犬

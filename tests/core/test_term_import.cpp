@@ -22,6 +22,7 @@
 #include "core/shared_state.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
+#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
@@ -29,20 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCrLf = "\r\n";
-
-std::string Padded(std::string bytes, std::size_t width) {
-  bytes.resize(width, ' ');
-  return bytes;
-}
-
-// One term record as it must stand on disk, from CP932 bytes.
-std::string TermBytes(const std::string& term, const std::string& content) {
-  return Padded(term, 50) + std::string(10, ' ') + Padded(content, 50) + kCrLf;
-}
-
-std::string TitleBytes(const std::string& number, const std::string& title) {
-  return number + Padded(title, 30) + kCrLf;
-}
 
 std::string Sjis(std::string_view utf8) { return cp932::Encode(utf8); }
 

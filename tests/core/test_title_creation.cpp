@@ -13,13 +13,10 @@
 #include "core/shared_state.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
+#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
-
-std::string TitleBytes(const std::string& number, const std::string& title) {
-  return number + title + std::string(30 - title.size(), ' ') + "\r\n";
-}
 
 std::string CatalogueOf(int titles) {
   std::string bytes;

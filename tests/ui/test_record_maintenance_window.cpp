@@ -10,6 +10,7 @@
 #include "core/term_import.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
+#include "tests/core/record_bytes.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
 #include "ui/record_maintenance_window.h"
@@ -17,17 +18,14 @@
 namespace pokopen {
 namespace {
 
-// One term record as it stands on disk: term, ten reserved blanks, content,
-// each field blank-filled (CP932 bytes), CR LF.
-QByteArray TermBytes(const QByteArray& term, const QByteArray& content) {
-  return term + QByteArray(50 - term.size(), ' ') + QByteArray(10, ' ') + content +
-         QByteArray(50 - content.size(), ' ') + "\r\n";
+QByteArray TermLine(const QByteArray& term, const QByteArray& content) {
+  return QByteArray::fromStdString(pokopen::TermBytes(term.toStdString(), content.toStdString()));
 }
 
 QByteArray NumberedRecords(int from, int to) {
   QByteArray bytes;
   for (int n = from; n <= to; ++n)
-    bytes += TermBytes("term" + QByteArray::number(n), "content" + QByteArray::number(n));
+    bytes += TermLine("term" + QByteArray::number(n), "content" + QByteArray::number(n));
   return bytes;
 }
 
@@ -195,7 +193,7 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(Caption(*window, "txtSansyo"), " 4");
     QCOMPARE(Caption(*window, "txtEigo"), "term3");
     Click(*window, "cmdReplace");
-    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermBytes("term3", "content3"));
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermLine("term3", "content3"));
     QCOMPARE(Caption(*window, "txtWrite"), " 4");
     QVERIFY(fixture.messenger.messages.empty());
   }
@@ -217,7 +215,7 @@ class RecordMaintenanceWindowTest : public QObject {
     }
     QCOMPARE(Caption(*window, "txtEigo"), "term3s");
     Click(*window, "cmdReplace");
-    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 2) + TermBytes("term3s", "content3s"));
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 2) + TermLine("term3s", "content3s"));
     QVERIFY(fixture.messenger.messages.empty());
   }
 
@@ -272,7 +270,7 @@ class RecordMaintenanceWindowTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), &Child<QPushButton>(*window, "cmdAppend"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermBytes("dog", "inu"));
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermLine("dog", "inu"));
     QCOMPARE(QApplication::focusWidget(), TermBox(*window));
 
     // Space presses a button too.
@@ -296,8 +294,8 @@ class RecordMaintenanceWindowTest : public QObject {
     TypeRecord(*window, "cat", "猫");
     Click(*window, "cmdAppend");
 
-    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermBytes("dog", "\x8c\xa2") +
-                                                  TermBytes("cat", "\x94\x4c"));
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermLine("dog", "\x8c\xa2") +
+                                                  TermLine("cat", "\x94\x4c"));
     QCOMPARE(Caption(*window, "txtWrite"), " 5");
     QCOMPARE(Caption(*window, "txtSansyo"), " 6");
     QCOMPARE(Caption(*window, "txtEigo"), QString());
@@ -316,7 +314,7 @@ class RecordMaintenanceWindowTest : public QObject {
     Click(*window, "cmdReplace");
 
     QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 1) +
-                                                  TermBytes("term2", "\x93\xe0\x97\x65\x93\xf1") +
+                                                  TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") +
                                                   NumberedRecords(3, 3));
     QCOMPARE(Caption(*window, "txtSansyo"), " 2");
     QCOMPARE(Caption(*window, "txtWrite"), " 3");
@@ -378,7 +376,7 @@ class RecordMaintenanceWindowTest : public QObject {
     Click(*window, "cmdReplace");
     QCOMPARE(MessagesShown(fixture.messenger).size(), 1);
     QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 1) +
-                                                  TermBytes("term2", "\x93\xe0\x97\x65\x93\xf1") +
+                                                  TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") +
                                                   NumberedRecords(3, 5));
     QCOMPARE(fixture.state.TestState, test_state::kRunning);
   }
@@ -407,7 +405,7 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(Caption(*window, "txtSansyo"), " 1");
 
     Click(*window, "cmdAppend");
-    QCOMPARE(fixture.ReadFile("tango03.txt"), TermBytes("carp", "\x8c\xef"));
+    QCOMPARE(fixture.ReadFile("tango03.txt"), TermLine("carp", "\x8c\xef"));
     QCOMPARE(Caption(*window, "txtWrite"), " 1");
   }
 
@@ -528,8 +526,8 @@ class RecordMaintenanceWindowTest : public QObject {
     Type(*window, "txtJapan", "蛙");
     Click(*window, "cmdReplace");
     QCOMPARE(fixture.ReadFile("tango01.txt"),
-             TermBytes("dog", "DOG") + TermBytes("cat", "CAT") + TermBytes("bird", "BIRD") +
-                 TermBytes("fish", "FISH") + TermBytes("frog", "\x8a\x5e"));
+             TermLine("dog", "DOG") + TermLine("cat", "CAT") + TermLine("bird", "BIRD") +
+                 TermLine("fish", "FISH") + TermLine("frog", "\x8a\x5e"));
     // Picked for an import, the file is copied as the term file it is.
     QVERIFY(IsFixedFormat(fixture.Path("tango01.txt").toStdString()));
 

@@ -12,6 +12,7 @@
 #include "core/term_import.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
+#include "tests/core/record_bytes.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
 
@@ -27,11 +28,8 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     qFatal("cannot write %s", qPrintable(path));
 }
 
-QByteArray TermBytes(const std::string& term, const std::string& content) {
-  std::string term932 = cp932::Encode(term), content932 = cp932::Encode(content);
-  term932.resize(50, ' ');
-  content932.resize(50, ' ');
-  return QByteArray::fromStdString(term932 + std::string(10, ' ') + content932 + "\r\n");
+QByteArray TermLine(const std::string& term, const std::string& content) {
+  return QByteArray::fromStdString(TermBytesOfText(term, content));
 }
 
 // The main window, active, and the import dialog opened from its menu, active too.
@@ -129,9 +127,9 @@ class TermFileImportTest : public QObject {
              (QStringList{"メッセージ: タイトル名 [果物] を登録しました\n" +
                               QString::fromUtf8(kLastTermAloneNote.data(), kLastTermAloneNote.size()),
                           kRestart}));
-    QCOMPARE(fixture.ReadFile("tango02.txt"), TermBytes("apple", "りんご") +
-                                                  TermBytes("pear", "梨, 洋梨") +
-                                                  TermBytes("grape", ""));
+    QCOMPARE(fixture.ReadFile("tango02.txt"), TermLine("apple", "りんご") +
+                                                  TermLine("pear", "梨, 洋梨") +
+                                                  TermLine("grape", ""));
     QVERIFY(dialog->isVisible());
 
     // Tests now wait for a restart.

@@ -8,6 +8,7 @@
 #include "core/shared_state.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
+#include "tests/core/record_bytes.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
 
@@ -16,10 +17,8 @@ namespace {
 
 const QString kStartFromMenu = "メッセージ: プルダウンメニューのテスト開始から始めて下さい";
 
-// One catalogue record as it stands on disk: number, title bytes (CP932),
-// blanks to 30 bytes, CR LF.
-QByteArray TitleBytes(const char* number, const QByteArray& title) {
-  return number + title + QByteArray(30 - title.size(), ' ') + "\r\n";
+QByteArray TitleLine(const char* number, const QByteArray& title) {
+  return QByteArray::fromStdString(pokopen::TitleBytes(number, title.toStdString()));
 }
 
 const QByteArray kAnimalsBytes = "\x93\xae\x95\xa8";  // 動物
@@ -103,7 +102,7 @@ class TitleCreationDialogTest : public QObject {
     PressRegister(*dialog);
 
     QCOMPARE(fixture.ReadFile("tatol.txt"),
-             catalogue + TitleBytes("04", kAnimalsBytes) + TitleBytes("05", kAnimalsBytes));
+             catalogue + TitleLine("04", kAnimalsBytes) + TitleLine("05", kAnimalsBytes));
     for (const char* termFile : {"tango04.txt", "tango05.txt"}) {
       QVERIFY2(QFile::exists(fixture.Path(termFile)), termFile);
       QCOMPARE(fixture.ReadFile(termFile), QByteArray());
@@ -132,7 +131,7 @@ class TitleCreationDialogTest : public QObject {
     Type(*dialog, "動物");
     PressRegister(*dialog);
     QCOMPARE(fixture.ReadFile("tango02.txt"), leftOver);
-    QCOMPARE(fixture.ReadFile("tatol.txt").mid(34), TitleBytes("02", kAnimalsBytes));
+    QCOMPARE(fixture.ReadFile("tatol.txt").mid(34), TitleLine("02", kAnimalsBytes));
   }
 
   // A title longer than its field is stored cut; the title box lists it as
@@ -152,7 +151,7 @@ class TitleCreationDialogTest : public QObject {
     const QByteArray fourteenKana =
         "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1"
         "\x82\xb3\x82\xb5\x82\xb7\x82\xb9";
-    QCOMPARE(fixture.ReadFile("tatol.txt"), TitleBytes("01", "a" + fourteenKana));
+    QCOMPARE(fixture.ReadFile("tatol.txt"), TitleLine("01", "a" + fourteenKana));
     QCOMPARE(Entries(MainTitleBox(*main)), QStringList{stored});
     // The first title fills the empty title box.
     QCOMPARE(MainTitleBox(*main).currentText(), stored);
