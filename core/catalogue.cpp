@@ -70,7 +70,7 @@ std::string WorkingPath(std::string_view fileName) { return "./" + std::string(f
 std::optional<std::string> TermFileNameOf(const TitleRecord& record) {
   const std::string& number = record.number;
   const bool twoDigits = number.size() == kNumberWidth &&
-                         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+                         std::all_of(number.begin(), number.end(), IsDigit);
   if (IsEndMarker(record) || !twoDigits || number == "00") return std::nullopt;
   return "tango" + number + ".txt";
 }
@@ -181,19 +181,19 @@ std::int32_t CountTerms(std::string_view termFileName) {
   return static_cast<std::int32_t>(count);
 }
 
-TermRead ReadTerm(std::string_view termFileName, std::int32_t n) {
+TermRecord ReadTerm(std::string_view termFileName, std::int32_t n) {
   cp932::Decoder decode;
   return ReadTerm(termFileName, n, decode);
 }
 
-TermRead ReadTerm(std::string_view termFileName, std::int32_t n, cp932::Decoder& decode) {
+TermRecord ReadTerm(std::string_view termFileName, std::int32_t n, cp932::Decoder& decode) {
   const std::optional<std::string> path = TermPath(termFileName);
-  if (!path) return {BlankTermRecord(), 0};
+  if (!path) return BlankTermRecord();
   const record_file::RecordRead read = record_file::ReadRecord(*path, kTermRecordSize, n);
-  return {DecodeTermRecord(read.bytes, decode), 0};
+  return DecodeTermRecord(read.bytes, decode);
 }
 
-int WriteTerm(std::string_view termFileName, std::int32_t n, const TermRecord& record) {
+void WriteTerm(std::string_view termFileName, std::int32_t n, const TermRecord& record) {
   const std::optional<std::string> path = TermPath(termFileName);
   if (!path) throw Refusal("タイトルが選ばれていないため、書き込めません");
   if (n < 1) throw Refusal("レコード番号 " + PlainNumber(n) + " には書き込めません");
@@ -201,7 +201,6 @@ int WriteTerm(std::string_view termFileName, std::int32_t n, const TermRecord& r
     throw Refusal("レコードは" + BlankLedNumber(kMaxTermRecords) + "件までしか書き込めません");
   }
   record_file::WriteRecord(*path, kTermRecordSize, n, EncodeTermRecord(record));
-  return 0;
 }
 
 std::string EncodeTitleRecord(const TitleRecord& record) {

@@ -102,23 +102,18 @@ std::string CreateTermFile(const TitleRecord& record);
 // missing). Throws Refusal for a file of more than kMaxTermRecords records.
 std::int32_t CountTerms(std::string_view termFileName);
 
-struct TermRead {
-  TermRecord record;
-  int status = 0;
-};
-
 // Record n of the term file. Past the end: an all-blank record; a
-// partial last record: its bytes filled out with blanks. Status is always 0.
-TermRead ReadTerm(std::string_view termFileName, std::int32_t n);
+// partial last record: its bytes filled out with blanks.
+TermRecord ReadTerm(std::string_view termFileName, std::int32_t n);
 // The same, decoding with a conversion the caller opened for all the reads
 // of one operation (a question reads 21 records; opening the conversion
 // costs about as much as decoding a record).
-TermRead ReadTerm(std::string_view termFileName, std::int32_t n, cp932::Decoder& decode);
+TermRecord ReadTerm(std::string_view termFileName, std::int32_t n, cp932::Decoder& decode);
 
 // Writes the record as record n of the term file. Throws Refusal for
 // text CP932 cannot hold and for n past kMaxTermRecords (the file is
-// unchanged). Status is always 0.
-int WriteTerm(std::string_view termFileName, std::int32_t n, const TermRecord& record);
+// unchanged).
+void WriteTerm(std::string_view termFileName, std::int32_t n, const TermRecord& record);
 
 // The bytes of a record as written to disk, CR LF included.
 std::string EncodeTitleRecord(const TitleRecord& record);

@@ -14,6 +14,7 @@
 #include "core/catalogue.h"
 #include "core/errors.h"
 #include "core/file_stream.h"
+#include "core/numbers.h"
 
 namespace pokopen {
 namespace {
@@ -25,8 +26,6 @@ struct Leftovers {
   std::vector<std::string> staged;
   std::vector<std::string> setAside;
 };
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "tango07.txt" when name is that term file's name + "." + anything; else nothing.
 std::optional<std::string> TermFileNameBefore(std::string_view name) {

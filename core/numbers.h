@@ -6,6 +6,9 @@
 
 namespace pokopen {
 
+// An ASCII digit, 0 to 9.
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Decimal digits, with a minus sign when negative ("7", "-3").
 std::string PlainNumber(std::int64_t value);
 

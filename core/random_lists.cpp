@@ -95,9 +95,9 @@ int AnswerAmongOthers(const Context& context) {
   const SharedState& state = context.state;
   const std::int32_t answer = state.QuestionList[state.QuestionNumber];
   for (std::int32_t i = 1; i < state.ChoiceCount; ++i) {
-    if (state.ChoiceList[i] == answer) return 9;
+    if (state.ChoiceList[i] == answer) return among_others::kFound;
   }
-  return 0;
+  return among_others::kNone;
 }
 
 }  // namespace pokopen

@@ -39,8 +39,14 @@ void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target
 // Replaces the repeated number in DrawList slot c.
 void ResolveRepeat(Context& context, std::int32_t c, std::int32_t limit);
 
-// 9 when the question's own record stands in ChoiceList slots 1 to
-// ChoiceCount - 1, 0 otherwise.
+// What AnswerAmongOthers gives.
+namespace among_others {
+inline constexpr int kNone = 0;
+inline constexpr int kFound = 9;
+}  // namespace among_others
+
+// among_others::kFound when the question's own record stands in ChoiceList
+// slots 1 to ChoiceCount - 1, among_others::kNone otherwise.
 int AnswerAmongOthers(const Context& context);
 
 }  // namespace pokopen

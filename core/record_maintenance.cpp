@@ -94,7 +94,7 @@ void RefuseUnlessShownWhereWritesGo(SharedState& state, Screen& screen, bool atP
 }
 
 void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {
-  const TermRecord record = ReadTerm(state.TermFileName, position).record;
+  const TermRecord record = ReadTerm(state.TermFileName, position);
   // Without the blanks that fill the fields out, so the caret ends after
   // the text; a write fills them out again.
   screen.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));

@@ -84,7 +84,7 @@ std::int32_t PickedRecord(const SharedState& state) {
 void ShowChoice(Context& context, std::int32_t record, int button, cp932::Decoder& decode) {
   // Record numbers start at 1; a slot without a record leaves the button empty.
   const std::string text =
-      record >= 1 ? AnswerSide(ReadTerm(context.state.TermFileName, record, decode).record, context.state.AskMode) : "";
+      record >= 1 ? AnswerSide(ReadTerm(context.state.TermFileName, record, decode), context.state.AskMode) : "";
   if (IsChoiceButton(button)) context.screen.SetCaption(controls::ChoiceButton(button), text);
 }
 
@@ -143,7 +143,7 @@ void StartTest(Context& context) {
   DrawQuestions(context);
   do {
     MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
-  } while (AnswerAmongOthers(context) != 0);
+  } while (AnswerAmongOthers(context) != among_others::kNone);
   state.ChoiceList[0] = state.QuestionList[0];
   OfferEarlierPicks(state);
   MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
@@ -179,9 +179,7 @@ void ShowQuestion(Context& context) {
     ShowChoice(context, OfferedRecord(state, i), i + 1, decode);
     if (state.ChoiceOrder[i] == 1) state.CorrectChoice = static_cast<std::int16_t>(i + 1);
   }
-  const TermRead read = ReadTerm(state.TermFileName, state.ChoiceList[0], decode);
-  if (read.status != 0) return;
-  state.CurrentItem = read.record;
+  state.CurrentItem = ReadTerm(state.TermFileName, state.ChoiceList[0], decode);
   LogQuestionShown(state);
   context.screen.SetCaption(controls::MONDAI, QuestionSide(state.CurrentItem, state.AskMode));
   ShowAnswerLine(context);
@@ -227,13 +225,13 @@ void NextQuestion(Context& context) {
     const std::int32_t answer = state.QuestionList[state.QuestionNumber];
     // A few redraws while the answer stands among the other choices, then
     // the answer is moved out of them.
-    int result = 0;
+    int result = among_others::kNone;
     for (int tries = 0;; ++tries) {
       MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
       result = AnswerAmongOthers(context);
-      if (result == 0 || tries > state.ChoiceCount) break;
+      if (result == among_others::kNone || tries > state.ChoiceCount) break;
     }
-    if (result != 0) MoveAnswerOutOfOthers(state, answer);
+    if (result != among_others::kNone) MoveAnswerOutOfOthers(state, answer);
     state.ChoiceList[0] = answer;
     OfferEarlierPicks(state);
     MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);

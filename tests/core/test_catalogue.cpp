@@ -274,21 +274,19 @@ TEST_F(CatalogueFiles, CountTermsRoundsAndCreatesAMissingFile) {
 
 TEST_F(CatalogueFiles, NoTermFileInUseCountsNothingAndOpensNothing) {
   EXPECT_EQ(CountTerms(state.TermFileName), 0);
-  EXPECT_EQ(ReadTerm(state.TermFileName, 1).record, BlankTermRecord());
+  EXPECT_EQ(ReadTerm(state.TermFileName, 1), BlankTermRecord());
   EXPECT_THROW(WriteTerm(state.TermFileName, 1, {"a", "", "b"}), Refusal);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(CatalogueFiles, WriteTermWritesExactBytesAndReadTermGivesWholeFields) {
   state.TermFileName = "tango01.txt";
-  EXPECT_EQ(WriteTerm(state.TermFileName, 1, {"犬", "ignored", "dog"}), 0);
-  EXPECT_EQ(WriteTerm(state.TermFileName, 2, {"cat", "", "猫"}), 0);
-  EXPECT_EQ(WriteTerm(state.TermFileName, 1, {"bird", "", "鳥"}), 0);
+  WriteTerm(state.TermFileName, 1, {"犬", "ignored", "dog"});
+  WriteTerm(state.TermFileName, 2, {"cat", "", "猫"});
+  WriteTerm(state.TermFileName, 1, {"bird", "", "鳥"});
   EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("bird", "\x92\xB9") + TermBytes("cat", kNeko));
 
-  const TermRead read = ReadTerm(state.TermFileName, 2);
-  EXPECT_EQ(read.status, 0);
-  EXPECT_EQ(read.record, (TermRecord{Padded("cat", 50), Blanks(10), "猫" + Blanks(48)}));
+  EXPECT_EQ(ReadTerm(state.TermFileName, 2), (TermRecord{Padded("cat", 50), Blanks(10), "猫" + Blanks(48)}));
 }
 
 TEST_F(CatalogueFiles, WriteTermCutsAt50BytesAtAWholeCharacter) {
@@ -319,21 +317,19 @@ TEST_F(CatalogueFiles, WriteTermRefusesUnstorableTextAndLeavesTheFile) {
 TEST_F(CatalogueFiles, ReadTermPastTheEndAndOfAPartialRecord) {
   state.TermFileName = "tango01.txt";
   dir.Write("tango01.txt", TermBytes("a", "b") + Padded("c", 50));
-  EXPECT_EQ(ReadTerm(state.TermFileName, 2).record, (TermRecord{Padded("c", 50), Blanks(10), Blanks(50)}));
+  EXPECT_EQ(ReadTerm(state.TermFileName, 2), (TermRecord{Padded("c", 50), Blanks(10), Blanks(50)}));
   for (const int n : {3, 1000, 0}) {
-    const TermRead read = ReadTerm(state.TermFileName, n);
-    EXPECT_EQ(read.record, BlankTermRecord()) << n;
-    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(ReadTerm(state.TermFileName, n), BlankTermRecord()) << n;
   }
   dir.Write("tango01.txt", TermBytes("a", "b") + Padded("c", 61) + "d");
-  EXPECT_EQ(ReadTerm(state.TermFileName, 2).record, (TermRecord{Padded("c", 50), Blanks(10), " d" + Blanks(48)}));
+  EXPECT_EQ(ReadTerm(state.TermFileName, 2), (TermRecord{Padded("c", 50), Blanks(10), " d" + Blanks(48)}));
 }
 
 TEST_F(CatalogueFiles, InvalidBytesReadAsReplacementCharacters) {
   state.TermFileName = "tango01.txt";
   // A lone lead byte ends the term field; 0x80 and 0xFF are no CP932 characters.
   dir.Write("tango01.txt", Padded("a", 49) + "\x88" + Blanks(10) + "\x80\xFF" + Blanks(48) + "\r\n");
-  const TermRecord record = ReadTerm(state.TermFileName, 1).record;
+  const TermRecord record = ReadTerm(state.TermFileName, 1);
   EXPECT_EQ(record.term, Padded("a", 49) + kReplacement);
   EXPECT_EQ(record.content, kReplacement + kReplacement + Blanks(48));
   dir.Write("tatol.txt", "01" + Padded("\x80", 30) + "\r\n");

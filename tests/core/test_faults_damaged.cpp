@@ -85,9 +85,9 @@ TEST_F(DamagedFiles, BytesThatAreNotCp932ReadAsReplacementsAndTheTitleStillWorks
   fixture.screen.SetCaption(controls::LstTitol, TitleBox()[0]);
   EXPECT_TRUE(fixture.Run(SelectTitle));
   EXPECT_EQ(fixture.state.TermFileName, "tango01.txt");
-  const TermRead read = ReadTerm(fixture.state.TermFileName, 1);
-  EXPECT_TRUE(cp932::IsValidUtf8(read.record.term));
-  EXPECT_NE(read.record.term.find(kReplacement), std::string::npos);
+  const TermRecord read = ReadTerm(fixture.state.TermFileName, 1);
+  EXPECT_TRUE(cp932::IsValidUtf8(read.term));
+  EXPECT_NE(read.term.find(kReplacement), std::string::npos);
   EXPECT_EQ(fixture.dir.Read("tango01.txt"), terms);
 }
 

@@ -542,7 +542,7 @@ TEST(TestRun, ReadsTheTermFileSwitchedUnderIt) {
   quiz.state.TermFileName = "tango03.txt";
   quiz.state.RecordCount = CountTerms(quiz.state.TermFileName);
   ASSERT_TRUE(quiz.Next());
-  const TermRecord question = ReadTerm(quiz.state.TermFileName, quiz.Question()).record;
+  const TermRecord question = ReadTerm(quiz.state.TermFileName, quiz.Question());
   EXPECT_EQ(quiz.Shows(controls::MONDAI), question.term);
   EXPECT_EQ(quiz.Button(quiz.state.CorrectChoice), question.content);
   for (int button = 1; button <= controls::kChoiceButtons; ++button) {
