@@ -19,8 +19,8 @@
 #include "core/random_lists.h"
 #include "core/record_file.h"
 #include "core/shared_state.h"
-#include "core/test_review.h"
-#include "core/test_run.h"
+#include "core/quiz_review.h"
+#include "core/quiz_run.h"
 
 namespace pokopen::bench {
 namespace {

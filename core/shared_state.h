@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/catalogue.h"
-#include "core/test_log.h"
+#include "core/quiz_log.h"
 
 namespace pokopen {
 

@@ -14,7 +14,7 @@
 #include "core/guard.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "core/test_run.h"
+#include "core/quiz_run.h"
 #include "tests/core/recording_screen.h"
 #include "work_folder.h"
 

@@ -12,7 +12,7 @@
 #include "core/numbers.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "core/test_settings.h"
+#include "core/quiz_settings.h"
 #include "tests/core/recording_screen.h"
 
 namespace {

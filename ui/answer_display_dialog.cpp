@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/shared_state.h"
-#include "core/test_settings.h"
+#include "core/quiz_settings.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 

@@ -19,7 +19,7 @@
 
 #include "core/main_controls.h"
 #include "core/shared_state.h"
-#include "core/test_run.h"
+#include "core/quiz_run.h"
 #include "ui/answer_display_dialog.h"
 #include "ui/choice_count_dialog.h"
 #include "ui/csv_export_window.h"

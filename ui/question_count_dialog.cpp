@@ -6,7 +6,7 @@
 
 #include "core/numbers.h"
 #include "core/shared_state.h"
-#include "core/test_settings.h"
+#include "core/quiz_settings.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/numbers.h"
-#include "core/test_settings.h"
+#include "core/quiz_settings.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {

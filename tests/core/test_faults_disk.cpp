@@ -13,7 +13,7 @@
 #include "core/record_maintenance.h"
 #include "core/shared_state.h"
 #include "core/term_import.h"
-#include "core/test_run.h"
+#include "core/quiz_run.h"
 #include "core/title_creation.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/test_faults_support.h"

@@ -1,4 +1,4 @@
-#include "core/test_settings.h"
+#include "core/quiz_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/test_settings.h"
+#include "core/quiz_settings.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "core/main_controls.h"
 #include "core/numbers.h"
 #include "core/shared_state.h"
-#include "core/test_run.h"
+#include "core/quiz_run.h"
 #include "core/screen.h"
 
 namespace pokopen {

@@ -1,4 +1,4 @@
-#include "core/test_review.h"
+#include "core/quiz_review.h"
 
 #include <algorithm>
 #include <utility>

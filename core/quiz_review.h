@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/test_log.h"
+#include "core/quiz_log.h"
 
 // The review (復習) of the last test of this run, and the hooks through which
 // the test run keeps its log.

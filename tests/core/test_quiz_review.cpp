@@ -8,8 +8,8 @@
 #include "core/catalogue.h"
 #include "core/main_controls.h"
 #include "core/shared_state.h"
-#include "core/test_review.h"
-#include "core/test_run.h"
+#include "core/quiz_review.h"
+#include "core/quiz_run.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {

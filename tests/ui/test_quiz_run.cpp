@@ -144,7 +144,7 @@ class TestTestRun : public QObject {
         QCOMPARE(TextColour(Choice(*window, wrong)), kWhite);
         QCOMPARE(Text(*window, "HINT").trimmed(), AnswerTo(Text(*window, "MONDAI")));
         QCOMPARE(Text(*window, "HINTNAME"), QString("答え"));
-        if (!wrongShown) SaveScreenshot(*window, QString("test_run_wrong_%1_records").arg(records));
+        if (!wrongShown) SaveScreenshot(*window, QString("quiz_run_wrong_%1_records").arg(records));
         wrongShown = true;
       }
       if (answer != 'W') {
@@ -361,4 +361,4 @@ class TestTestRun : public QObject {
 }  // namespace pokopen
 
 QTEST_MAIN(pokopen::TestTestRun)
-#include "test_test_run.moc"
+#include "test_quiz_run.moc"

@@ -1,4 +1,4 @@
-#include "core/test_run.h"
+#include "core/quiz_run.h"
 
 #include <algorithm>
 #include <string>
@@ -11,7 +11,7 @@
 #include "core/numbers.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "core/test_review.h"
+#include "core/quiz_review.h"
 #include "core/screen.h"
 
 namespace pokopen {
