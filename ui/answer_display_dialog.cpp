@@ -27,7 +27,7 @@ const std::array kControls{
 
 }  // namespace
 
-FrmHint::FrmHint(const WindowContext& context, QWidget& parent)
+AnswerDisplayDialog::AnswerDisplayDialog(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   ConnectOption("HintNasi", hint_mode::kOff);
@@ -41,7 +41,7 @@ FrmHint::FrmHint(const WindowContext& context, QWidget& parent)
 }
 
 // Selecting an option, by a click or by the program, makes it the pending choice.
-void FrmHint::ConnectOption(const char* name, std::int16_t hintMode) {
+void AnswerDisplayDialog::ConnectOption(const char* name, std::int16_t hintMode) {
   connect(&Child<QRadioButton>(*this, name), &QRadioButton::toggled, this,
           [this, hintMode](bool selected) {
             if (selected) {
@@ -50,7 +50,7 @@ void FrmHint::ConnectOption(const char* name, std::int16_t hintMode) {
           });
 }
 
-bool FrmHint::RunOpeningSteps() {
+bool AnswerDisplayDialog::RunOpeningSteps() {
   show();
   const bool off = context_.state.HintMode == hint_mode::kOff;
   Child<QRadioButton>(*this, off ? "HintNasi" : "HintAri").setChecked(true);

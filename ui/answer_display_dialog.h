@@ -9,11 +9,11 @@ namespace pokopen {
 
 // frmHint: switches the answer line of the main window on and off. "設定"
 // applies the option chosen and keeps the dialog open; "戻る" closes it.
-class FrmHint final : public QWidget {
+class AnswerDisplayDialog final : public QWidget {
   Q_OBJECT
 
  public:
-  FrmHint(const WindowContext& context, QWidget& parent);
+  AnswerDisplayDialog(const WindowContext& context, QWidget& parent);
 
   // Shows the dialog with the option of the answer line in force selected.
   bool RunOpeningSteps();

@@ -29,15 +29,15 @@ const std::array kControls{
 
 }  // namespace
 
-FrmTaku::FrmTaku(const WindowContext& context, QWidget& parent)
+ChoiceCountDialog::ChoiceCountDialog(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   auto& back = Child<QPushButton>(*this, "PS_cancel");
   SetDefaultButton(*this, back);
-  connect(&back, &QPushButton::clicked, this, &FrmTaku::Back);
+  connect(&back, &QPushButton::clicked, this, &ChoiceCountDialog::Back);
 }
 
-bool FrmTaku::RunOpeningSteps() {
+bool ChoiceCountDialog::RunOpeningSteps() {
   show();
   auto& count = Child<QComboBox>(*this, "TakuSu");
   for (const char* entry : {"5", "10", "15", "20"}) count.addItem(QString::fromUtf8(entry));
@@ -50,7 +50,7 @@ bool FrmTaku::RunOpeningSteps() {
   return true;
 }
 
-void FrmTaku::Back() {
+void ChoiceCountDialog::Back() {
   auto& count = Child<QComboBox>(*this, "TakuSu");
   const bool applied = context_.Perform([&](Context& context) {
     switch (ApplyChoiceCount(context, ToUtf8(count.currentText()))) {

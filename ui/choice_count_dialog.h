@@ -8,11 +8,11 @@ namespace pokopen {
 
 // frmTaku: sets how many choices each question offers, picked from a combo
 // box or typed; "戻る" applies the number and closes the dialog.
-class FrmTaku final : public QWidget {
+class ChoiceCountDialog final : public QWidget {
   Q_OBJECT
 
  public:
-  FrmTaku(const WindowContext& context, QWidget& parent);
+  ChoiceCountDialog(const WindowContext& context, QWidget& parent);
 
   // Shows the dialog with the four usual counts and the choice count in force.
   bool RunOpeningSteps();

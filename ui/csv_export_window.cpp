@@ -71,17 +71,17 @@ QString AskWhereToSave(QWidget& parent, const QString& suggested) {
 
 }  // namespace
 
-FrmCsvKakidasi::FrmCsvKakidasi(const WindowContext& context, QWidget& parent)
+CsvExportWindow::CsvExportWindow(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   Child<QLabel>(*this, "Label1").setBuddy(&Child<QComboBox>(*this, "LstTitol"));
   auto& exportButton = Child<QPushButton>(*this, "cmdKakidasi");
   SetDefaultButton(*this, exportButton);
-  connect(&exportButton, &QPushButton::clicked, this, &FrmCsvKakidasi::Export);
+  connect(&exportButton, &QPushButton::clicked, this, &CsvExportWindow::Export);
   connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
 }
 
-bool FrmCsvKakidasi::RunOpeningSteps() {
+bool CsvExportWindow::RunOpeningSteps() {
   context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
   if (titles_.empty()) {
     context_.mainScreen.ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
@@ -95,7 +95,7 @@ bool FrmCsvKakidasi::RunOpeningSteps() {
   return true;
 }
 
-void FrmCsvKakidasi::Export() {
+void CsvExportWindow::Export() {
   const int picked = Child<QComboBox>(*this, "LstTitol").currentIndex();
   if (picked < 0) return;
   const TitleRecord& title = titles_[static_cast<std::size_t>(picked)];

@@ -11,11 +11,11 @@ namespace pokopen {
 // frmCsvKakidasi (CSV書き出し): asks which title to take out, then where to
 // save it through the standard save dialog, and writes it as comma-separated
 // UTF-8. It stays open; "戻る" closes it.
-class FrmCsvKakidasi final : public QWidget {
+class CsvExportWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  FrmCsvKakidasi(const WindowContext& context, QWidget& parent);
+  CsvExportWindow(const WindowContext& context, QWidget& parent);
 
   // Lists the titles, the one in use first, and shows the window; false,
   // after saying so, when the catalogue holds none.

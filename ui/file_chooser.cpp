@@ -109,7 +109,7 @@ QString JoinPath(const QString& directory, const QString& fileName) {
   return directory.endsWith('/') ? directory + fileName : directory + '/' + fileName;
 }
 
-FrmFileList::FrmFileList(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel)
+FileChooser::FileChooser(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel)
     : QWidget(&owner, Qt::Window),
       context_(context),
       chosenFileLabel_(&chosenFileLabel),
@@ -123,7 +123,7 @@ FrmFileList::FrmFileList(const WindowContext& context, QWidget& owner, QLabel& c
   // No completion: every key must leave the text as typed, to re-list by it.
   types.setCompleter(nullptr);
   types.installEventFilter(this);
-  connect(&types, &QComboBox::editTextChanged, this, &FrmFileList::Relist);
+  connect(&types, &QComboBox::editTextChanged, this, &FileChooser::Relist);
 
   auto& directories = Child<QListWidget>(*this, "CmDirList");
   directories.installEventFilter(this);
@@ -137,12 +137,12 @@ FrmFileList::FrmFileList(const WindowContext& context, QWidget& owner, QLabel& c
   });
 
   auto& files = Child<QListWidget>(*this, "CmFileList");
-  connect(&files, &QListWidget::currentRowChanged, this, &FrmFileList::FilePicked);
-  connect(&files, &QListWidget::itemDoubleClicked, this, &FrmFileList::Accept);
+  connect(&files, &QListWidget::currentRowChanged, this, &FileChooser::FilePicked);
+  connect(&files, &QListWidget::itemDoubleClicked, this, &FileChooser::Accept);
 
   auto& accept = Child<QPushButton>(*this, "CmBotuonOk");
   SetDefaultButton(*this, accept);
-  connect(&accept, &QPushButton::clicked, this, &FrmFileList::Accept);
+  connect(&accept, &QPushButton::clicked, this, &FileChooser::Accept);
   connect(&Child<QPushButton>(*this, "CmButunCancel"), &QPushButton::clicked, this,
           &QWidget::close);
 
@@ -150,7 +150,7 @@ FrmFileList::FrmFileList(const WindowContext& context, QWidget& owner, QLabel& c
   ShowDirectories();
 }
 
-bool FrmFileList::RunOpeningSteps() {
+bool FileChooser::RunOpeningSteps() {
   auto& types = Child<QComboBox>(*this, "CmSyruiList");
   {
     const QSignalBlocker quiet(types);
@@ -164,7 +164,7 @@ bool FrmFileList::RunOpeningSteps() {
   return true;
 }
 
-bool FrmFileList::eventFilter(QObject* watched, QEvent* event) {
+bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
   const bool shortcutCheck = event->type() == QEvent::ShortcutOverride;
   if (!shortcutCheck && event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
 
@@ -189,14 +189,14 @@ bool FrmFileList::eventFilter(QObject* watched, QEvent* event) {
   return enter;
 }
 
-void FrmFileList::FillDrives() {
+void FileChooser::FillDrives() {
   auto& drives = Child<QComboBox>(*this, "CmDriveList");
   const std::vector<MountedVolume> mounted = MountedVolumes();
   for (const QString& root : PickableVolumes(mounted)) drives.addItem(root, root);
   SelectDrive();
 }
 
-void FrmFileList::SelectDrive() {
+void FileChooser::SelectDrive() {
   auto& drives = Child<QComboBox>(*this, "CmDriveList");
   // The volume the directory lies on: the longest root that holds it.
   int best = 0;
@@ -210,7 +210,7 @@ void FrmFileList::SelectDrive() {
   drives.setCurrentIndex(best);
 }
 
-bool FrmFileList::ChangeDirectory(const QString& path) {
+bool FileChooser::ChangeDirectory(const QString& path) {
   const QDir directory(path);
   if (path.isEmpty() || !directory.exists() || !directory.isReadable()) return false;
   directory_ = QDir::cleanPath(directory.absolutePath());
@@ -220,11 +220,11 @@ bool FrmFileList::ChangeDirectory(const QString& path) {
   return true;
 }
 
-void FrmFileList::OpenDirectoryEntry(const QListWidgetItem& entry) {
+void FileChooser::OpenDirectoryEntry(const QListWidgetItem& entry) {
   if (!ChangeDirectory(entry.data(kPathRole).toString())) context_.messenger.Beep();
 }
 
-void FrmFileList::ShowDirectories() {
+void FileChooser::ShowDirectories() {
   auto& list = Child<QListWidget>(*this, "CmDirList");
   list.clear();
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -250,7 +250,7 @@ void FrmFileList::ShowDirectories() {
   }
 }
 
-void FrmFileList::Relist() {
+void FileChooser::Relist() {
   auto& files = Child<QListWidget>(*this, "CmFileList");
   const QString pattern = Child<QComboBox>(*this, "CmSyruiList").currentText();
   files.clear();
@@ -269,13 +269,13 @@ void FrmFileList::Relist() {
   Child<QLabel>(*this, "CmCurrentDir").setText(directory_);
 }
 
-void FrmFileList::FilePicked(int row) {
+void FileChooser::FilePicked(int row) {
   if (row < 0) return;
   const QString name = Child<QListWidget>(*this, "CmFileList").item(row)->text();
   Child<QLabel>(*this, "DubugTxt").setText(JoinPath(directory_, name));
 }
 
-void FrmFileList::Accept() {
+void FileChooser::Accept() {
   const QString chosen = Child<QLabel>(*this, "DubugTxt").text();
   if (chosen.isEmpty()) {
     context_.messenger.Beep();

@@ -33,12 +33,12 @@ QString JoinPath(const QString& directory, const QString& fileName);
 // file, hands the path of the file picked in the directory shown to the
 // import dialog's label and to ChosenFile; a directory without a matching
 // file offers none, and "ＯＫ" there only beeps.
-class FrmFileList final : public QWidget {
+class FileChooser final : public QWidget {
   Q_OBJECT
 
  public:
   // chosenFileLabel: where "ＯＫ" shows the path (lblFileName of the import dialog).
-  FrmFileList(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel);
+  FileChooser(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel);
 
   // Fills the type box, which lists the working directory, and shows the window.
   bool RunOpeningSteps();

@@ -195,14 +195,14 @@ WindowOpener OpenerOf() {
 std::vector<std::pair<const char*, WindowOpener>> MenuWindows() {
   return {
       {"mnuVer", OpenerOf<VersionDialog>()},
-      {"mnuSentaku", OpenerOf<FrmSetei>()},
-      {"mnuTAKU", OpenerOf<FrmTaku>()},
-      {"mnuHint", OpenerOf<FrmHint>()},
-      {"mnuTitleMake", OpenerOf<FrmTatol>()},
-      {"mnuDataMnt", OpenerOf<DataMnt>()},
-      {"mnuNewFile", OpenerOf<FrmNew>()},
-      {"mnuFukusyu", OpenerOf<FrmFukusyu>()},
-      {"mnuCsvKakidasi", OpenerOf<FrmCsvKakidasi>()},
+      {"mnuSentaku", OpenerOf<QuestionCountDialog>()},
+      {"mnuTAKU", OpenerOf<ChoiceCountDialog>()},
+      {"mnuHint", OpenerOf<AnswerDisplayDialog>()},
+      {"mnuTitleMake", OpenerOf<TitleCreationDialog>()},
+      {"mnuDataMnt", OpenerOf<RecordMaintenanceWindow>()},
+      {"mnuNewFile", OpenerOf<TermFileImport>()},
+      {"mnuFukusyu", OpenerOf<ReviewWindow>()},
+      {"mnuCsvKakidasi", OpenerOf<CsvExportWindow>()},
   };
 }
 

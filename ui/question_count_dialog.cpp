@@ -30,17 +30,17 @@ double ValueOf(const QLineEdit& box) { return TextValue(ToUtf8(box.text())); }
 
 }  // namespace
 
-FrmSetei::FrmSetei(const WindowContext& context, QWidget& parent)
+QuestionCountDialog::QuestionCountDialog(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   auto& back = Child<QPushButton>(*this, "cmdSeteiCan");
   SetDefaultButton(*this, back);
-  connect(&back, &QPushButton::clicked, this, &FrmSetei::Back);
+  connect(&back, &QPushButton::clicked, this, &QuestionCountDialog::Back);
   connect(&Child<QLineEdit>(*this, "txtMonSu"), &QLineEdit::textChanged, this,
-          &FrmSetei::CountEdited);
+          &QuestionCountDialog::CountEdited);
 }
 
-bool FrmSetei::RunOpeningSteps() {
+bool QuestionCountDialog::RunOpeningSteps() {
   auto& count = Child<QLineEdit>(*this, "txtMonSu");
   count.setText(ToQString(PlainNumber(context_.state.QuestionCount)));
   show();
@@ -50,13 +50,13 @@ bool FrmSetei::RunOpeningSteps() {
   return true;
 }
 
-void FrmSetei::CountEdited() {
+void QuestionCountDialog::CountEdited() {
   context_.Perform([&](Context& context) {
     WarnIfTooManyQuestions(context.screen, ValueOf(Child<QLineEdit>(*this, "txtMonSu")));
   });
 }
 
-void FrmSetei::Back() {
+void QuestionCountDialog::Back() {
   auto& count = Child<QLineEdit>(*this, "txtMonSu");
   context_.Perform([&](Context& context) {
     if (!ApplyQuestionCount(context, ValueOf(count))) {

@@ -8,11 +8,11 @@ namespace pokopen {
 
 // frmSetei: sets how many questions a test asks. Its one button checks the
 // number and applies it; the dialog closes only when the number is accepted.
-class FrmSetei final : public QWidget {
+class QuestionCountDialog final : public QWidget {
   Q_OBJECT
 
  public:
-  FrmSetei(const WindowContext& context, QWidget& parent);
+  QuestionCountDialog(const WindowContext& context, QWidget& parent);
 
   // Puts the question count in the text box, shows the dialog and gives the
   // text box the focus.

@@ -57,58 +57,58 @@ const std::array kControls{
 
 }  // namespace
 
-DataMnt::DataMnt(const WindowContext& context, QWidget& parent)
+RecordMaintenanceWindow::RecordMaintenanceWindow(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context), screen_(*this, context.messenger) {
   BuildForm(*this, kForm, kControls);
   for (const char* label : {"Eitango", "Japan"}) Child<QLabel>(*this, label).adjustSize();
 
   connect(&Child<PickOnlyComboBox>(*this, "LstTitol"), &PickOnlyComboBox::picked, this,
-          &DataMnt::PickTitle);
-  const std::array<std::pair<const char*, void (DataMnt::*)()>, 5> buttons{{
-      {"cmdRefBw", &DataMnt::Previous},
-      {"cmdRefFw", &DataMnt::Next},
-      {"cmdReplace", &DataMnt::Replace},
-      {"cmdAppend", &DataMnt::Append},
-      {"cmdEnd", &DataMnt::Back},
+          &RecordMaintenanceWindow::PickTitle);
+  const std::array<std::pair<const char*, void (RecordMaintenanceWindow::*)()>, 5> buttons{{
+      {"cmdRefBw", &RecordMaintenanceWindow::Previous},
+      {"cmdRefFw", &RecordMaintenanceWindow::Next},
+      {"cmdReplace", &RecordMaintenanceWindow::Replace},
+      {"cmdAppend", &RecordMaintenanceWindow::Append},
+      {"cmdEnd", &RecordMaintenanceWindow::Back},
   }};
   for (const auto& [name, handler] : buttons) {
     connect(&Child<QPushButton>(*this, name), &QPushButton::clicked, this, handler);
   }
 }
 
-bool DataMnt::RunOpeningSteps() {
+bool RecordMaintenanceWindow::RunOpeningSteps() {
   if (!Run(OpenFirstTitle)) return false;
-  WindowSlot<DataMnt>::BringToFront(*this);
+  WindowSlot<RecordMaintenanceWindow>::BringToFront(*this);
   FocusTermBox();
   Run(LoadMaintenanceTitles);
   return true;
 }
 
-void DataMnt::PickTitle() {
+void RecordMaintenanceWindow::PickTitle() {
   if (!Run(PickMaintenanceTitle)) return;
-  WindowSlot<DataMnt>::BringToFront(*this);
+  WindowSlot<RecordMaintenanceWindow>::BringToFront(*this);
   FocusTermBox();
 }
 
-void DataMnt::Previous() { Run(ShowPreviousRecord); }
+void RecordMaintenanceWindow::Previous() { Run(ShowPreviousRecord); }
 
-void DataMnt::Next() { Run(ShowNextRecord); }
+void RecordMaintenanceWindow::Next() { Run(ShowNextRecord); }
 
-void DataMnt::Replace() {
+void RecordMaintenanceWindow::Replace() {
   if (Run(ReplaceRecord)) FocusTermBox();
 }
 
-void DataMnt::Append() {
+void RecordMaintenanceWindow::Append() {
   if (Run(AppendRecord)) FocusTermBox();
 }
 
-void DataMnt::Back() {
+void RecordMaintenanceWindow::Back() {
   close();
   ShowRecordCountOnMainWindow(context_.state, context_.mainScreen);
   context_.showMainInFront();
 }
 
-void DataMnt::keyPressEvent(QKeyEvent* event) {
+void RecordMaintenanceWindow::keyPressEvent(QKeyEvent* event) {
   auto* focused = qobject_cast<QPushButton*>(focusWidget());
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && focused != nullptr) {
@@ -118,6 +118,6 @@ void DataMnt::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void DataMnt::FocusTermBox() { Child<QLineEdit>(*this, "txtEigo").setFocus(); }
+void RecordMaintenanceWindow::FocusTermBox() { Child<QLineEdit>(*this, "txtEigo").setFocus(); }
 
 }  // namespace pokopen

@@ -9,11 +9,11 @@ namespace pokopen {
 
 // DataMnt: browses, corrects and appends the records of a title, one record
 // at a time, on the term file in use, which it shares with the quiz.
-class DataMnt final : public QWidget {
+class RecordMaintenanceWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  DataMnt(const WindowContext& context, QWidget& parent);
+  RecordMaintenanceWindow(const WindowContext& context, QWidget& parent);
 
   // Opens on the first title and shows the window; false, without showing
   // it, when the catalogue holds no title.

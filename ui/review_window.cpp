@@ -70,17 +70,17 @@ QString EntryText(const MissedEntry& entry) {
 
 }  // namespace
 
-FrmFukusyu::FrmFukusyu(const WindowContext& context, QWidget& parent)
+ReviewWindow::ReviewWindow(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   Child<QLabel>(*this, "lblNasi").setWordWrap(true);
   auto& missedTest = Child<QPushButton>(*this, "cmdMissTest");
   SetDefaultButton(*this, missedTest);
-  connect(&missedTest, &QPushButton::clicked, this, &FrmFukusyu::StartMissedTest);
+  connect(&missedTest, &QPushButton::clicked, this, &ReviewWindow::StartMissedTest);
   connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
 }
 
-bool FrmFukusyu::RunOpeningSteps() {
+bool ReviewWindow::RunOpeningSteps() {
   Refresh();
   show();
   auto& list = Child<QListWidget>(*this, "LstMachigai");
@@ -88,12 +88,12 @@ bool FrmFukusyu::RunOpeningSteps() {
   return true;
 }
 
-void FrmFukusyu::changeEvent(QEvent* event) {
+void ReviewWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) Refresh();
 }
 
-void FrmFukusyu::Refresh() {
+void ReviewWindow::Refresh() {
   std::optional<ReviewSummary> review;
   try {
     review = ReviewLastTest(context_.state);
@@ -123,7 +123,7 @@ void FrmFukusyu::Refresh() {
   Child<QPushButton>(*this, "cmdMissTest").setEnabled(listed);
 }
 
-void FrmFukusyu::StartMissedTest() {
+void ReviewWindow::StartMissedTest() {
   context_.startTestBy(StartRetest);
   Refresh();
   if (context_.state.TestState == test_state::kRunning) context_.showMainInFront();

@@ -11,11 +11,11 @@ namespace pokopen {
 // their first check, with the right answer and every wrong choice checked,
 // and a test of just those questions. Read again whenever it becomes the
 // active window, so it follows the test and the records as they are now.
-class FrmFukusyu final : public QWidget {
+class ReviewWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  FrmFukusyu(const WindowContext& context, QWidget& parent);
+  ReviewWindow(const WindowContext& context, QWidget& parent);
 
   // Reads the review and shows the window.
   bool RunOpeningSteps();

@@ -50,7 +50,7 @@ void SetPointSize(QWidget& widget, double pointSize) {
 
 }  // namespace
 
-FrmNew::FrmNew(const WindowContext& context, QWidget& parent)
+TermFileImport::TermFileImport(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context) {
   QFont::insertSubstitutions(QString::fromUtf8(kVerticalPGothic),
                              QFont::substitutes(QString::fromUtf8(kPGothic)));
@@ -63,11 +63,11 @@ FrmNew::FrmNew(const WindowContext& context, QWidget& parent)
           [this, &fileName] { chooser_.Open(context_, *this, fileName); });
   auto& registerFile = Child<QPushButton>(*this, "cmdTouroku");
   SetDefaultButton(*this, registerFile);
-  connect(&registerFile, &QPushButton::clicked, this, &FrmNew::Register);
+  connect(&registerFile, &QPushButton::clicked, this, &TermFileImport::Register);
   connect(&Child<QPushButton>(*this, "cmdReturn"), &QPushButton::clicked, this, &QWidget::close);
 }
 
-bool FrmNew::RunOpeningSteps() {
+bool TermFileImport::RunOpeningSteps() {
   SetPointSize(Child<QLabel>(*this, "lblFileName"), kOpenedPointSize);
   auto& title = Child<QLineEdit>(*this, "txtTatol");
   SetPointSize(title, kOpenedPointSize);
@@ -76,7 +76,7 @@ bool FrmNew::RunOpeningSteps() {
   return true;
 }
 
-void FrmNew::Register() {
+void TermFileImport::Register() {
   auto& title = Child<QLineEdit>(*this, "txtTatol");
   const bool registered = context_.Perform([&](Context& context) {
     ImportTermFile(context, ToUtf8(title.text()), ToUtf8(Child<QLabel>(*this, "lblFileName").text()));

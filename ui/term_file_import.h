@@ -11,11 +11,11 @@ namespace pokopen {
 // frmNew: registers a new title with the records of a file the user picks
 // through "参照" (a term file or comma-separated text). After an import the
 // program must be restarted before the next test. It stays open; "戻る" closes it.
-class FrmNew final : public QWidget {
+class TermFileImport final : public QWidget {
   Q_OBJECT
 
  public:
-  FrmNew(const WindowContext& context, QWidget& parent);
+  TermFileImport(const WindowContext& context, QWidget& parent);
 
   // Sets the sizes of the title box and the file name, shows the dialog.
   bool RunOpeningSteps();
@@ -24,7 +24,7 @@ class FrmNew final : public QWidget {
   void Register();
 
   WindowContext context_;
-  WindowSlot<FrmFileList> chooser_;
+  WindowSlot<FileChooser> chooser_;
 };
 
 }  // namespace pokopen

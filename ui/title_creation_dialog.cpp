@@ -28,23 +28,23 @@ const std::array kControls{
 
 }  // namespace
 
-FrmTatol::FrmTatol(const WindowContext& context, QWidget& parent)
+TitleCreationDialog::TitleCreationDialog(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context) {
   BuildForm(*this, kForm, kControls);
   auto& registerTitle = Child<QPushButton>(*this, "cmdTatolSetei");
   SetDefaultButton(*this, registerTitle);
-  connect(&registerTitle, &QPushButton::clicked, this, &FrmTatol::Register);
+  connect(&registerTitle, &QPushButton::clicked, this, &TitleCreationDialog::Register);
   connect(&Child<QPushButton>(*this, "cmdTatolModoru"), &QPushButton::clicked, this,
           &QWidget::close);
 }
 
-bool FrmTatol::RunOpeningSteps() {
+bool TitleCreationDialog::RunOpeningSteps() {
   show();
   Child<QLineEdit>(*this, "txtTatol").setFocus();
   return true;
 }
 
-void FrmTatol::Register() {
+void TitleCreationDialog::Register() {
   auto& title = Child<QLineEdit>(*this, "txtTatol");
   const bool registered =
       context_.Perform([&](Context& context) { CreateTitle(context, ToUtf8(title.text())); });

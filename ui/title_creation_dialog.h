@@ -9,11 +9,11 @@ namespace pokopen {
 // frmTatol: registers a new, empty title under the next number and adds it
 // to the main window's title box. It stays open, so several titles can be
 // created in a row; "戻る" closes it.
-class FrmTatol final : public QWidget {
+class TitleCreationDialog final : public QWidget {
   Q_OBJECT
 
  public:
-  FrmTatol(const WindowContext& context, QWidget& parent);
+  TitleCreationDialog(const WindowContext& context, QWidget& parent);
 
   // Shows the dialog with the focus in the title box.
   bool RunOpeningSteps();

@@ -502,7 +502,7 @@ class RecordMaintenanceWindowTest : public QObject {
 
     // No title yet: the window does not appear, and is not kept loaded.
     QCOMPARE(OpenMaintenance(*main), nullptr);
-    QVERIFY(main->findChildren<DataMnt*>().isEmpty());
+    QVERIFY(main->findChildren<RecordMaintenanceWindow*>().isEmpty());
     QVERIFY(fixture.messenger.messages.empty());
 
     QWidget* creation = OpenFromMenu(*main, "mnuTitleMake", "frmTatol");
