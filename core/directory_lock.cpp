@@ -13,7 +13,6 @@ namespace pokopen {
 namespace {
 
 constexpr const char* kWorkingDirectory = ".";
-constexpr const char* kCannotOpen = "開けません";
 
 // The working directory's full name, for messages; "." when it has none.
 std::string WorkingDirectoryName() {
@@ -31,7 +30,7 @@ std::string DirectoryInUseMessage(const std::string& directory) {
 
 DirectoryLock::DirectoryLock() {
   descriptor_ = ::open(kWorkingDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor_ < 0) throw FileError(WorkingDirectoryName(), kCannotOpen, errno);
+  if (descriptor_ < 0) throw FileError(WorkingDirectoryName(), FileAction::Open, errno);
   int result;
   do {
     result = ::flock(descriptor_, LOCK_EX | LOCK_NB);
@@ -40,7 +39,7 @@ DirectoryLock::DirectoryLock() {
   const int reason = errno;
   ::close(descriptor_);
   if (reason == EWOULDBLOCK) throw Refusal(DirectoryInUseMessage(WorkingDirectoryName()));
-  throw FileError(WorkingDirectoryName(), kCannotOpen, reason);
+  throw FileError(WorkingDirectoryName(), FileAction::Open, reason);
 }
 
 DirectoryLock::~DirectoryLock() { ::close(descriptor_); }

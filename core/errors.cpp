@@ -40,19 +40,30 @@ std::string ReasonFor(int errorNumber) {
   }
 }
 
-// "ファイル ./tatol.txt に書き込めません。": writing takes に, every other action を.
-std::string Message(const std::string& path, const std::string& action, int errorNumber,
-                    const std::string& outcome) {
-  const char* particle = action.starts_with("書き込") ? " に" : " を";
-  std::string message = "ファイル " + path + particle + action + "。\n" + ReasonFor(errorNumber) + "。";
+// What follows "ファイル <path>" in the first sentence: writing takes に, the others を.
+const char* ActionText(FileAction action) {
+  switch (action) {
+    case FileAction::Open:
+      return " を開けません";
+    case FileAction::Read:
+      return " を読み込めません";
+    case FileAction::Write:
+      return " に書き込めません";
+    case FileAction::WrittenUnconfirmed:
+      return " に書き込みましたが、ディスクに保存されたか確かめられません";
+  }
+  return "";
+}
+
+std::string Message(const std::string& path, FileAction action, int errorNumber, const std::string& outcome) {
+  std::string message = "ファイル " + path + ActionText(action) + "。\n" + ReasonFor(errorNumber) + "。";
   if (!outcome.empty()) message += "\n" + outcome;
   return message;
 }
 
 }  // namespace
 
-FileError::FileError(const std::string& path, const std::string& action, int errorNumber,
-                     const std::string& outcome)
+FileError::FileError(const std::string& path, FileAction action, int errorNumber, const std::string& outcome)
     : UserError(Message(path, action, errorNumber, outcome)), path_(path), errorNumber_(errorNumber) {}
 
 }  // namespace pokopen

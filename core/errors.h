@@ -17,17 +17,23 @@ class UserError : public std::runtime_error {
 inline constexpr int kWriteCutShort = 0;  // the system took fewer bytes and gave no reason
 inline constexpr int kNotAFile = -1;      // a named pipe, a socket or a device stands at the name
 
+// What could not be done with a file, or was done without the system's word
+// that the data reached the disk.
+enum class FileAction {
+  Open,                // "ファイル <path> を開けません。"
+  Read,                // "ファイル <path> を読み込めません。"
+  Write,               // "ファイル <path> に書き込めません。"
+  WrittenUnconfirmed,  // "ファイル <path> に書き込みましたが、ディスクに保存されたか確かめられません。"
+};
+
 // A file-system failure other than a missing file: a folder where a file
 // should be, no permission, a full disk, a short write. The message names the
 // file and the system's reason, then, when given, what became of the data.
 class FileError : public UserError {
  public:
-  // action: what could not be done, in Japanese ("開けません", "読み込めません",
-  // "書き込めません"); the message reads "ファイル <path> に書き込めません。" for a
-  // write and "ファイル <path> を<action>。" otherwise, then the reason, then
-  // the outcome as a sentence of its own ("何も書き込まれていません。").
-  FileError(const std::string& path, const std::string& action, int errorNumber,
-            const std::string& outcome = "");
+  // The message reads the action's sentence on the file, then the reason,
+  // then the outcome as a sentence of its own ("何も書き込まれていません。").
+  FileError(const std::string& path, FileAction action, int errorNumber, const std::string& outcome = "");
 
   const std::string& path() const { return path_; }
   int errorNumber() const { return errorNumber_; }

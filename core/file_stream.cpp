@@ -14,8 +14,6 @@
 namespace pokopen {
 namespace {
 
-constexpr const char* kCannotRead = "読み込めません";
-constexpr const char* kCannotWrite = "書き込めません";
 constexpr std::size_t kWriteChunk = 1 << 16;
 
 constexpr std::string_view kNameLetters =
@@ -38,7 +36,7 @@ std::string MakeUniqueSibling(const std::string& target, std::string_view ending
     const std::string name = target + "." + RandomLetters(6) + std::string(ending);
     if (make(name)) return name;
   }
-  throw FileError(target, kCannotWrite, EEXIST);
+  throw FileError(target, FileAction::Write, EEXIST);
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -61,12 +59,12 @@ InputFile::InputFile(std::string path) : path_(std::move(path)) {
   descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor_ < 0) {
     if (errno == ENOENT) throw Refusal("ファイル " + path_ + " が見つかりません。");
-    throw FileError(path_, kCannotRead, errno);
+    throw FileError(path_, FileAction::Read, errno);
   }
   struct stat status {};
   if (const int reason = UnusableReason(descriptor_, Accepted::RegularFiles, status); reason != 0) {
     ::close(descriptor_);
-    throw FileError(path_, kCannotRead, reason);
+    throw FileError(path_, FileAction::Read, reason);
   }
   opened_ = {status.st_size, status.st_mtim};
 }
@@ -74,13 +72,13 @@ InputFile::InputFile(std::string path) : path_(std::move(path)) {
 InputFile::~InputFile() { ::close(descriptor_); }
 
 void InputFile::Rewind() {
-  if (::lseek(descriptor_, 0, SEEK_SET) != 0) throw FileError(path_, kCannotRead, errno);
+  if (::lseek(descriptor_, 0, SEEK_SET) != 0) throw FileError(path_, FileAction::Read, errno);
   setg(nullptr, nullptr, nullptr);
 }
 
 bool InputFile::Unchanged() const {
   struct stat now {};
-  if (::fstat(descriptor_, &now) != 0) throw FileError(path_, kCannotRead, errno);
+  if (::fstat(descriptor_, &now) != 0) throw FileError(path_, FileAction::Read, errno);
   return now.st_size == opened_.size && now.st_mtim.tv_sec == opened_.modified.tv_sec &&
          now.st_mtim.tv_nsec == opened_.modified.tv_nsec;
 }
@@ -90,7 +88,7 @@ InputFile::int_type InputFile::underflow() {
   do {
     count = ::read(descriptor_, buffer_.data(), buffer_.size());
   } while (count < 0 && errno == EINTR);
-  if (count < 0) throw FileError(path_, kCannotRead, errno);
+  if (count < 0) throw FileError(path_, FileAction::Read, errno);
   if (count == 0) return traits_type::eof();
   setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
   return traits_type::to_int_type(buffer_[0]);
@@ -104,14 +102,14 @@ StagedFile::StagedFile(std::string target, Durability durability)
     descriptor_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor_ >= 0) return true;
     if (errno == EEXIST) return false;
-    throw FileError(target_, kCannotWrite, errno);
+    throw FileError(target_, FileAction::Write, errno);
   });
   struct stat status {};
   if (::fstat(descriptor_, &status) != 0) {
     const int reason = errno;
     ::close(descriptor_);
     ::unlink(stagingPath_.c_str());
-    throw FileError(target_, kCannotWrite, reason);
+    throw FileError(target_, FileAction::Write, reason);
   }
   device_ = status.st_dev;
   inode_ = status.st_ino;
@@ -142,8 +140,8 @@ void StagedFile::Flush() {
   while (!rest.empty()) {
     const ssize_t written = ::write(descriptor_, rest.data(), rest.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw FileError(target_, kCannotWrite, errno);
-    if (written == 0) throw FileError(target_, kCannotWrite, 0);
+    if (written < 0) throw FileError(target_, FileAction::Write, errno);
+    if (written == 0) throw FileError(target_, FileAction::Write, 0);
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
   pending_.clear();
@@ -153,19 +151,19 @@ void StagedFile::Seal() {
   if (sealed_) return;
   Flush();
   if (durability_ == Durability::Flushed && ::fsync(descriptor_) != 0) {
-    throw FileError(target_, kCannotWrite, errno);
+    throw FileError(target_, FileAction::Write, errno);
   }
   const int closed = ::close(descriptor_);
   descriptor_ = -1;
-  if (closed != 0) throw FileError(target_, kCannotWrite, errno);
+  if (closed != 0) throw FileError(target_, FileAction::Write, errno);
   sealed_ = true;
 }
 
 void StagedFile::CheckStillOurs() const {
   struct stat status {};
-  if (::lstat(stagingPath_.c_str(), &status) != 0) throw FileError(target_, kCannotWrite, errno);
+  if (::lstat(stagingPath_.c_str(), &status) != 0) throw FileError(target_, FileAction::Write, errno);
   const bool ours = S_ISREG(status.st_mode) && status.st_dev == device_ && status.st_ino == inode_;
-  if (!ours) throw FileError(target_, kCannotWrite, EEXIST);
+  if (!ours) throw FileError(target_, FileAction::Write, EEXIST);
 }
 
 void StagedFile::Commit() {
@@ -173,7 +171,7 @@ void StagedFile::Commit() {
   // What the rename installs is the regular file written here, never a link
   // put in its place.
   CheckStillOurs();
-  if (std::rename(stagingPath_.c_str(), target_.c_str()) != 0) throw FileError(target_, kCannotWrite, errno);
+  if (std::rename(stagingPath_.c_str(), target_.c_str()) != 0) throw FileError(target_, FileAction::Write, errno);
   done_ = true;
   if (durability_ == Durability::Flushed) SyncFolderOf(target_);
 }
@@ -182,7 +180,7 @@ void StagedFile::CommitUnlessTargetExists() {
   Seal();
   CheckStillOurs();
   if (::link(stagingPath_.c_str(), target_.c_str()) != 0 && errno != EEXIST) {
-    throw FileError(target_, kCannotWrite, errno);
+    throw FileError(target_, FileAction::Write, errno);
   }
   SyncFolderOf(target_);
   ::unlink(stagingPath_.c_str());

@@ -19,8 +19,6 @@
 namespace pokopen {
 namespace {
 
-constexpr const char* kCannotWrite = "書き込めません";
-
 // What was left beside one term file name.
 struct Leftovers {
   std::vector<std::string> staged;
@@ -43,15 +41,15 @@ std::optional<struct stat> StatusOf(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) == 0) return status;
   if (errno == ENOENT) return std::nullopt;
-  throw FileError(path, "開けません", errno);
+  throw FileError(path, FileAction::Open, errno);
 }
 
 void Remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError(path, kCannotWrite, errno);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError(path, FileAction::Write, errno);
 }
 
 void Rename(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) throw FileError(to, kCannotWrite, errno);
+  if (std::rename(from.c_str(), to.c_str()) != 0) throw FileError(to, FileAction::Write, errno);
   SyncFolderOf(to);
 }
 
@@ -123,7 +121,7 @@ std::vector<std::string> FinishInterruptedWrites() {
       }
     }
   } catch (const std::filesystem::filesystem_error& error) {
-    notes.emplace_back(FileError(".", "読み込めません", error.code().value()).what());
+    notes.emplace_back(FileError(".", FileAction::Read, error.code().value()).what());
   }
   return notes;
 }

@@ -15,10 +15,6 @@
 namespace pokopen::record_file {
 namespace {
 
-constexpr const char* kCannotOpen = "開けません";
-constexpr const char* kCannotRead = "読み込めません";
-constexpr const char* kCannotWrite = "書き込めません";
-
 // An open file descriptor, closed when the call that opened it ends.
 class OpenFile {
  public:
@@ -28,12 +24,12 @@ class OpenFile {
   OpenFile(const std::string& path, int access) {
     descriptor_ = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     // ENXIO: a named pipe opened for writing that no one reads.
-    if (descriptor_ < 0) throw FileError(path, kCannotOpen, errno == ENXIO ? kNotAFile : errno);
+    if (descriptor_ < 0) throw FileError(path, FileAction::Open, errno == ENXIO ? kNotAFile : errno);
     struct stat status {};
     if (const int reason = UnusableReason(descriptor_, Accepted::RegularFilesAndDevices, status);
         reason != 0) {
       ::close(descriptor_);
-      throw FileError(path, kCannotOpen, reason);
+      throw FileError(path, FileAction::Open, reason);
     }
     length_ = static_cast<std::uint64_t>(status.st_size);
   }
@@ -56,7 +52,6 @@ off_t RecordOffset(std::size_t recordSize, std::int64_t n) {
 
 constexpr const char* kNothingWritten = "何も書き込まれていません。";
 constexpr const char* kMaybePartlyWritten = "レコードの一部が書き込まれたかもしれません。";
-constexpr const char* kWrittenNotConfirmed = "書き込みましたが、ディスクに保存されたか確かめられません";
 constexpr const char* kRecordInTheFile =
     "新しいレコードはファイルに入っていますが、電源が切れると失われるおそれがあります。";
 
@@ -108,7 +103,7 @@ RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int6
   if (n < 1) return {"", true};
   std::string bytes(recordSize, '\0');
   const ssize_t got = ::pread(file.descriptor(), bytes.data(), recordSize, RecordOffset(recordSize, n));
-  if (got < 0) throw FileError(path, kCannotRead, errno);
+  if (got < 0) throw FileError(path, FileAction::Read, errno);
   bytes.resize(static_cast<std::size_t>(got));
   const bool pastEnd = bytes.size() < recordSize;
   return {std::move(bytes), pastEnd};
@@ -127,12 +122,12 @@ void WriteRecord(const std::string& path, std::size_t recordSize, std::int64_t n
     // A new record is taken back and the write failed; a replaced one cannot
     // be, and stays: the user is told it is there.
     if (!TakeBack(file, written.count, offset)) {
-      throw FileError(path, kWrittenNotConfirmed, reason, kRecordInTheFile);
+      throw FileError(path, FileAction::WrittenUnconfirmed, reason, kRecordInTheFile);
     }
-    throw FileError(path, kCannotWrite, reason, kNothingWritten);
+    throw FileError(path, FileAction::Write, reason, kNothingWritten);
   }
   const bool asBefore = TakeBack(file, written.count, offset);
-  throw FileError(path, kCannotWrite, written.reason, asBefore ? kNothingWritten : kMaybePartlyWritten);
+  throw FileError(path, FileAction::Write, written.reason, asBefore ? kNothingWritten : kMaybePartlyWritten);
 }
 
 }  // namespace pokopen::record_file

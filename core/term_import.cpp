@@ -29,7 +29,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 constexpr std::size_t kChunk = 1 << 16;
-constexpr const char* kCannotWrite = "書き込めません";
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -135,17 +134,17 @@ std::optional<std::string> SetAside(const std::string& termPath) {
   struct stat status {};
   if (::lstat(termPath.c_str(), &status) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    throw FileError(termPath, kCannotWrite, errno);
+    throw FileError(termPath, FileAction::Write, errno);
   }
   const std::string backup = MakeUniqueSibling(termPath, kSetAsideEnding, [&](const std::string& name) {
     if (::link(termPath.c_str(), name.c_str()) == 0) return true;
     if (errno == EEXIST) return false;
-    throw FileError(termPath, kCannotWrite, errno);
+    throw FileError(termPath, FileAction::Write, errno);
   });
   if (::unlink(termPath.c_str()) != 0) {
     const int reason = errno;
     ::unlink(backup.c_str());
-    throw FileError(termPath, kCannotWrite, reason);
+    throw FileError(termPath, FileAction::Write, reason);
   }
   SyncFolderOf(termPath);
   return backup;

@@ -33,12 +33,12 @@ TEST(FileErrorMessage, NamesTheFileAndTheReasonInJapanese) {
                         Case{ENOTDIR, "途中の名前がフォルダーではありません"},
                         Case{ELOOP, std::strerror(ELOOP)},
                         Case{0, "途中までしか書き込めませんでした"}}) {
-    const FileError error("./tatol.txt", "書き込めません", c.errorNumber);
+    const FileError error("./tatol.txt", FileAction::Write, c.errorNumber);
     EXPECT_EQ(std::string(error.what()), "ファイル ./tatol.txt に書き込めません。\n" + c.reason + "。");
     EXPECT_EQ(error.path(), "./tatol.txt");
     EXPECT_EQ(error.errorNumber(), c.errorNumber);
   }
-  EXPECT_EQ(std::string(FileError("./a.txt", "読み込めません", EISDIR).what()),
+  EXPECT_EQ(std::string(FileError("./a.txt", FileAction::Read, EISDIR).what()),
             "ファイル ./a.txt を読み込めません。\nフォルダーです。");
 }
 
