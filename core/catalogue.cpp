@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/numbers.h"
 #include "core/record_file.h"
+#include "core/utf8.h"
 
 namespace pokopen {
 namespace {
@@ -44,7 +45,7 @@ std::string FirstCharacters(std::string_view text, std::size_t length) {
   std::size_t end = 0;
   std::size_t characters = 0;
   while (end < text.size()) {
-    const bool startsCharacter = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    const bool startsCharacter = !IsUtf8Continuation(text[end]);
     if (startsCharacter && characters++ == length) break;
     ++end;
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/utf8.h"
 
 namespace pokopen::cp932 {
 
@@ -57,24 +58,16 @@ bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-// The length of the UTF-8 sequence a byte starts (1 for a stray byte).
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 // The bytes before the first one from 0x80 up: text that reads the same in
 // UTF-8 and CP932.
 std::size_t PlainPrefixLength(std::string_view text) {
-  const auto high = std::find_if(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+  const auto high = std::find_if(text.begin(), text.end(), IsHighByte);
   return static_cast<std::size_t>(high - text.begin());
 }
 
 // Encoding stops at the first character CP932 cannot hold.
 std::size_t RefuseCharacter(std::string_view rest, const std::string&) {
-  const std::string_view character = rest.substr(0, Utf8Length(static_cast<unsigned char>(rest[0])));
+  const std::string_view character = rest.substr(0, Utf8SequenceLength(rest[0]));
   if (!IsValidUtf8(character)) throw Refusal("文字コードが正しくない文字が含まれています");
   throw Refusal("「" + std::string(character) + "」は保存できない文字です");
 }
@@ -134,44 +127,6 @@ std::string Field(std::string_view utf8, std::size_t width) {
   std::string field(CutToWidth(Encode(utf8), width));
   field.resize(width, ' ');
   return field;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-  // Each lead byte names its length; the second byte alone rules out
-  // overlongs (after E0, F0), surrogates (after ED) and code points above
-  // U+10FFFF (after F4), so no code point has to be put together.
-  const std::size_t size = bytes.size();
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const auto continues = [&](std::size_t i, std::size_t count) {
-    if (i + count > size) return false;
-    for (std::size_t k = 1; k < count; ++k) {
-      if ((at(i + k) & 0xC0) != 0x80) return false;
-    }
-    return true;
-  };
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned char lead = at(i);
-    if (lead < 0x80) {
-      ++i;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      if (!continues(i, 2)) return false;
-      i += 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      if (!continues(i, 3)) return false;
-      const unsigned char second = at(i + 1);
-      if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)) return false;
-      i += 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      if (!continues(i, 4)) return false;
-      const unsigned char second = at(i + 1);
-      if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) return false;
-      i += 4;
-    } else {
-      return false;  // a continuation byte, an overlong lead (C0, C1) or F5-FF
-    }
-  }
-  return true;
 }
 
 }  // namespace pokopen::cp932

@@ -54,8 +54,4 @@ std::string_view CutToWidth(std::string_view bytes, std::size_t width);
 // width bytes: the bytes of one fixed-width text field.
 std::string Field(std::string_view utf8, std::size_t width);
 
-// True when the bytes are strictly valid UTF-8 (no overlongs, no surrogates,
-// nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
-
 }  // namespace pokopen::cp932

@@ -20,6 +20,7 @@
 #include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "core/title_creation.h"
+#include "core/utf8.h"
 #include "core/screen.h"
 
 namespace pokopen {
@@ -29,59 +30,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 constexpr std::size_t kChunk = 1 << 16;
-
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// The length a UTF-8 sequence announces by its lead byte; 1 for bytes that
-// cannot lead one (the check of the whole text refuses those).
-std::size_t SequenceLength(char lead) {
-  const auto byte = static_cast<unsigned char>(lead);
-  if (byte >= 0xF0) return 4;
-  if (byte >= 0xE0) return 3;
-  if (byte >= 0xC0) return 2;
-  return 1;
-}
-
-// Checks a whole file for strict UTF-8 chunk by chunk, each chunk where it
-// lies: only a sequence cut by the end of a chunk is carried over, to be
-// completed by the first bytes of the next.
-class Utf8Check {
- public:
-  void Feed(std::string_view bytes) {
-    if (!valid_) return;  // once invalid, the rest cannot make it UTF-8
-    if (!high_) {
-      high_ = std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-    }
-    if (!carry_.empty()) {
-      const std::size_t wanted = SequenceLength(carry_[0]) - carry_.size();
-      const std::size_t taken = std::min(wanted, bytes.size());
-      carry_.append(bytes.substr(0, taken));
-      bytes.remove_prefix(taken);
-      if (taken < wanted) return;
-      valid_ = cp932::IsValidUtf8(carry_);
-      carry_.clear();
-      if (!valid_) return;
-    }
-    std::size_t whole = bytes.size();
-    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-      const char byte = bytes[bytes.size() - back];
-      if (IsContinuation(byte)) continue;
-      if (SequenceLength(byte) > back) whole = bytes.size() - back;
-      break;
-    }
-    valid_ = cp932::IsValidUtf8(bytes.substr(0, whole));
-    carry_.assign(bytes.substr(whole));
-  }
-
-  // True when the text needs UTF-8 to be read: it holds bytes from 0x80 up,
-  // all of them in whole, valid sequences.
-  bool IsUtf8() const { return high_ && valid_ && carry_.empty(); }
-
- private:
-  std::string carry_;
-  bool valid_ = true;
-  bool high_ = false;
-};
 
 // Text never holds control codes other than tabs, line ends, form feeds and
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
@@ -96,14 +44,6 @@ bool HoldsControlCodes(std::string_view bytes) {
                                          (code == '\r') - (code == 0x1A));
   }
   return controls != 0;
-}
-
-// Drops a multi-byte sequence that a cut to the reader's field limit split.
-std::string_view WholeUtf8(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsContinuation(text[end - 1])) --end;
-  if (end > 0 && end - 1 + SequenceLength(text[end - 1]) > text.size()) return text.substr(0, end - 1);
-  return text;
 }
 
 // Appends one 50-byte field of a term record made from CP932 bytes.

@@ -8,13 +8,14 @@
 
 #include "check.h"
 #include "core/cp932.h"
+#include "core/utf8.h"
 #include "core/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace cp932 = pokopen::cp932;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string text = cp932::Decode(bytes);
-  FUZZ_CHECK(cp932::IsValidUtf8(text));
+  FUZZ_CHECK(pokopen::IsValidUtf8(text));
   FUZZ_CHECK(text.size() >= bytes.size() / 2);  // nothing is dropped
 
   if (text.find("\xEF\xBF\xBD") != std::string::npos) return 0;  // U+FFFD: damaged bytes

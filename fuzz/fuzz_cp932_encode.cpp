@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "core/cp932.h"
+#include "core/utf8.h"
 #include "core/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::string_view(refusal.what()).size() > 0);
     return 0;
   }
-  FUZZ_CHECK(cp932::IsValidUtf8(text));
+  FUZZ_CHECK(pokopen::IsValidUtf8(text));
   const std::string readBack = cp932::Decode(stored);
   FUZZ_CHECK(readBack.find("\xEF\xBF\xBD") == std::string::npos);
   FUZZ_CHECK(cp932::Encode(readBack) == stored);

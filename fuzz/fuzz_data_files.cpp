@@ -10,6 +10,7 @@
 #include "core/catalogue.h"
 #include "core/context.h"
 #include "core/cp932.h"
+#include "core/utf8.h"
 #include "core/errors.h"
 #include "core/guard.h"
 #include "core/random_lists.h"
@@ -49,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   run(pokopen::SelectTitle);
 
-  for (const auto& [control, caption] : screen.captions) FUZZ_CHECK(pokopen::cp932::IsValidUtf8(caption));
+  for (const auto& [control, caption] : screen.captions) FUZZ_CHECK(pokopen::IsValidUtf8(caption));
   for (const auto& [control, entries] : screen.lists) {
-    for (const std::string& entry : entries) FUZZ_CHECK(pokopen::cp932::IsValidUtf8(entry));
+    for (const std::string& entry : entries) FUZZ_CHECK(pokopen::IsValidUtf8(entry));
   }
   FUZZ_CHECK(state.QuestionCount <= std::max<std::int32_t>(state.RecordCount, 20));
 

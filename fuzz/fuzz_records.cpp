@@ -10,6 +10,7 @@
 #include "check.h"
 #include "core/catalogue.h"
 #include "core/cp932.h"
+#include "core/utf8.h"
 #include "core/errors.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void CheckTitle(std::string_view bytes) {
   const pokopen::TitleRecord record = pokopen::DecodeTitleRecord(bytes);
-  FUZZ_CHECK(pokopen::cp932::IsValidUtf8(record.number) && pokopen::cp932::IsValidUtf8(record.title));
+  FUZZ_CHECK(pokopen::IsValidUtf8(record.number) && pokopen::IsValidUtf8(record.title));
   if (const std::optional<std::string> name = pokopen::TermFileNameOf(record)) {
     FUZZ_CHECK(name->size() == 11 && name->starts_with("tango") && name->ends_with(".txt"));
     FUZZ_CHECK(IsDigit((*name)[5]) && IsDigit((*name)[6]) && name->substr(5, 2) != "00");
@@ -36,7 +37,7 @@ void CheckTitle(std::string_view bytes) {
 
 void CheckTerm(std::string_view bytes) {
   const pokopen::TermRecord record = pokopen::DecodeTermRecord(bytes);
-  FUZZ_CHECK(pokopen::cp932::IsValidUtf8(record.term) && pokopen::cp932::IsValidUtf8(record.content));
+  FUZZ_CHECK(pokopen::IsValidUtf8(record.term) && pokopen::IsValidUtf8(record.content));
   std::string encoded;
   try {
     encoded = pokopen::EncodeTermRecord(record);

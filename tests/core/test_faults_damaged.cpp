@@ -13,6 +13,7 @@
 
 #include "core/catalogue.h"
 #include "core/cp932.h"
+#include "core/utf8.h"
 #include "core/main_controls.h"
 #include "core/record_maintenance.h"
 #include "core/shared_state.h"
@@ -58,7 +59,7 @@ TEST_F(DamagedFiles, GarbageCatalogueShowsValidTextOpensNoTermFileAndTakesTheNex
   fixture.dir.Write("tatol.txt", garbage);
 
   fixture.Run(StartUp);
-  for (const std::string& entry : TitleBox()) EXPECT_TRUE(cp932::IsValidUtf8(entry));
+  for (const std::string& entry : TitleBox()) EXPECT_TRUE(IsValidUtf8(entry));
   EXPECT_EQ(fixture.state.TermFileName, "");
   EXPECT_EQ(fixture.state.RecordCount, 0);
   EXPECT_EQ(faults::Snapshot(fixture.dir.path()).size(), 1u) << "a term file was opened from garbage";
@@ -86,7 +87,7 @@ TEST_F(DamagedFiles, BytesThatAreNotCp932ReadAsReplacementsAndTheTitleStillWorks
   EXPECT_TRUE(fixture.Run(SelectTitle));
   EXPECT_EQ(fixture.state.TermFileName, "tango01.txt");
   const TermRecord read = ReadTerm(fixture.state.TermFileName, 1);
-  EXPECT_TRUE(cp932::IsValidUtf8(read.term));
+  EXPECT_TRUE(IsValidUtf8(read.term));
   EXPECT_NE(read.term.find(kReplacement), std::string::npos);
   EXPECT_EQ(fixture.dir.Read("tango01.txt"), terms);
 }

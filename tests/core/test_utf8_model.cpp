@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/cp932.h"
+#include "core/utf8.h"
 
 namespace pokopen::cp932 {
 namespace {
