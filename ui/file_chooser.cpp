@@ -109,34 +109,42 @@ QString JoinPath(const QString& directory, const QString& fileName) {
   return directory.endsWith('/') ? directory + fileName : directory + '/' + fileName;
 }
 
+FileChooser::Controls FileChooser::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QLineEdit>(window, "CmCurrent"),      Child<QListWidget>(window, "CmFileList"),
+          Child<QLabel>(window, "CmCurrentDir"),      Child<QListWidget>(window, "CmDirList"),
+          Child<QComboBox>(window, "CmSyruiList"),    Child<QComboBox>(window, "CmDriveList"),
+          Child<QLabel>(window, "DubugTxt")};
+}
+
 FileChooser::FileChooser(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel)
     : QWidget(&owner, Qt::Window),
       context_(context),
       chosenFileLabel_(&chosenFileLabel),
-      directory_(QDir::currentPath()) {
-  BuildForm(*this, kForm, kControls);
-  Child<QLabel>(*this, "Label2").setBuddy(&Child<QComboBox>(*this, "CmSyruiList"));
-  Child<QLabel>(*this, "Label3").setBuddy(&Child<QComboBox>(*this, "CmDriveList"));
-  Child<QLineEdit>(*this, "CmCurrent").setReadOnly(true);
+      directory_(QDir::currentPath()),
+      controls_(BuildControls(*this)) {
+  Child<QLabel>(*this, "Label2").setBuddy(&controls_.types);
+  Child<QLabel>(*this, "Label3").setBuddy(&controls_.drives);
+  controls_.typedPattern.setReadOnly(true);
 
-  auto& types = Child<QComboBox>(*this, "CmSyruiList");
+  auto& types = controls_.types;
   // No completion: every key must leave the text as typed, to re-list by it.
   types.setCompleter(nullptr);
   types.installEventFilter(this);
   connect(&types, &QComboBox::editTextChanged, this, &FileChooser::Relist);
 
-  auto& directories = Child<QListWidget>(*this, "CmDirList");
+  auto& directories = controls_.directories;
   directories.installEventFilter(this);
   connect(&directories, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* entry) { OpenDirectoryEntry(*entry); });
 
-  auto& drives = Child<QComboBox>(*this, "CmDriveList");
+  auto& drives = controls_.drives;
   connect(&drives, &QComboBox::activated, this, [this, &drives](int index) {
     // A drive that cannot be read is passed over: the lists stay as they were.
     if (!ChangeDirectory(drives.itemData(index).toString())) SelectDrive();
   });
 
-  auto& files = Child<QListWidget>(*this, "CmFileList");
+  auto& files = controls_.files;
   connect(&files, &QListWidget::currentRowChanged, this, &FileChooser::FilePicked);
   connect(&files, &QListWidget::itemDoubleClicked, this, &FileChooser::Accept);
 
@@ -151,7 +159,7 @@ FileChooser::FileChooser(const WindowContext& context, QWidget& owner, QLabel& c
 }
 
 bool FileChooser::RunOpeningSteps() {
-  auto& types = Child<QComboBox>(*this, "CmSyruiList");
+  auto& types = controls_.types;
   {
     const QSignalBlocker quiet(types);
     types.addItems(kPatterns);
@@ -160,7 +168,7 @@ bool FileChooser::RunOpeningSteps() {
   // Setting the text counts as a text change: the lists are filled.
   Relist();
   show();
-  Child<QListWidget>(*this, "CmFileList").setFocus();
+  controls_.files.setFocus();
   return true;
 }
 
@@ -168,8 +176,8 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
   const bool shortcutCheck = event->type() == QEvent::ShortcutOverride;
   if (!shortcutCheck && event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
 
-  auto& types = Child<QComboBox>(*this, "CmSyruiList");
-  auto& directories = Child<QListWidget>(*this, "CmDirList");
+  auto& types = controls_.types;
+  auto& directories = controls_.directories;
   // Enter belongs to the type box and the directory list, not to the default button.
   if (shortcutCheck) {
     if (IsEnter(event)) event->accept();
@@ -185,19 +193,19 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
   const QString before = types.currentText();
   const bool enter = IsEnter(event);
   if (enter) Relist();
-  Child<QLineEdit>(*this, "CmCurrent").setText(before);
+  controls_.typedPattern.setText(before);
   return enter;
 }
 
 void FileChooser::FillDrives() {
-  auto& drives = Child<QComboBox>(*this, "CmDriveList");
+  auto& drives = controls_.drives;
   const std::vector<MountedVolume> mounted = MountedVolumes();
   for (const QString& root : PickableVolumes(mounted)) drives.addItem(root, root);
   SelectDrive();
 }
 
 void FileChooser::SelectDrive() {
-  auto& drives = Child<QComboBox>(*this, "CmDriveList");
+  auto& drives = controls_.drives;
   // The volume the directory lies on: the longest root that holds it.
   int best = 0;
   for (int index = 1; index < drives.count(); ++index) {
@@ -225,7 +233,7 @@ void FileChooser::OpenDirectoryEntry(const QListWidgetItem& entry) {
 }
 
 void FileChooser::ShowDirectories() {
-  auto& list = Child<QListWidget>(*this, "CmDirList");
+  auto& list = controls_.directories;
   list.clear();
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -251,8 +259,8 @@ void FileChooser::ShowDirectories() {
 }
 
 void FileChooser::Relist() {
-  auto& files = Child<QListWidget>(*this, "CmFileList");
-  const QString pattern = Child<QComboBox>(*this, "CmSyruiList").currentText();
+  auto& files = controls_.files;
+  const QString pattern = controls_.types.currentText();
   files.clear();
   // Only regular files can be imported. Qt lists a link to a named pipe or a
   // device (such as /dev/stdin) as a file; a pipe would wait for a writer.
@@ -265,18 +273,18 @@ void FileChooser::Relist() {
   // A directory without a matching file offers none: nothing picked
   // elsewhere is handed on from it.
   if (files.count() > 0) files.setCurrentRow(0);
-  else Child<QLabel>(*this, "DubugTxt").clear();
-  Child<QLabel>(*this, "CmCurrentDir").setText(directory_);
+  else controls_.chosen.clear();
+  controls_.directoryShown.setText(directory_);
 }
 
 void FileChooser::FilePicked(int row) {
   if (row < 0) return;
-  const QString name = Child<QListWidget>(*this, "CmFileList").item(row)->text();
-  Child<QLabel>(*this, "DubugTxt").setText(JoinPath(directory_, name));
+  const QString name = controls_.files.item(row)->text();
+  controls_.chosen.setText(JoinPath(directory_, name));
 }
 
 void FileChooser::Accept() {
-  const QString chosen = Child<QLabel>(*this, "DubugTxt").text();
+  const QString chosen = controls_.chosen.text();
   if (chosen.isEmpty()) {
     context_.messenger.Beep();
     return;

@@ -8,7 +8,10 @@
 
 #include "ui/window_context.h"
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QListWidgetItem;
 
 namespace pokopen {
@@ -47,6 +50,19 @@ class FileChooser final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QLineEdit& typedPattern;  // CmCurrent
+    QListWidget& files;       // CmFileList
+    QLabel& directoryShown;   // CmCurrentDir
+    QListWidget& directories; // CmDirList
+    QComboBox& types;         // CmSyruiList
+    QComboBox& drives;        // CmDriveList
+    QLabel& chosen;           // DubugTxt
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
   void FillDrives();
   // Shows in the drive list the volume that holds the directory.
   void SelectDrive();
@@ -61,6 +77,7 @@ class FileChooser final : public QWidget {
   WindowContext context_;
   QPointer<QLabel> chosenFileLabel_;
   QString directory_;
+  Controls controls_;
 };
 
 }  // namespace pokopen
