@@ -50,17 +50,19 @@ void SetPointSize(QWidget& widget, double pointSize) {
 
 }  // namespace
 
-TermFileImport::TermFileImport(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context) {
+TermFileImport::Controls TermFileImport::BuildControls(QWidget& window) {
   QFont::insertSubstitutions(QString::fromUtf8(kVerticalPGothic),
                              QFont::substitutes(QString::fromUtf8(kPGothic)));
-  BuildForm(*this, kForm, kControls);
-  auto& title = Child<QLineEdit>(*this, "txtTatol");
-  Child<QLabel>(*this, "Label2").setBuddy(&title);
+  BuildForm(window, kForm, kControls);
+  return {Child<QLineEdit>(window, "txtTatol"), Child<QLabel>(window, "lblFileName"),
+          Child<QPushButton>(window, "cmdSansyou")};
+}
 
-  auto& fileName = Child<QLabel>(*this, "lblFileName");
-  connect(&Child<QPushButton>(*this, "cmdSansyou"), &QPushButton::clicked, this,
-          [this, &fileName] { chooser_.Open(context_, *this, fileName); });
+TermFileImport::TermFileImport(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
+  Child<QLabel>(*this, "Label2").setBuddy(&controls_.title);
+  connect(&controls_.browse, &QPushButton::clicked, this,
+          [this] { chooser_.Open(context_, *this, controls_.fileName); });
   auto& registerFile = Child<QPushButton>(*this, "cmdTouroku");
   SetDefaultButton(*this, registerFile);
   connect(&registerFile, &QPushButton::clicked, this, &TermFileImport::Register);
@@ -68,25 +70,24 @@ TermFileImport::TermFileImport(const WindowContext& context, QWidget& parent)
 }
 
 bool TermFileImport::RunOpeningSteps() {
-  SetPointSize(Child<QLabel>(*this, "lblFileName"), kOpenedPointSize);
-  auto& title = Child<QLineEdit>(*this, "txtTatol");
-  SetPointSize(title, kOpenedPointSize);
+  SetPointSize(controls_.fileName, kOpenedPointSize);
+  SetPointSize(controls_.title, kOpenedPointSize);
   show();
-  title.setFocus();
+  controls_.title.setFocus();
   return true;
 }
 
 void TermFileImport::Register() {
-  auto& title = Child<QLineEdit>(*this, "txtTatol");
+  QLineEdit& title = controls_.title;
   const bool registered = context_.Perform([&](Context& context) {
-    ImportTermFile(context, ToUtf8(title.text()), ToUtf8(Child<QLabel>(*this, "lblFileName").text()));
+    ImportTermFile(context, ToUtf8(title.text()), ToUtf8(controls_.fileName.text()));
   });
   if (registered) return;
   // Refused: the title when it is missing, otherwise the file is to be chosen again.
   if (title.text().trimmed().isEmpty()) {
     title.setFocus();
   } else {
-    Child<QPushButton>(*this, "cmdSansyou").setFocus();
+    controls_.browse.setFocus();
   }
 }
 

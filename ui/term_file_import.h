@@ -6,6 +6,10 @@
 #include "ui/window_context.h"
 #include "ui/window_slot.h"
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace pokopen {
 
 // frmNew: registers a new title with the records of a file the user picks
@@ -21,9 +25,19 @@ class TermFileImport final : public QWidget {
   bool RunOpeningSteps();
 
  private:
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QLineEdit& title;     // txtTatol
+    QLabel& fileName;     // lblFileName
+    QPushButton& browse;  // cmdSansyou
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
   void Register();
 
   WindowContext context_;
+  Controls controls_;
   WindowSlot<FileChooser> chooser_;
 };
 
