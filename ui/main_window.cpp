@@ -227,6 +227,7 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
     setWindowIcon(QIcon(icon));
   setCentralWidget(surface_);
   BuildSurface(*surface_, kForm, MainControls());
+  BindControls();
   layout()->setSizeConstraint(QLayout::SetFixedSize);  // the surface's size, menu bar added
   BuildMenus();
   Child<QRadioButton>(*surface_, "cmdOP1").setChecked(true);
@@ -263,14 +264,20 @@ void MainWindow::BuildMenus() {
   }
 }
 
+void MainWindow::BindControls() {
+  for (int n = 1; n <= controls::kChoiceButtons; ++n)
+    choices_[n - 1] = &Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str());
+  check_ = &Child<QPushButton>(*surface_, "cmdCheck");
+  next_ = &Child<QPushButton>(*surface_, "cmdNext");
+}
+
 void MainWindow::ConnectControls() {
   connect(&Child<PickOnlyComboBox>(*surface_, "LstTitol"), &PickOnlyComboBox::picked, this,
           [this] { windowContext_.Perform(SelectTitle); });
   for (int n = 1; n <= controls::kChoiceButtons; ++n) {
-    connect(&Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str()),
-            &QRadioButton::toggled, this, [this, n](bool on) {
-              if (on) windowContext_.Perform([n](Context& context) { ChoiceClicked(context, n); });
-            });
+    connect(choices_[n - 1], &QRadioButton::toggled, this, [this, n](bool on) {
+      if (on) windowContext_.Perform([n](Context& context) { ChoiceClicked(context, n); });
+    });
   }
   const std::array<std::pair<const char*, std::int16_t>, 2> askModes{
       {{"cmdOP1", ask_mode::kTerm}, {"cmdOP2", ask_mode::kContent}}};
@@ -280,15 +287,13 @@ void MainWindow::ConnectControls() {
               if (on) windowContext_.Perform([askMode](Context& context) { AskModeChosen(context, askMode); });
             });
   }
-  connect(&Child<QPushButton>(*surface_, "cmdCheck"), &QPushButton::clicked, this,
-          [this] { windowContext_.Perform(CheckAnswer); });
-  connect(&Child<QPushButton>(*surface_, "cmdNext"), &QPushButton::clicked, this,
-          [this] { windowContext_.Perform(NextQuestion); });
+  connect(check_, &QPushButton::clicked, this, [this] { windowContext_.Perform(CheckAnswer); });
+  connect(next_, &QPushButton::clicked, this, [this] { windowContext_.Perform(NextQuestion); });
 }
 
 void MainWindow::OfferChoices() {
   for (int n = 1; n <= controls::kChoiceButtons; ++n)
-    Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str()).setEnabled(n <= state_.ChoiceCount);
+    choices_[n - 1]->setEnabled(n <= state_.ChoiceCount);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -302,17 +307,16 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   if (enter && modifiers == Qt::ControlModifier) {
-    Child<QPushButton>(*surface_, "cmdNext").click();
+    next_->click();
   } else if (plain && enter) {
     auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
     if (focused == nullptr || !surface_->isAncestorOf(focused))
-      focused = &Child<QPushButton>(*surface_, "cmdCheck");
+      focused = check_;
     focused->click();
   } else if (plain && key >= Qt::Key_0 && key <= Qt::Key_9) {
     const int n = key == Qt::Key_0 ? 10 : key - Qt::Key_0;
-    auto& choice = Child<QRadioButton>(*surface_, ChoiceNames()[n - 1].c_str());
-    choice.setFocus(Qt::ShortcutFocusReason);
-    choice.click();
+    choices_[n - 1]->setFocus(Qt::ShortcutFocusReason);
+    choices_[n - 1]->click();
   } else {
     QMainWindow::keyPressEvent(event);
   }
@@ -324,7 +328,7 @@ void MainWindow::StartTestBy(void (*start)(Context&)) {
   // The choices take the focus, so the keys 1 to 0 and the arrows pick at
   // once, even when the test was started while typing in the title box.
   if (state_.TestState == test_state::kRunning)
-    Child<QRadioButton>(*surface_, ChoiceNames()[0].c_str()).setFocus(Qt::OtherFocusReason);
+    choices_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::ConnectMenu() {
@@ -335,17 +339,16 @@ void MainWindow::ConnectMenu() {
 }
 
 void MainWindow::Load() {
-  const auto setPointSize = [this](const char* name, double size) {
-    QWidget& control = Child<QWidget>(*surface_, name);
+  const auto setPointSize = [](QWidget& control, double size) {
     QFont font = control.font();
     font.setPointSizeF(size);
     control.setFont(font);
   };
-  for (const std::string& name : ChoiceNames()) {
-    setPointSize(name.c_str(), 14);
-    LookTheSameWhenDisabled(Child<QWidget>(*surface_, name.c_str()));
+  for (QRadioButton* choice : choices_) {
+    setPointSize(*choice, 14);
+    LookTheSameWhenDisabled(*choice);
   }
-  setPointSize("LblTakusu", 20);
+  setPointSize(Child<QWidget>(*surface_, "LblTakusu"), 20);
   windowContext_.Perform(StartUp);
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 
+#include "core/main_controls.h"
 #include "ui/messenger.h"
 #include "ui/qt_screen.h"
 #include "ui/window_context.h"
 
 class QAction;
+class QPushButton;
+class QRadioButton;
 
 namespace pokopen {
 
@@ -40,6 +44,8 @@ class MainWindow final : public QMainWindow {
 
  private:
   void BuildMenus();
+  // Binds the controls the handlers work on, once the surface is built.
+  void BindControls();
   void ConnectControls();
   void ConnectMenu();
   void ConnectWindowMenu();
@@ -55,6 +61,9 @@ class MainWindow final : public QMainWindow {
   QWidget* surface_;  // the central widget that holds every control
   QtScreen screen_;
   WindowContext windowContext_;  // what this window and those it opens work on
+  std::array<QRadioButton*, controls::kChoiceButtons> choices_{};  // ASW1 to ASW20
+  QPushButton* check_ = nullptr;  // cmdCheck
+  QPushButton* next_ = nullptr;   // cmdNext
 };
 
 }  // namespace pokopen
