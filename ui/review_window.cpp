@@ -70,21 +70,26 @@ QString EntryText(const MissedEntry& entry) {
 
 }  // namespace
 
+ReviewWindow::Controls ReviewWindow::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QListWidget>(window, "LstMachigai"), Child<QLabel>(window, "lblNasi"),
+          Child<QLabel>(window, "lblTitol"),         Child<QLabel>(window, "lblKekka"),
+          Child<QPushButton>(window, "cmdMissTest"), Child<QPushButton>(window, "cmdModoru")};
+}
+
 ReviewWindow::ReviewWindow(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context) {
-  BuildForm(*this, kForm, kControls);
-  Child<QLabel>(*this, "lblNasi").setWordWrap(true);
-  auto& missedTest = Child<QPushButton>(*this, "cmdMissTest");
-  SetDefaultButton(*this, missedTest);
-  connect(&missedTest, &QPushButton::clicked, this, &ReviewWindow::StartMissedTest);
-  connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
+    : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
+  controls_.none.setWordWrap(true);
+  SetDefaultButton(*this, controls_.missedTest);
+  connect(&controls_.missedTest, &QPushButton::clicked, this, &ReviewWindow::StartMissedTest);
+  connect(&controls_.back, &QPushButton::clicked, this, &QWidget::close);
 }
 
 bool ReviewWindow::RunOpeningSteps() {
   Refresh();
   show();
-  auto& list = Child<QListWidget>(*this, "LstMachigai");
-  (list.isVisible() ? static_cast<QWidget&>(list) : Child<QPushButton>(*this, "cmdModoru")).setFocus();
+  QListWidget& list = controls_.missed;
+  (list.isVisible() ? static_cast<QWidget&>(list) : controls_.back).setFocus();
   return true;
 }
 
@@ -104,14 +109,13 @@ void ReviewWindow::Refresh() {
     lastError_ = text;
   }
 
-  auto& list = Child<QListWidget>(*this, "LstMachigai");
-  auto& none = Child<QLabel>(*this, "lblNasi");
+  QListWidget& list = controls_.missed;
+  QLabel& none = controls_.none;
   list.clear();
-  Child<QLabel>(*this, "lblTitol").setText(review ? ToQString(review->title) : QString());
-  Child<QLabel>(*this, "lblKekka")
-      .setText(review ? ToQString("出題 " + PlainNumber(review->asked) + " 問、最初のチェックで正解 " +
-                                  PlainNumber(review->rightAtFirstCheck) + " 問")
-                      : QString());
+  controls_.title.setText(review ? ToQString(review->title) : QString());
+  controls_.result.setText(review ? ToQString("出題 " + PlainNumber(review->asked) + " 問、最初のチェックで正解 " +
+                                              PlainNumber(review->rightAtFirstCheck) + " 問")
+                                  : QString());
   if (review) {
     for (const MissedEntry& entry : review->missed) list.addItem(EntryText(entry));
   }
@@ -120,7 +124,7 @@ void ReviewWindow::Refresh() {
   none.setVisible(!listed);
   list.setVisible(listed);
   if (listed && list.currentRow() < 0) list.setCurrentRow(0);
-  Child<QPushButton>(*this, "cmdMissTest").setEnabled(listed);
+  controls_.missedTest.setEnabled(listed);
 }
 
 void ReviewWindow::StartMissedTest() {

@@ -5,6 +5,10 @@
 
 #include "ui/window_context.h"
 
+class QLabel;
+class QListWidget;
+class QPushButton;
+
 namespace pokopen {
 
 // frmFukusyu (復習): the questions of the last test not answered right at
@@ -24,10 +28,23 @@ class ReviewWindow final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QListWidget& missed;       // LstMachigai
+    QLabel& none;              // lblNasi
+    QLabel& title;             // lblTitol
+    QLabel& result;            // lblKekka
+    QPushButton& missedTest;   // cmdMissTest
+    QPushButton& back;         // cmdModoru
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
   void Refresh();
   void StartMissedTest();
 
   WindowContext context_;
+  Controls controls_;
   QString lastError_;  // a read error is shown in a box once, not at every activation
 };
 
