@@ -28,7 +28,9 @@ std::ofstream OpenForWriting(const std::string& path) {
 
 std::string Numbered(std::int64_t number, int digits) {
   std::string text = std::to_string(number);
-  return std::string(static_cast<std::size_t>(std::max<int>(0, digits - static_cast<int>(text.size()))), '0') + text;
+  return std::string(static_cast<std::size_t>(std::max<int>(0, digits - static_cast<int>(text.size()))),
+                     '0') +
+         text;
 }
 
 TermRecord NumberedTerm(std::int64_t n) {

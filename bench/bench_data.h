@@ -17,11 +17,11 @@ inline const std::vector<std::int64_t> kImportSizes = {1'000, 10'000, 100'000, 1
 // The files every benchmark works on, made in a temporary folder at start.
 struct BenchData {
   std::string root;
-  std::string quiz;     // tango01.txt of kQuizRecords records
-  std::string startUp;  // a catalogue of kStartUpTitles titles, the first with kStartUpRecords records
+  std::string quiz;          // tango01.txt of kQuizRecords records
+  std::string startUp;       // a catalogue of kStartUpTitles titles, the first with kStartUpRecords records
   std::string emptyStartUp;  // no catalogue at all
-  std::string writes;   // scratch folder of the record writes
-  std::string imports;  // working folder of the in-process imports
+  std::string writes;        // scratch folder of the record writes
+  std::string imports;       // working folder of the in-process imports
   std::string importProcesses;  // working folder of the imports run as processes
 };
 

@@ -6,8 +6,8 @@
 namespace pokopen::bench {
 
 struct ChildRun {
-  double seconds = 0;     // from the start of the process to its end
-  long peakRssKb = 0;     // the process's peak resident memory
+  double seconds = 0;  // from the start of the process to its end
+  long peakRssKb = 0;  // the process's peak resident memory
 };
 
 // Runs command[0] with the rest as its arguments in the given folder, its

@@ -16,11 +16,11 @@
 #include "bench/silent_screen.h"
 #include "core/catalogue.h"
 #include "core/context.h"
+#include "core/quiz_review.h"
+#include "core/quiz_run.h"
 #include "core/random_lists.h"
 #include "core/record_file.h"
 #include "core/shared_state.h"
-#include "core/quiz_review.h"
-#include "core/quiz_run.h"
 
 namespace pokopen::bench {
 namespace {

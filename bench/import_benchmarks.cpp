@@ -45,8 +45,12 @@ void BM_ImportCp932(benchmark::State& run) {
   run.counters["pairs"] = static_cast<double>(run.range(0));
 }
 BENCHMARK(BM_ImportCp932)
-    ->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)
-    ->Repetitions(3)->Unit(benchmark::kMillisecond);
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 

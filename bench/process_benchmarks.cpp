@@ -51,7 +51,10 @@ void BM_StartMainWindow(benchmark::State& run) {
   MainWindowSize();
   Measure(run, {BENCH_MAIN_WINDOW_START}, Data().startUp);
 }
-BENCHMARK(BM_StartMainWindow)->Iterations(1)->Repetitions(kStarts)->UseManualTime()
+BENCHMARK(BM_StartMainWindow)
+    ->Iterations(1)
+    ->Repetitions(kStarts)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The same start-up in a folder without data: what reading the catalogue and
@@ -59,20 +62,29 @@ BENCHMARK(BM_StartMainWindow)->Iterations(1)->Repetitions(kStarts)->UseManualTim
 void BM_StartMainWindowWithoutData(benchmark::State& run) {
   Measure(run, {BENCH_MAIN_WINDOW_START}, Data().emptyStartUp);
 }
-BENCHMARK(BM_StartMainWindowWithoutData)->Iterations(1)->Repetitions(kStarts)->UseManualTime()
+BENCHMARK(BM_StartMainWindowWithoutData)
+    ->Iterations(1)
+    ->Repetitions(kStarts)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartBareWindow(benchmark::State& run) {
   Measure(run, {BENCH_BARE_WINDOW_START, MainWindowSize()}, Data().startUp);
 }
-BENCHMARK(BM_StartBareWindow)->Iterations(1)->Repetitions(kStarts)->UseManualTime()
+BENCHMARK(BM_StartBareWindow)
+    ->Iterations(1)
+    ->Repetitions(kStarts)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The same window with one label of Japanese text: what drawing any text costs.
 void BM_StartBareWindowWithText(benchmark::State& run) {
   Measure(run, {BENCH_BARE_WINDOW_START, MainWindowSize(), "ぽこぺんくいず"}, Data().startUp);
 }
-BENCHMARK(BM_StartBareWindowWithText)->Iterations(1)->Repetitions(kStarts)->UseManualTime()
+BENCHMARK(BM_StartBareWindowWithText)
+    ->Iterations(1)
+    ->Repetitions(kStarts)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // One import in a fresh working folder; range(1) 0 for CP932, 1 for UTF-8.
@@ -84,16 +96,26 @@ void BM_ImportProcess(benchmark::State& run) {
   Measure(run, {BENCH_IMPORT_ONCE, source}, folder);
 }
 BENCHMARK(BM_ImportProcess)
-    ->Args({1'000, 0})->Args({10'000, 0})->Args({100'000, 0})->Args({1'000'000, 0})
+    ->Args({1'000, 0})
+    ->Args({10'000, 0})
+    ->Args({100'000, 0})
+    ->Args({1'000'000, 0})
     ->Args({kImportPairs, 1})
-    ->Iterations(1)->Repetitions(kImportRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Repetitions(kImportRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Iconv(benchmark::State& run) {
   const std::string& source = CsvSource(run.range(0), SourceEncoding::Utf8);
   Measure(run, {"/usr/bin/iconv", "-f", "UTF-8", "-t", "CP932", source}, Data().importProcesses,
           Data().importProcesses + "/iconv.out");
 }
-BENCHMARK(BM_Iconv)->Arg(kImportPairs)->Iterations(1)->Repetitions(kImportRuns)->UseManualTime()
+BENCHMARK(BM_Iconv)
+    ->Arg(kImportPairs)
+    ->Iterations(1)
+    ->Repetitions(kImportRuns)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,8 +23,14 @@ void BM_MakeRandomList(benchmark::State& run) {
   }
 }
 BENCHMARK(BM_MakeRandomList)
-    ->Arg(5)->Arg(20)->Arg(50)->Arg(100)->Arg(200)->Arg(500)
-    ->Repetitions(5)->Unit(benchmark::kMicrosecond);
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(500)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pokopen::bench

@@ -80,7 +80,9 @@ std::optional<SummaryReporter::Median> SummaryReporter::Find(const std::string& 
 
 void SummaryReporter::PrintSummary(std::ostream& out) const {
   std::vector<Row> rows;
-  const auto missing = [&](const std::string& work) { rows.push_back({work, "not measured", "", "", "", ""}); };
+  const auto missing = [&](const std::string& work) {
+    rows.push_back({work, "not measured", "", "", "", ""});
+  };
 
   // A work against its baseline: the ratio of the two medians.
   const auto ratioRow = [&](const std::string& work, const std::string& name, const std::string& baselineWork,
@@ -97,8 +99,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
   ratioRow("Start-up to the main window shown (99 titles, first of 1,000 records), median of 15 starts",
            "BM_StartMainWindow", "bare window", "BM_StartBareWindow", 1.15);
 
-  ratioRow("The same start-up, against the program started in a folder without data",
-           "BM_StartMainWindow", "no catalogue", "BM_StartMainWindowWithoutData", 0);
+  ratioRow("The same start-up, against the program started in a folder without data", "BM_StartMainWindow",
+           "no catalogue", "BM_StartMainWindowWithoutData", 0);
   ratioRow("The same start-up, against a bare window that shows one label of Japanese text",
            "BM_StartMainWindow", "bare window with text", "BM_StartBareWindowWithText", 0);
 
@@ -111,7 +113,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
     const double programKb = program->counters.at("peak_rss_kb");
     const double bareKb = bare->counters.at("peak_rss_kb");
     const double extraKb = programKb - bareKb;
-    rows.push_back({work, Megabytes(programKb), baselineWork + " " + Megabytes(bareKb), Format("%+.1f MB", extraKb / kKilobytesPerMegabyte),
+    rows.push_back({work, Megabytes(programKb), baselineWork + " " + Megabytes(bareKb),
+                    Format("%+.1f MB", extraKb / kKilobytesPerMegabyte),
                     goalMegabytes > 0 ? Format("≤ +%.0f MB", goalMegabytes) : "report",
                     goalMegabytes > 0 ? Verdict(extraKb <= goalMegabytes * kKilobytesPerMegabyte) : "—"});
   };
@@ -138,8 +141,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
       continue;
     }
     rows.push_back({"MakeRandomList, " + std::to_string(k) + " from 100,000", Duration(figure->seconds),
-                    "K = 5: " + Duration(smallest->seconds), Format("%.1f ×", figure->seconds / smallest->seconds),
-                    "growth with K", "—"});
+                    "K = 5: " + Duration(smallest->seconds),
+                    Format("%.1f ×", figure->seconds / smallest->seconds), "growth with K", "—"});
   }
   if (const auto k100 = Find("BM_MakeRandomList/100"), k500 = Find("BM_MakeRandomList/500"); k100 && k500) {
     const double exponent = std::log(k500->seconds / k100->seconds) / std::log(5.0);
@@ -163,8 +166,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
   for (const auto& [pairs, seconds] : perPair) {
     const double deviation = (seconds / meanPerPair - 1) * 100;
     rows.push_back({"Import time per pair, " + Pairs(pairs) + " pairs", Duration(seconds),
-                    "mean of the sizes " + Duration(meanPerPair), Format("%+.0f %%", deviation), "within ±25 %",
-                    Verdict(std::abs(deviation) <= 25)});
+                    "mean of the sizes " + Duration(meanPerPair), Format("%+.0f %%", deviation),
+                    "within ±25 %", Verdict(std::abs(deviation) <= 25)});
   }
 
   // Processor time alone leaves out the waits for the disk, whose share
@@ -176,7 +179,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
     }
   }
   double meanCpuPerPair = 0;
-  for (const auto& [pairs, seconds] : cpuPerPair) meanCpuPerPair += seconds / static_cast<double>(cpuPerPair.size());
+  for (const auto& [pairs, seconds] : cpuPerPair)
+    meanCpuPerPair += seconds / static_cast<double>(cpuPerPair.size());
   for (const auto& [pairs, seconds] : cpuPerPair) {
     rows.push_back({"Import processor time per pair, " + Pairs(pairs) + " pairs", Duration(seconds),
                     "mean of the sizes " + Duration(meanCpuPerPair),
@@ -189,8 +193,10 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
   for (std::size_t i = 1; i < perPair.size(); ++i) {
     const auto [smaller, smallerSeconds] = perPair[i - 1];
     const auto [larger, largerSeconds] = perPair[i];
-    const double extraSeconds = largerSeconds * static_cast<double>(larger) - smallerSeconds * static_cast<double>(smaller);
-    marginal.emplace_back(Pairs(smaller) + " to " + Pairs(larger), extraSeconds / static_cast<double>(larger - smaller));
+    const double extraSeconds =
+        largerSeconds * static_cast<double>(larger) - smallerSeconds * static_cast<double>(smaller);
+    marginal.emplace_back(Pairs(smaller) + " to " + Pairs(larger),
+                          extraSeconds / static_cast<double>(larger - smaller));
   }
   double meanMarginal = 0;
   for (const auto& [span, seconds] : marginal) meanMarginal += seconds / static_cast<double>(marginal.size());
@@ -201,8 +207,10 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
   }
   if (!perPair.empty() && !marginal.empty()) {
     const auto [pairs, seconds] = perPair.front();
-    const double onceSeconds = seconds * static_cast<double>(pairs) - marginal.front().second * static_cast<double>(pairs);
-    rows.push_back({"Import cost paid once, whatever the size", Duration(onceSeconds), "—", "—", "report", "—"});
+    const double onceSeconds =
+        seconds * static_cast<double>(pairs) - marginal.front().second * static_cast<double>(pairs);
+    rows.push_back(
+        {"Import cost paid once, whatever the size", Duration(onceSeconds), "—", "—", "report", "—"});
   }
 
   const auto smallImport = Find("BM_ImportProcess/1000/0");

@@ -70,8 +70,7 @@ std::string WorkingPath(std::string_view fileName) { return "./" + std::string(f
 
 std::optional<std::string> TermFileNameOf(const TitleRecord& record) {
   const std::string& number = record.number;
-  const bool twoDigits = number.size() == kNumberWidth &&
-                         std::all_of(number.begin(), number.end(), IsDigit);
+  const bool twoDigits = number.size() == kNumberWidth && std::all_of(number.begin(), number.end(), IsDigit);
   if (IsEndMarker(record) || !twoDigits || number == "00") return std::nullopt;
   return "tango" + number + ".txt";
 }
@@ -128,9 +127,9 @@ std::optional<TitleRecord> FirstTitleWhere(Matches matches) {
 
 TitleRecord FindTitle(std::string_view given) {
   const std::string title = AsCatalogueHoldsIt(given);
-  return FirstTitleWhere([&](const TitleRecord& record) {
-           return TitlePrefixDiffers(record.title, title) == 0;
-         }).value_or(NotFound());
+  return FirstTitleWhere(
+             [&](const TitleRecord& record) { return TitlePrefixDiffers(record.title, title) == 0; })
+      .value_or(NotFound());
 }
 
 std::optional<TitleRecord> TitleWithTermFile(std::string_view termFileName) {
@@ -161,7 +160,8 @@ TitleRecord MakeTitleRecord(std::string_view title) {
 void AppendTitle(const TitleRecord& record) {
   const std::string bytes = EncodeTitleRecord(record);
   const std::string path = CataloguePath();
-  record_file::WriteRecord(path, kTitleRecordSize, record_file::RecordCount(path, kTitleRecordSize) + 1, bytes);
+  record_file::WriteRecord(path, kTitleRecordSize, record_file::RecordCount(path, kTitleRecordSize) + 1,
+                           bytes);
 }
 
 std::string CreateTermFile(const TitleRecord& record) {

@@ -2,9 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
-#include <algorithm>
 
 #include "core/errors.h"
 #include "core/utf8.h"

@@ -16,8 +16,7 @@ namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 16;
 
-constexpr std::string_view kNameLetters =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kNameAttempts = 100;
 
 std::string RandomLetters(std::size_t count) {
@@ -171,7 +170,8 @@ void StagedFile::Commit() {
   // What the rename installs is the regular file written here, never a link
   // put in its place.
   CheckStillOurs();
-  if (std::rename(stagingPath_.c_str(), target_.c_str()) != 0) throw FileError(target_, FileAction::Write, errno);
+  if (std::rename(stagingPath_.c_str(), target_.c_str()) != 0)
+    throw FileError(target_, FileAction::Write, errno);
   done_ = true;
   if (durability_ == Durability::Flushed) SyncFolderOf(target_);
 }

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "core/shared_state.h"
 #include "core/screen.h"
+#include "core/shared_state.h"
 
 namespace pokopen {
 

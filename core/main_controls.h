@@ -28,7 +28,7 @@ inline constexpr int kChoiceButtons = 20;
 std::string ChoiceButton(int n);
 
 inline constexpr std::array<std::string_view, 13> kNamed = {
-    LstTitol, LblTakusu, imgOpr, lblMsgOut, cmdOP1, cmdOP2, MONDAI,
-    HINTNAME, HINT, txtMondaiSu, txtCuiMonSu, txtSeikaiSu, TotalSu};
+    LstTitol, LblTakusu, imgOpr,      lblMsgOut,   cmdOP1,      cmdOP2, MONDAI,
+    HINTNAME, HINT,      txtMondaiSu, txtCuiMonSu, txtSeikaiSu, TotalSu};
 
 }  // namespace pokopen::controls

@@ -10,9 +10,9 @@
 #include "core/main_controls.h"
 #include "core/random_lists.h"
 #include "core/record_file.h"
+#include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
-#include "core/screen.h"
 
 namespace pokopen {
 namespace {

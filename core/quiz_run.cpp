@@ -9,10 +9,10 @@
 #include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
 #include "core/quiz_review.h"
+#include "core/random_lists.h"
 #include "core/screen.h"
+#include "core/shared_state.h"
 
 namespace pokopen {
 
@@ -84,7 +84,8 @@ std::int32_t PickedRecord(const SharedState& state) {
 void ShowChoice(Context& context, std::int32_t record, int button, cp932::Decoder& decode) {
   // Record numbers start at 1; a slot without a record leaves the button empty.
   const std::string text =
-      record >= 1 ? AnswerSide(ReadTerm(context.state.TermFileName, record, decode), context.state.AskMode) : "";
+      record >= 1 ? AnswerSide(ReadTerm(context.state.TermFileName, record, decode), context.state.AskMode)
+                  : "";
   if (IsChoiceButton(button)) context.screen.SetCaption(controls::ChoiceButton(button), text);
 }
 
@@ -239,7 +240,8 @@ void NextQuestion(Context& context) {
     ShowCounter(context.screen, controls::txtCuiMonSu, state.QuestionNumber);
     state.ScoreOpen = score_open::kOpen;
   } else {
-    const std::int64_t rate = DivideRoundHalfEven(std::int64_t{state.CorrectCount} * 100, state.QuestionCount);
+    const std::int64_t rate =
+        DivideRoundHalfEven(std::int64_t{state.CorrectCount} * 100, state.QuestionCount);
     context.screen.ShowMessage("正解率 " + BlankLedNumber(rate) + " %", "成績");
   }
 }

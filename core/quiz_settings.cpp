@@ -6,17 +6,15 @@
 #include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
-#include "core/shared_state.h"
 #include "core/quiz_run.h"
 #include "core/screen.h"
+#include "core/shared_state.h"
 
 namespace pokopen {
 
 namespace {
 
-std::string TooManyQuestionsMessage() {
-  return BlankLedNumber(kMaxQuestionCount) + "まで設定可能です";
-}
+std::string TooManyQuestionsMessage() { return BlankLedNumber(kMaxQuestionCount) + "まで設定可能です"; }
 
 }  // namespace
 

@@ -18,7 +18,6 @@ inline constexpr int kMaxChoiceCount = 20;  // there are 20 choice buttons
 
 inline constexpr std::string_view kQuestionCountTitle = "選択問題数";
 
-
 // The warning of the question-count box while its value exceeds the maximum;
 // the text is left as it is.
 void WarnIfTooManyQuestions(Screen& screen, double value);

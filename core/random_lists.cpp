@@ -7,18 +7,16 @@
 
 #include "core/context.h"
 #include "core/main_controls.h"
-#include "core/shared_state.h"
 #include "core/screen.h"
+#include "core/shared_state.h"
 
 namespace pokopen {
 
 RandomSource::RandomSource(Seeder seeder) : seeder_(std::move(seeder)) { Reseed(); }
 
 RandomSource RandomSource::FromClock() {
-  return RandomSource([] {
-    return static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
-  });
+  return RandomSource(
+      [] { return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()); });
 }
 
 void RandomSource::Reseed() { engine_.seed(seeder_()); }
@@ -64,10 +62,17 @@ void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target
   }
 
   switch (target) {
-    case list_target::kQuestions: CopyDraw(state, k, state.QuestionList); break;
-    case list_target::kChoices: CopyDraw(state, k, state.ChoiceList); break;
-    case list_target::kOrder: CopyDraw(state, k, state.ChoiceOrder); break;
-    default: break;
+    case list_target::kQuestions:
+      CopyDraw(state, k, state.QuestionList);
+      break;
+    case list_target::kChoices:
+      CopyDraw(state, k, state.ChoiceList);
+      break;
+    case list_target::kOrder:
+      CopyDraw(state, k, state.ChoiceOrder);
+      break;
+    default:
+      break;
   }
 }
 

@@ -93,8 +93,7 @@ void EnsureExists(const std::string& path) { OpenFile file(path, O_RDONLY); }
 std::uint64_t Length(const std::string& path) { return OpenFile(path, O_RDONLY).Length(); }
 
 std::int64_t RecordCount(const std::string& path, std::size_t recordSize) {
-  return DivideRoundHalfEven(static_cast<std::int64_t>(Length(path)),
-                             static_cast<std::int64_t>(recordSize));
+  return DivideRoundHalfEven(static_cast<std::int64_t>(Length(path)), static_cast<std::int64_t>(recordSize));
 }
 
 RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int64_t n) {
@@ -109,8 +108,7 @@ RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int6
   return {std::move(bytes), pastEnd};
 }
 
-void WriteRecord(const std::string& path, std::size_t recordSize, std::int64_t n,
-                 std::string_view bytes) {
+void WriteRecord(const std::string& path, std::size_t recordSize, std::int64_t n, std::string_view bytes) {
   if (n < 1) throw std::invalid_argument("record numbers start at 1");
   if (bytes.size() != recordSize) throw std::invalid_argument("a record must fill its size exactly");
   OpenFile file(path, O_WRONLY);

@@ -20,8 +20,8 @@ std::uint64_t Length(const std::string& path);
 std::int64_t RecordCount(const std::string& path, std::size_t recordSize);
 
 struct RecordRead {
-  std::string bytes;    // the record's bytes; fewer than recordSize when past the end
-  bool pastEnd = false; // fewer bytes than a whole record were left to read
+  std::string bytes;     // the record's bytes; fewer than recordSize when past the end
+  bool pastEnd = false;  // fewer bytes than a whole record were left to read
 };
 
 // Reads record n (counting from 1) of recordSize bytes.
@@ -29,7 +29,6 @@ RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int6
 
 // Writes bytes (exactly recordSize of them) as record n: one positioned write
 // of the whole record, checked for a short write, then flushed to disk.
-void WriteRecord(const std::string& path, std::size_t recordSize, std::int64_t n,
-                 std::string_view bytes);
+void WriteRecord(const std::string& path, std::size_t recordSize, std::int64_t n, std::string_view bytes);
 
 }  // namespace pokopen::record_file

@@ -10,9 +10,9 @@
 #include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
+#include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
-#include "core/screen.h"
 
 namespace pokopen {
 
@@ -89,8 +89,8 @@ void RefuseUnlessShownWhereWritesGo(SharedState& state, Screen& screen, bool atP
   const std::string title(WithoutTrailingBlanks(screen.Caption(names::DataTatol)));
   const std::string target = atPosition ? " のレコード番号" + BlankLedNumber(state.EditPosition) : "";
   throw Refusal("ほかの画面でタイトルが切り替えられたため、書き込みませんでした。\n"
-                "書き込み先のタイトル [" + title + "]" + target +
-                " を表示しました。ここに書き込むときは、もう一度押して下さい");
+                "書き込み先のタイトル [" +
+                title + "]" + target + " を表示しました。ここに書き込むときは、もう一度押して下さい");
 }
 
 void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {

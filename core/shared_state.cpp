@@ -10,8 +10,8 @@
 #include "core/interrupted_writes.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
-#include "core/text_checks.h"
 #include "core/screen.h"
+#include "core/text_checks.h"
 
 namespace pokopen {
 
@@ -131,8 +131,6 @@ void ShowTitleList(Screen& screen, std::string_view listControl) {
   for (const std::string& title : TitleList()) screen.AppendListEntry(listControl, title);
 }
 
-std::string ChoiceCountCaption(std::int64_t choiceCount) {
-  return BlankLedNumber(choiceCount) + "択問題";
-}
+std::string ChoiceCountCaption(std::int64_t choiceCount) { return BlankLedNumber(choiceCount) + "択問題"; }
 
 }  // namespace pokopen

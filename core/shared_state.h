@@ -80,11 +80,9 @@ inline constexpr int kDefaultChoiceCount = 20;
 // The question count a title starts with: its records, at most 20.
 std::int16_t DefaultQuestionCount(std::int32_t recordCount);
 
-inline constexpr std::string_view kStartFromMenuMessage =
-    "プルダウンメニューのテスト開始から始めて下さい";
+inline constexpr std::string_view kStartFromMenuMessage = "プルダウンメニューのテスト開始から始めて下さい";
 inline constexpr std::string_view kMessageTitle = "メッセージ";
-inline constexpr std::string_view kRestartMessage =
-    "「ぼこぺんくいず」を一度、終了し、再起動して下さい";
+inline constexpr std::string_view kRestartMessage = "「ぼこぺんくいず」を一度、終了し、再起動して下さい";
 
 // Run while the main window loads: fills its title box from the catalogue,
 // takes the first title's term file and sets the defaults.

@@ -17,11 +17,11 @@
 #include "core/errors.h"
 #include "core/file_stream.h"
 #include "core/numbers.h"
+#include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "core/title_creation.h"
 #include "core/utf8.h"
-#include "core/screen.h"
 
 namespace pokopen {
 namespace {
@@ -170,7 +170,8 @@ Conversion ConvertCsv(InputFile& source) {
     record.append(kReservedWidth, ' ');
     std::optional<std::string> content = reader.NextField();
     conversion.lastTermAlone = !content;
-    AppendTermField(record, content ? FieldBytes(std::move(*content), reader, found.encoding, encode, path) : "");
+    AppendTermField(record,
+                    content ? FieldBytes(std::move(*content), reader, found.encoding, encode, path) : "");
     record += "\r\n";
     scratch.Write(record);
     ++conversion.records;

@@ -9,9 +9,9 @@
 #include "core/file_stream.h"
 #include "core/main_controls.h"
 #include "core/record_file.h"
+#include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
-#include "core/screen.h"
 
 namespace pokopen {
 

@@ -10,12 +10,12 @@
 #include "core/catalogue.h"
 #include "core/context.h"
 #include "core/cp932.h"
-#include "core/utf8.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/quiz_run.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "core/quiz_run.h"
+#include "core/utf8.h"
 #include "tests/core/recording_screen.h"
 #include "work_folder.h"
 
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(state.QuestionCount <= std::max<std::int32_t>(state.RecordCount, 20));
 
   const pokopen::TitleRecord found = pokopen::FindTitle(screen.Caption("LstTitol"));
-  FUZZ_CHECK(pokopen::IsEndMarker(found) || pokopen::TitlePrefixDiffers(found.title, screen.Caption("LstTitol")) == 0);
+  FUZZ_CHECK(pokopen::IsEndMarker(found) ||
+             pokopen::TitlePrefixDiffers(found.title, screen.Caption("LstTitol")) == 0);
   try {
     const pokopen::TitleRecord made = pokopen::MakeTitleRecord("新しい題");
     FUZZ_CHECK(pokopen::TermFileNameOf(made).has_value());

@@ -10,8 +10,8 @@
 #include "check.h"
 #include "core/catalogue.h"
 #include "core/cp932.h"
-#include "core/utf8.h"
 #include "core/errors.h"
+#include "core/utf8.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/numbers.h"
+#include "core/quiz_settings.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "core/quiz_settings.h"
 #include "tests/core/recording_screen.h"
 
 namespace {

@@ -17,6 +17,8 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   # the tests that kill, fail or interrupt an action at each system call
   strace
+  # the check of the sources' layout against .clang-format
+  clang-format-14
 )
 
 if [ "${1:-}" = --build-only ]; then

@@ -6,6 +6,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$repo_dir/scripts/install-deps.sh"
+# The sources must follow .clang-format before anything is built.
+bash "$repo_dir/scripts/check-format.sh"
 build_project
 # The window tests run offscreen: CTest sets QT_QPA_PLATFORM for them.
 test_preset dev

@@ -36,8 +36,8 @@ class SourceLine {
       Fail(refusal.what());
     }
     if (bytes.size() > width) {
-      Fail(std::string(what) + " takes " + std::to_string(bytes.size()) +
-           " bytes in CP932, more than " + std::to_string(width));
+      Fail(std::string(what) + " takes " + std::to_string(bytes.size()) + " bytes in CP932, more than " +
+           std::to_string(width));
     }
     return std::string(text);
   }
@@ -93,10 +93,9 @@ SampleTitle ParseSampleTitle(std::string_view text, std::string_view sourceName)
     if (tab == std::string_view::npos || content.find('\t', tab + 1) != std::string_view::npos) {
       line.Fail("needs a term and its content separated by one tab");
     }
-    sample.records.push_back(TermRecord{
-        line.FieldText(content.substr(0, tab), kTermWidth, "the term"),
-        std::string(kReservedWidth, ' '),
-        line.FieldText(content.substr(tab + 1), kTermWidth, "the content")});
+    sample.records.push_back(TermRecord{line.FieldText(content.substr(0, tab), kTermWidth, "the term"),
+                                        std::string(kReservedWidth, ' '),
+                                        line.FieldText(content.substr(tab + 1), kTermWidth, "the content")});
   }
   if (number == 0) SourceLine(sourceName, 1).Fail("has no title");
   return sample;

@@ -4,8 +4,8 @@
 #include <QRadioButton>
 #include <array>
 
-#include "core/shared_state.h"
 #include "core/quiz_settings.h"
+#include "core/shared_state.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 
@@ -15,15 +15,17 @@ namespace {
 
 const FormDesign kForm{"frmHint", "ヒント設定", 2130, 2205, 3945, 4020, {128, 0, 128}};
 
+// clang-format off
 const std::array kControls{
     ControlDesign{ControlKind::Frame, "Frame1", "答え表示", 480, 480, 2295, 1815},
     ControlDesign{ControlKind::Option, "HintNasi", "なし", 360, 480, 1215, 375, "Frame1"},
     ControlDesign{ControlKind::Option, "HintAri", "あり", 360, 1080, 1215, 405, "Frame1"},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdHintSetei", .caption = "設定", .left = 480,
-                .top = 2880, .width = 1215, .height = 495, .systemColours = true},
+                  .top = 2880, .width = 1215, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdHintModoru", .caption = "戻る",
-                .left = 2280, .top = 2880, .width = 1215, .height = 495, .systemColours = true},
+                  .left = 2280, .top = 2880, .width = 1215, .height = 495, .systemColours = true},
 };
+// clang-format on
 
 }  // namespace
 
@@ -36,18 +38,16 @@ AnswerDisplayDialog::AnswerDisplayDialog(const WindowContext& context, QWidget& 
   auto& apply = Child<QPushButton>(*this, "cmdHintSetei");
   SetDefaultButton(*this, apply);
   connect(&apply, &QPushButton::clicked, this, [this] { context_.Perform(ApplyHintChoice); });
-  connect(&Child<QPushButton>(*this, "cmdHintModoru"), &QPushButton::clicked, this,
-          &QWidget::close);
+  connect(&Child<QPushButton>(*this, "cmdHintModoru"), &QPushButton::clicked, this, &QWidget::close);
 }
 
 // Selecting an option, by a click or by the program, makes it the pending choice.
 void AnswerDisplayDialog::ConnectOption(const char* name, std::int16_t hintMode) {
-  connect(&Child<QRadioButton>(*this, name), &QRadioButton::toggled, this,
-          [this, hintMode](bool selected) {
-            if (selected) {
-              context_.Perform([hintMode](Context& context) { HintOptionSelected(context, hintMode); });
-            }
-          });
+  connect(&Child<QRadioButton>(*this, name), &QRadioButton::toggled, this, [this, hintMode](bool selected) {
+    if (selected) {
+      context_.Perform([hintMode](Context& context) { HintOptionSelected(context, hintMode); });
+    }
+  });
 }
 
 bool AnswerDisplayDialog::RunOpeningSteps() {

@@ -7,8 +7,8 @@
 
 #include "core/guard.h"
 #include "core/numbers.h"
-#include "core/shared_state.h"
 #include "core/quiz_settings.h"
+#include "core/shared_state.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"
@@ -19,13 +19,15 @@ namespace {
 
 const FormDesign kForm{"frmTaku", "択数設定画面", 525, 3465, 3375, 3030, {0, 0, 128}};
 
+// clang-format off
 const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "択数を設定して下さい", 360, 360, 2775, 375},
     ControlDesign{.kind = ControlKind::ComboBox, .name = "TakuSu", .left = 1200, .top = 1080,
-                .width = 975, .height = 480, .font = {kPGothic, 18}, .accessibleName = "択数"},
+                  .width = 975, .height = 480, .font = {kPGothic, 18}, .accessibleName = "択数"},
     ControlDesign{.kind = ControlKind::Button, .name = "PS_cancel", .caption = "戻る", .left = 960,
-                .top = 2040, .width = 1455, .height = 615, .systemColours = true},
+                  .top = 2040, .width = 1455, .height = 615, .systemColours = true},
 };
+// clang-format on
 
 }  // namespace
 

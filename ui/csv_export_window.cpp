@@ -22,6 +22,7 @@ constexpr Rgb kOlive{64, 64, 0};
 
 const FormDesign kForm{"frmCsvKakidasi", "CSV書き出し", 1455, 3870, 5295, 2520, kOlive};
 
+// clang-format off
 const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "書き出すタイトル", 360, 360, 2775, 375},
     ControlDesign{.kind = ControlKind::PickList,
@@ -47,6 +48,7 @@ const std::array kControls{
                   .height = 495,
                   .systemColours = true},
 };
+// clang-format on
 
 // Where to save: Qt's own save dialog, in Japanese, suggesting the file; it
 // asks before an existing file is replaced. Empty when cancelled.
@@ -85,7 +87,7 @@ bool CsvExportWindow::RunOpeningSteps() {
   context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
   if (titles_.empty()) {
     context_.mainScreen.ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
-                                 kMessageTitle);
+                                    kMessageTitle);
     return false;
   }
   auto& list = Child<QComboBox>(*this, "LstTitol");

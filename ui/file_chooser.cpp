@@ -28,38 +28,39 @@ const FormDesign kForm{"frmFILELIST", "ファイル一覧", 555, 2535, 8505, 604
 constexpr FontDesign kLargeLabel{kPGothic, 15.75};
 constexpr FontDesign kDefaultFont{kPGothic, 9};
 
+// clang-format off
 const std::array kControls{
     ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "ファイル", .left = 240,
-                .top = 240, .width = 1335, .height = 375, .font = kLargeLabel},
+                  .top = 240, .width = 1335, .height = 375, .font = kLargeLabel},
     ControlDesign{.kind = ControlKind::TextBox, .name = "CmCurrent", .caption = "*.*", .left = 240,
-                .top = 840, .width = 2655, .height = 420, .accessibleName = "直前のファイルの種類"},
+                  .top = 840, .width = 2655, .height = 420, .accessibleName = "直前のファイルの種類"},
     ControlDesign{.kind = ControlKind::FileList, .name = "CmFileList", .left = 240, .top = 1440,
-                .width = 2655, .height = 2310, .accessibleName = "ファイル"},
+                  .width = 2655, .height = 2310, .accessibleName = "ファイル"},
     ControlDesign{.kind = ControlKind::Label, .name = "Label4", .caption = "ディレクトリ",
-                .left = 3240, .top = 240, .width = 2295, .height = 375, .font = kLargeLabel},
+                  .left = 3240, .top = 240, .width = 2295, .height = 375, .font = kLargeLabel},
     ControlDesign{ControlKind::PathLabel, "CmCurrentDir", "", 3240, 840, 4935, 375},
     ControlDesign{.kind = ControlKind::DirectoryList, .name = "CmDirList", .left = 3240,
-                .top = 1440, .width = 3255, .height = 2235, .accessibleName = "ディレクトリ"},
+                  .top = 1440, .width = 3255, .height = 2235, .accessibleName = "ディレクトリ"},
     ControlDesign{ControlKind::Label, "Label2", "ファイルの種類", 240, 4080, 2655, 375},
     ControlDesign{ControlKind::ComboBox, "CmSyruiList", "", 240, 4680, 2655, 405},
     ControlDesign{ControlKind::Label, "Label3", "ドライブ", 3240, 4080, 2655, 375},
     ControlDesign{.kind = ControlKind::DriveList, .name = "CmDriveList", .left = 3240, .top = 4680,
-                .width = 2655, .height = 405, .font = kDefaultFont},
+                  .width = 2655, .height = 405, .font = kDefaultFont},
     ControlDesign{ControlKind::PathLabel, "DubugTxt", "", 240, 5280, 7455, 375},
     ControlDesign{.kind = ControlKind::Button, .name = "CmBotuonOk", .caption = "ＯＫ",
-                .left = 6840, .top = 1440, .width = 1455, .height = 495, .systemColours = true},
+                  .left = 6840, .top = 1440, .width = 1455, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "CmButunCancel", .caption = "キャンセル",
-                .left = 6840, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+                  .left = 6840, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
 };
+// clang-format on
 
 const QStringList kPatterns{"*.txt", "*.csv", "*.lst", "*.*"};
 
 // File systems of the kernel and of memory that hold no files of the user's.
 const QStringList kPseudoFileSystems{
-    "autofs", "binfmt_misc", "bpf",     "cgroup",   "cgroup2",  "configfs", "debugfs",
-    "devpts", "devtmpfs",    "efivarfs", "fusectl", "hugetlbfs", "mqueue",  "nsfs",
-    "overlay", "proc",       "pstore",  "ramfs",    "rpc_pipefs", "securityfs", "squashfs",
-    "sysfs",  "tmpfs",       "tracefs"};
+    "autofs",   "binfmt_misc", "bpf",        "cgroup",     "cgroup2",  "configfs", "debugfs", "devpts",
+    "devtmpfs", "efivarfs",    "fusectl",    "hugetlbfs",  "mqueue",   "nsfs",     "overlay", "proc",
+    "pstore",   "ramfs",       "rpc_pipefs", "securityfs", "squashfs", "sysfs",    "tmpfs",   "tracefs"};
 
 bool IsEnter(const QEvent* event) {
   const auto* key = static_cast<const QKeyEvent*>(event);
@@ -95,10 +96,9 @@ QStringList PickableVolumes(std::span<const MountedVolume> mounted) {
   QStringList volumes{"/"};
   for (const MountedVolume& volume : mounted) {
     const QString& root = volume.rootPath;
-    const bool userPlace = root == "/home" || root.startsWith("/media/") ||
-                           root.startsWith("/run/media/") || root.startsWith("/mnt/");
-    if (userPlace && !kPseudoFileSystems.contains(volume.fileSystemType) &&
-        !volumes.contains(root)) {
+    const bool userPlace = root == "/home" || root.startsWith("/media/") || root.startsWith("/run/media/") ||
+                           root.startsWith("/mnt/");
+    if (userPlace && !kPseudoFileSystems.contains(volume.fileSystemType) && !volumes.contains(root)) {
       volumes << root;
     }
   }
@@ -111,9 +111,9 @@ QString JoinPath(const QString& directory, const QString& fileName) {
 
 FileChooser::Controls FileChooser::BuildControls(QWidget& window) {
   BuildForm(window, kForm, kControls);
-  return {Child<QLineEdit>(window, "CmCurrent"),      Child<QListWidget>(window, "CmFileList"),
-          Child<QLabel>(window, "CmCurrentDir"),      Child<QListWidget>(window, "CmDirList"),
-          Child<QComboBox>(window, "CmSyruiList"),    Child<QComboBox>(window, "CmDriveList"),
+  return {Child<QLineEdit>(window, "CmCurrent"),   Child<QListWidget>(window, "CmFileList"),
+          Child<QLabel>(window, "CmCurrentDir"),   Child<QListWidget>(window, "CmDirList"),
+          Child<QComboBox>(window, "CmSyruiList"), Child<QComboBox>(window, "CmDriveList"),
           Child<QLabel>(window, "DubugTxt")};
 }
 
@@ -151,8 +151,7 @@ FileChooser::FileChooser(const WindowContext& context, QWidget& owner, QLabel& c
   auto& accept = Child<QPushButton>(*this, "CmBotuonOk");
   SetDefaultButton(*this, accept);
   connect(&accept, &QPushButton::clicked, this, &FileChooser::Accept);
-  connect(&Child<QPushButton>(*this, "CmButunCancel"), &QPushButton::clicked, this,
-          &QWidget::close);
+  connect(&Child<QPushButton>(*this, "CmButunCancel"), &QPushButton::clicked, this, &QWidget::close);
 
   FillDrives();
   ShowDirectories();
@@ -251,8 +250,9 @@ void FileChooser::ShowDirectories() {
     addEntry(open, depth + 1, names[depth], path);
   }
   list.setCurrentRow(list.count() - 1);
-  const QStringList subdirectories = QDir(directory_).entryList(
-      QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  const QStringList subdirectories =
+      QDir(directory_)
+          .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
   for (const QString& name : subdirectories) {
     addEntry(closed, names.size() + 1, name, JoinPath(directory_, name));
   }
@@ -272,8 +272,10 @@ void FileChooser::Relist() {
   }
   // A directory without a matching file offers none: nothing picked
   // elsewhere is handed on from it.
-  if (files.count() > 0) files.setCurrentRow(0);
-  else controls_.chosen.clear();
+  if (files.count() > 0)
+    files.setCurrentRow(0);
+  else
+    controls_.chosen.clear();
   controls_.directoryShown.setText(directory_);
 }
 

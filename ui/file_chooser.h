@@ -16,7 +16,6 @@ class QListWidgetItem;
 
 namespace pokopen {
 
-
 // One mounted file system, as the system lists it.
 struct MountedVolume {
   QString rootPath;
@@ -52,13 +51,13 @@ class FileChooser final : public QWidget {
  private:
   // The controls the handlers work on, bound once when the form is built.
   struct Controls {
-    QLineEdit& typedPattern;  // CmCurrent
-    QListWidget& files;       // CmFileList
-    QLabel& directoryShown;   // CmCurrentDir
-    QListWidget& directories; // CmDirList
-    QComboBox& types;         // CmSyruiList
-    QComboBox& drives;        // CmDriveList
-    QLabel& chosen;           // DubugTxt
+    QLineEdit& typedPattern;   // CmCurrent
+    QListWidget& files;        // CmFileList
+    QLabel& directoryShown;    // CmCurrentDir
+    QListWidget& directories;  // CmDirList
+    QComboBox& types;          // CmSyruiList
+    QComboBox& drives;         // CmDriveList
+    QLabel& chosen;            // DubugTxt
   };
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);

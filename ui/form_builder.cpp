@@ -56,8 +56,7 @@ void PaintAsControl(QWidget& widget, std::optional<Rgb> foreground, std::optiona
   QPalette palette = QApplication::palette(&widget);
   palette.setResolveMask(~QPalette::ResolveMask{0});  // every role its own, none inherited
   if (background) {
-    for (auto role : {QPalette::Button, QPalette::Base})
-      palette.setColor(role, ToQColor(*background));
+    for (auto role : {QPalette::Button, QPalette::Base}) palette.setColor(role, ToQColor(*background));
   }
   if (foreground) {
     for (auto role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
@@ -154,8 +153,7 @@ void ApplyColours(QWidget& widget, const ControlDesign& control, const FormDesig
 
 QRect GeometryOf(const ControlDesign& control) {
   const int height = TwipsToPixels(control.height);
-  return {TwipsToPixels(control.left), TwipsToPixels(control.top),
-          TwipsToPixels(control.width),
+  return {TwipsToPixels(control.left), TwipsToPixels(control.top), TwipsToPixels(control.width),
           control.kind == ControlKind::Line ? std::max(height, 1) : height};
 }
 

@@ -48,8 +48,8 @@ struct ControlDesign {
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
   std::optional<Rgb> foreground = std::nullopt;  // default: the window's
   std::optional<Rgb> background = std::nullopt;  // default: the window's
-  bool systemColours = false;  // keep the platform's button colours
-  const char* accessibleName = nullptr;  // only for controls without a caption
+  bool systemColours = false;                    // keep the platform's button colours
+  const char* accessibleName = nullptr;          // only for controls without a caption
 };
 
 struct FormDesign {

@@ -102,8 +102,8 @@ bool PathLabel::event(QEvent* event) {
 
 void PathLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
-                        isEnabled(), shownText(), foregroundRole());
+  style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(),
+                        shownText(), foregroundRole());
 }
 
 }  // namespace pokopen

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "core/main_controls.h"
-#include "core/shared_state.h"
 #include "core/quiz_run.h"
+#include "core/shared_state.h"
 #include "ui/answer_display_dialog.h"
 #include "ui/choice_count_dialog.h"
 #include "ui/csv_export_window.h"
@@ -40,18 +40,21 @@ namespace {
 constexpr Rgb kDarkGreen{0, 64, 0};
 constexpr Rgb kWhite{255, 255, 255};
 
+// clang-format off
 constexpr FormDesign kForm{.name = "frmEI",
-                         .caption = "ぽこぺんくいず",
-                         .left = 180,
-                         .top = 1815,
-                         .width = 14985,
-                         .height = 9000,
-                         .background = kDarkGreen};
+                           .caption = "ぽこぺんくいず",
+                           .left = 180,
+                           .top = 1815,
+                           .width = 14985,
+                           .height = 9000,
+                           .background = kDarkGreen};
+// clang-format on
 
 constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 // The controls before and after the twenty choice buttons, in design order.
+// clang-format off
 constexpr std::array<ControlDesign, 10> kControlsAbove{{
     {.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2280, .top = 240, .width = 5295,
      .height = 405, .font = {kGothic, 14.25}, .foreground = kWhite, .background = kDarkGreen,
@@ -75,7 +78,9 @@ constexpr std::array<ControlDesign, 10> kControlsAbove{{
     {.kind = ControlKind::Frame, .name = "frmTakuDsp", .left = 240, .top = 2280, .width = 14535,
      .height = 5535},
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<ControlDesign, 19> kControlsBelow{{
     {.kind = ControlKind::Button, .name = "cmdCheck", .caption = "チェック", .left = 240,
      .top = 8280, .width = 1455, .height = 495, .systemColours = true},
@@ -113,6 +118,7 @@ constexpr std::array<ControlDesign, 19> kControlsBelow{{
     {.kind = ControlKind::Line, .name = "Line3", .left = 11640, .top = 1080, .width = 3000},
     {.kind = ControlKind::Line, .name = "Line1", .left = 240, .top = 8040, .width = 12840},
 }};
+// clang-format on
 
 // "ASW1" to "ASW20": two columns of ten in frmTakuDsp.
 const std::array<std::string, controls::kChoiceButtons>& ChoiceNames() {
@@ -128,9 +134,13 @@ std::vector<ControlDesign> MainControls() {
   std::vector<ControlDesign> table(kControlsAbove.begin(), kControlsAbove.end());
   for (int n = 1; n <= controls::kChoiceButtons; ++n) {
     const int row = (n - 1) % 10;
-    table.push_back({.kind = ControlKind::Option, .name = ChoiceNames()[n - 1].c_str(),
-                     .left = n <= 10 ? 240 : 7440, .top = 360 + 480 * row, .width = 6855,
-                     .height = 495, .parent = "frmTakuDsp"});
+    table.push_back({.kind = ControlKind::Option,
+                     .name = ChoiceNames()[n - 1].c_str(),
+                     .left = n <= 10 ? 240 : 7440,
+                     .top = 360 + 480 * row,
+                     .width = 6855,
+                     .height = 495,
+                     .parent = "frmTakuDsp"});
   }
   table.insert(table.end(), kControlsBelow.begin(), kControlsBelow.end());
   return table;
@@ -147,6 +157,7 @@ struct MenuDesign {
   std::vector<MenuItemDesign> items;
 };
 
+// clang-format off
 const std::vector<MenuDesign>& Menus() {
   static const std::vector<MenuDesign> menus{
       {"mnuWin", "設定",
@@ -163,6 +174,7 @@ const std::vector<MenuDesign>& Menus() {
       {"mnuOption", "オプション", {{"mnuHint", "答え表示"}, {"mnuVer", "バージョン情報"}}},
       {"mnuFiller", "終了", {{"mnuExit", "終了"}}},
   };
+  // clang-format on
   return menus;
 }
 
@@ -220,11 +232,14 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
     : state_(state),
       surface_(new QWidget(this)),
       screen_(*surface_, messenger),
-      windowContext_{state, random, messenger, screen_, [this] { ShowInFront(); },
+      windowContext_{state,
+                     random,
+                     messenger,
+                     screen_,
+                     [this] { ShowInFront(); },
                      [this](void (*start)(Context&)) { StartTestBy(start); }} {
   PlaceWindow(*this, kForm);
-  if (const QString icon = QStringLiteral(":/pokopen.ico"); QFile::exists(icon))
-    setWindowIcon(QIcon(icon));
+  if (const QString icon = QStringLiteral(":/pokopen.ico"); QFile::exists(icon)) setWindowIcon(QIcon(icon));
   setCentralWidget(surface_);
   BuildSurface(*surface_, kForm, MainControls());
   BindControls();
@@ -282,18 +297,16 @@ void MainWindow::ConnectControls() {
   const std::array<std::pair<const char*, std::int16_t>, 2> askModes{
       {{"cmdOP1", ask_mode::kTerm}, {"cmdOP2", ask_mode::kContent}}};
   for (auto [name, askMode] : askModes) {
-    connect(&Child<QRadioButton>(*surface_, name), &QRadioButton::toggled, this,
-            [this, askMode](bool on) {
-              if (on) windowContext_.Perform([askMode](Context& context) { AskModeChosen(context, askMode); });
-            });
+    connect(&Child<QRadioButton>(*surface_, name), &QRadioButton::toggled, this, [this, askMode](bool on) {
+      if (on) windowContext_.Perform([askMode](Context& context) { AskModeChosen(context, askMode); });
+    });
   }
   connect(check_, &QPushButton::clicked, this, [this] { windowContext_.Perform(CheckAnswer); });
   connect(next_, &QPushButton::clicked, this, [this] { windowContext_.Perform(NextQuestion); });
 }
 
 void MainWindow::OfferChoices() {
-  for (int n = 1; n <= controls::kChoiceButtons; ++n)
-    choices_[n - 1]->setEnabled(n <= state_.ChoiceCount);
+  for (int n = 1; n <= controls::kChoiceButtons; ++n) choices_[n - 1]->setEnabled(n <= state_.ChoiceCount);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -310,8 +323,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     next_->click();
   } else if (plain && enter) {
     auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-    if (focused == nullptr || !surface_->isAncestorOf(focused))
-      focused = check_;
+    if (focused == nullptr || !surface_->isAncestorOf(focused)) focused = check_;
     focused->click();
   } else if (plain && key >= Qt::Key_0 && key <= Qt::Key_9) {
     const int n = key == Qt::Key_0 ? 10 : key - Qt::Key_0;
@@ -327,8 +339,7 @@ void MainWindow::StartTestBy(void (*start)(Context&)) {
   OfferChoices();
   // The choices take the focus, so the keys 1 to 0 and the arrows pick at
   // once, even when the test was started while typing in the title box.
-  if (state_.TestState == test_state::kRunning)
-    choices_[0]->setFocus(Qt::OtherFocusReason);
+  if (state_.TestState == test_state::kRunning) choices_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::ConnectMenu() {

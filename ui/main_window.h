@@ -62,8 +62,8 @@ class MainWindow final : public QMainWindow {
   QtScreen screen_;
   WindowContext windowContext_;  // what this window and those it opens work on
   std::array<QRadioButton*, controls::kChoiceButtons> choices_{};  // ASW1 to ASW20
-  QPushButton* check_ = nullptr;  // cmdCheck
-  QPushButton* next_ = nullptr;   // cmdNext
+  QPushButton* check_ = nullptr;                                   // cmdCheck
+  QPushButton* next_ = nullptr;                                    // cmdNext
 };
 
 }  // namespace pokopen

@@ -70,8 +70,7 @@ void QtScreen::SetCaption(std::string_view control, std::string_view text) {
 std::string QtScreen::Caption(std::string_view control) const {
   QWidget& widget = Resolve(control);
   if (auto* label = qobject_cast<QLabel*>(&widget)) return ToUtf8(label->text());
-  if (auto* button = qobject_cast<QAbstractButton*>(&widget))
-    return ToUtf8(FromButtonText(button->text()));
+  if (auto* button = qobject_cast<QAbstractButton*>(&widget)) return ToUtf8(FromButtonText(button->text()));
   if (auto* edit = qobject_cast<QLineEdit*>(&widget)) return ToUtf8(edit->text());
   if (auto* combo = qobject_cast<QComboBox*>(&widget)) return ToUtf8(combo->currentText());
   if (auto* frame = qobject_cast<QGroupBox*>(&widget)) return ToUtf8(frame->title());

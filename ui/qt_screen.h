@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "ui/messenger.h"
 #include "core/screen.h"
+#include "ui/messenger.h"
 
 namespace pokopen {
 

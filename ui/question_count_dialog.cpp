@@ -5,8 +5,8 @@
 #include <array>
 
 #include "core/numbers.h"
-#include "core/shared_state.h"
 #include "core/quiz_settings.h"
+#include "core/shared_state.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"
@@ -17,14 +17,16 @@ namespace {
 
 const FormDesign kForm{"frmSetei", "設定画面", 1110, 3045, 3990, 2865, {0, 0, 128}};
 
+// clang-format off
 const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "設定して下さい", 600, 360, 1935, 375},
     ControlDesign{ControlKind::Label, "Label2", "問題数", 600, 960, 975, 375},
     ControlDesign{.kind = ControlKind::TextBox, .name = "txtMonSu", .left = 2040, .top = 960,
-                .width = 1575, .height = 420, .accessibleName = "問題数"},
+                  .width = 1575, .height = 420, .accessibleName = "問題数"},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdSeteiCan", .caption = "戻る", .left = 1200,
-                .top = 1800, .width = 1455, .height = 615, .systemColours = true},
+                  .top = 1800, .width = 1455, .height = 615, .systemColours = true},
 };
+// clang-format on
 
 double ValueOf(const QLineEdit& box) { return TextValue(ToUtf8(box.text())); }
 

@@ -21,23 +21,35 @@ constexpr Rgb kWhite{255, 255, 255};
 const FormDesign kForm{"DataMnt", "データメンテナンス", 255, 2175, 11490, 5340, kOlive};
 
 ControlDesign Button(const char* name, const char* caption, int left, int top, int width) {
-  return {.kind = ControlKind::Button, .name = name, .caption = caption, .left = left,
-          .top = top, .width = width, .height = 615, .systemColours = true};
+  return {.kind = ControlKind::Button,
+          .name = name,
+          .caption = caption,
+          .left = left,
+          .top = top,
+          .width = width,
+          .height = 615,
+          .systemColours = true};
 }
 
 ControlDesign TextBox(const char* name, int top, const char* accessibleName) {
-  return {.kind = ControlKind::TextBox, .name = name, .left = 2400, .top = top, .width = 6375,
-          .height = 420, .accessibleName = accessibleName};
+  return {.kind = ControlKind::TextBox,
+          .name = name,
+          .left = 2400,
+          .top = top,
+          .width = 6375,
+          .height = 420,
+          .accessibleName = accessibleName};
 }
 
+// clang-format off
 const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "タイトル一覧", 360, 480, 1575, 375},
     ControlDesign{.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2400, .top = 360,
-                .width = 4575, .height = 405, .foreground = kWhite, .background = kOlive,
-                .accessibleName = "タイトル一覧"},
+                  .width = 4575, .height = 405, .foreground = kWhite, .background = kOlive,
+                  .accessibleName = "タイトル一覧"},
     ControlDesign{ControlKind::Label, "Label3", "タイトル名", 360, 1080, 1575, 375},
     ControlDesign{.kind = ControlKind::Label, .name = "DataTatol", .left = 2400, .top = 960,
-                .width = 4575, .height = 375, .alignment = Qt::AlignCenter},
+                  .width = 4575, .height = 375, .alignment = Qt::AlignCenter},
     // Sized to their text once built.
     ControlDesign{ControlKind::Label, "Eitango", "用語名", 360, 1680},
     TextBox("txtEigo", 1560, "用語名"),
@@ -54,6 +66,7 @@ const std::array kControls{
     ControlDesign{ControlKind::Label, "Label2", "現在のレコード番号／", 4560, 4560, 2655, 375},
     ControlDesign{ControlKind::Label, "txtSansyo", "", 7320, 4560, 1215, 375},
 };
+// clang-format on
 
 }  // namespace
 

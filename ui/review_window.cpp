@@ -9,9 +9,9 @@
 
 #include "core/errors.h"
 #include "core/numbers.h"
-#include "core/shared_state.h"
 #include "core/quiz_review.h"
 #include "core/quiz_run.h"
+#include "core/shared_state.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"
@@ -24,6 +24,7 @@ constexpr Rgb kDarkGreen{0, 64, 0};
 
 const FormDesign kForm{"frmFukusyu", "復習", 600, 1200, 9000, 7080, kDarkGreen};
 
+// clang-format off
 const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "タイトル名", 240, 240, 1455, 375},
     ControlDesign{ControlKind::Label, "lblTitol", "", 1800, 240, 6960, 375},
@@ -53,6 +54,7 @@ const std::array kControls{
                   .height = 495,
                   .systemColours = true},
 };
+// clang-format on
 
 constexpr const char* kNoTest =
     "まだテストをしていません。設定メニューの「テスト開始」でテストを始めて下さい";
@@ -113,7 +115,8 @@ void ReviewWindow::Refresh() {
   QLabel& none = controls_.none;
   list.clear();
   controls_.title.setText(review ? ToQString(review->title) : QString());
-  controls_.result.setText(review ? ToQString("出題 " + PlainNumber(review->asked) + " 問、最初のチェックで正解 " +
+  controls_.result.setText(review ? ToQString("出題 " + PlainNumber(review->asked) +
+                                              " 問、最初のチェックで正解 " +
                                               PlainNumber(review->rightAtFirstCheck) + " 問")
                                   : QString());
   if (review) {

@@ -30,12 +30,12 @@ class ReviewWindow final : public QWidget {
  private:
   // The controls the handlers work on, bound once when the form is built.
   struct Controls {
-    QListWidget& missed;       // LstMachigai
-    QLabel& none;              // lblNasi
-    QLabel& title;             // lblTitol
-    QLabel& result;            // lblKekka
-    QPushButton& missedTest;   // cmdMissTest
-    QPushButton& back;         // cmdModoru
+    QListWidget& missed;      // LstMachigai
+    QLabel& none;             // lblNasi
+    QLabel& title;            // lblTitol
+    QLabel& result;           // lblKekka
+    QPushButton& missedTest;  // cmdMissTest
+    QPushButton& back;        // cmdModoru
   };
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);

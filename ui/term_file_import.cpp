@@ -23,24 +23,26 @@ constexpr double kOpenedPointSize = 14;
 
 const FormDesign kForm{"frmNew", "用語登録", 450, 2685, 7965, 3240, {64, 64, 0}};
 
+// clang-format off
 const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "用語データファイル登録", 480, 240, 3375, 375},
     ControlDesign{ControlKind::Label, "Label2", "タイトル名", 480, 840, 1455, 375},
     ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 2160, .top = 840,
-                .width = 5055, .height = 420, .font = {kPGothic, 9.75}},
+                  .width = 5055, .height = 420, .font = {kPGothic, 9.75}},
     ControlDesign{.kind = ControlKind::PathLabel, .name = "lblFileName", .left = 480, .top = 1680,
-                .width = 5055, .height = 495, .font = {kVerticalPGothic, 9.75}},
+                  .width = 5055, .height = 495, .font = {kVerticalPGothic, 9.75}},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdSansyou", .caption = "参照",
-                .left = 6000, .top = 1680, .width = 1215, .height = 495, .systemColours = true},
+                  .left = 6000, .top = 1680, .width = 1215, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdTouroku", .caption = "登録",
-                .left = 3960, .top = 2520, .width = 1215, .height = 495, .systemColours = true},
+                  .left = 3960, .top = 2520, .width = 1215, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdReturn", .caption = "戻る",
-                .left = 6000, .top = 2520, .width = 1215, .height = 495, .systemColours = true},
+                  .left = 6000, .top = 2520, .width = 1215, .height = 495, .systemColours = true},
     // Three unused labels below the visible area.
     ControlDesign{ControlKind::Label, "Label5", "", 480, 5520, 1455, 375},
     ControlDesign{ControlKind::Label, "Label6", "", 480, 6480, 1455, 375},
     ControlDesign{ControlKind::Label, "Label7", "", 480, 7560, 1455, 375},
 };
+// clang-format on
 
 void SetPointSize(QWidget& widget, double pointSize) {
   QFont font = widget.font();

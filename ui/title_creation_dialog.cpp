@@ -16,15 +16,17 @@ namespace {
 
 const FormDesign kForm{"frmTatol", "タイトル設定", 1455, 3870, 5985, 3120, {64, 64, 0}};
 
+// clang-format off
 const std::array kControls{
     ControlDesign{ControlKind::Label, "Label1", "タイトルを設定して下さい", 720, 480, 3135, 375},
     ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 720, .top = 1200,
-                .width = 4335, .height = 420, .accessibleName = "タイトル名"},
+                  .width = 4335, .height = 420, .accessibleName = "タイトル名"},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdTatolSetei", .caption = "設定",
-                .left = 720, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+                  .left = 720, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdTatolModoru", .caption = "戻る",
-                .left = 3000, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+                  .left = 3000, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
 };
+// clang-format on
 
 }  // namespace
 
@@ -34,8 +36,7 @@ TitleCreationDialog::TitleCreationDialog(const WindowContext& context, QWidget& 
   auto& registerTitle = Child<QPushButton>(*this, "cmdTatolSetei");
   SetDefaultButton(*this, registerTitle);
   connect(&registerTitle, &QPushButton::clicked, this, &TitleCreationDialog::Register);
-  connect(&Child<QPushButton>(*this, "cmdTatolModoru"), &QPushButton::clicked, this,
-          &QWidget::close);
+  connect(&Child<QPushButton>(*this, "cmdTatolModoru"), &QPushButton::clicked, this, &QWidget::close);
 }
 
 bool TitleCreationDialog::RunOpeningSteps() {

@@ -9,15 +9,18 @@ namespace pokopen {
 
 namespace {
 
+// clang-format off
 constexpr FormDesign kForm{.name = "frmVer",
-                         .caption = "バージョン情報",
-                         .left = 570,
-                         .top = 4230,
-                         .width = 3135,
-                         .height = 3885,
-                         .background = {64, 0, 64},
-                         .font = {kPGothic, 9}};
+                           .caption = "バージョン情報",
+                           .left = 570,
+                           .top = 4230,
+                           .width = 3135,
+                           .height = 3885,
+                           .background = {64, 0, 64},
+                           .font = {kPGothic, 9}};
+// clang-format on
 
+// clang-format off
 constexpr std::array<ControlDesign, 8> kControls{{
     {.kind = ControlKind::Label, .name = "lblName", .caption = "ぽこぺんくいず", .left = 240,
      .top = 360, .width = 2655, .height = 375, .font = {kPGothic, 14.25},
@@ -37,6 +40,7 @@ constexpr std::array<ControlDesign, 8> kControls{{
     {.kind = ControlKind::Button, .name = "cmdOK", .caption = "戻る", .left = 960, .top = 3000,
      .width = 1095, .height = 495, .systemColours = true},
 }};
+// clang-format on
 
 }  // namespace
 

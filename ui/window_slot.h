@@ -30,8 +30,7 @@ class WindowSlot {
     window_->setAttribute(Qt::WA_DeleteOnClose);
     window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     window_->setWindowModality(Qt::NonModal);
-    QObject::connect(new QShortcut(Qt::Key_Escape, window_), &QShortcut::activated, window_,
-                     &QWidget::close);
+    QObject::connect(new QShortcut(Qt::Key_Escape, window_), &QShortcut::activated, window_, &QWidget::close);
     if (!window_->RunOpeningSteps()) {
       delete window_.data();
       return nullptr;

@@ -33,7 +33,7 @@ struct QuizFixture {
 // The text blank-filled to a field's width in the data files' code page, as
 // a record's field reads back.
 std::string AsFieldReads(std::string_view text, std::size_t width);
-std::string Title(std::string_view text);   // 30 characters
-std::string Term(std::string_view text);    // 50 characters
+std::string Title(std::string_view text);  // 30 characters
+std::string Term(std::string_view text);   // 50 characters
 
 }  // namespace pokopen

@@ -9,8 +9,8 @@
 
 #include "core/errors.h"
 #include "core/shared_state.h"
-#include "tests/core/work_dir.h"
 #include "tests/core/record_bytes.h"
+#include "tests/core/work_dir.h"
 
 namespace pokopen {
 namespace {
@@ -25,9 +25,9 @@ std::string Catalogue(int records) {
   return bytes;
 }
 
-const std::string kInu = "\x8C\xA2";                     // 犬
-const std::string kNeko = "\x94\x4C";                    // 猫
-const std::string kReplacement = "\xEF\xBF\xBD";         // U+FFFD
+const std::string kInu = "\x8C\xA2";              // 犬
+const std::string kNeko = "\x94\x4C";             // 猫
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
@@ -74,7 +74,8 @@ TEST_F(CatalogueFiles, PartialLastTitleRecordIsPastTheEnd) {
 }
 
 TEST_F(CatalogueFiles, TitleListStopsAtStoredEndMarkerAndAtOneHundred) {
-  dir.Write("tatol.txt", TitleBytes("01", "abc") + TitleBytes("02", std::string(EndMarker)) + TitleBytes("03", "def"));
+  dir.Write("tatol.txt",
+            TitleBytes("01", "abc") + TitleBytes("02", std::string(EndMarker)) + TitleBytes("03", "def"));
   EXPECT_EQ(TitleList(), std::vector<std::string>{Padded("abc", 30)});
 
   dir.Write("tatol.txt", Catalogue(99) + Catalogue(3));
@@ -125,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Identity{"differ_in_20th_letter", "abcdefghijklmnopqrsXu", "abcdefghijklmnopqrsYu", 1},
                     Identity{"case_counts", "abc", "ABC", 1},
                     Identity{"leading_blank_counts", " abc", "abc", 1},
-                    Identity{"twenty_kanji_then_differ",
-                             "日本語日本語日本語日本語日本語日本語日本犬", "日本語日本語日本語日本語日本語日本語日本猫", 0},
+                    Identity{"twenty_kanji_then_differ", "日本語日本語日本語日本語日本語日本語日本犬",
+                             "日本語日本語日本語日本語日本語日本語日本猫", 0},
                     Identity{"nineteen_kanji_then_differ", "日本語日本語日本語日本語日本語日本語日犬",
                              "日本語日本語日本語日本語日本語日本語日猫", 1},
                     Identity{"empty_and_blanks", "", std::string(30, ' '), 0},
@@ -159,11 +160,12 @@ TEST_F(CatalogueFiles, MakeTitleRecordRefusals) {
     std::string title;
     std::string message;
   };
-  for (const Case& c : {Case{"hundredth_title", 99, "x", "タイトルは 99個までしか登録できません"},
-                        Case{"end_marker", 0, std::string(EndMarker), "「9」を30個並べたタイトル名は使えません"},
-                        Case{"end_marker_with_blanks", 0, std::string(EndMarker) + "  ",
-                             "「9」を30個並べたタイトル名は使えません"},
-                        Case{"emoji", 0, "犬😀", "「😀」は保存できない文字です"}}) {
+  for (const Case& c :
+       {Case{"hundredth_title", 99, "x", "タイトルは 99個までしか登録できません"},
+        Case{"end_marker", 0, std::string(EndMarker), "「9」を30個並べたタイトル名は使えません"},
+        Case{"end_marker_with_blanks", 0, std::string(EndMarker) + "  ",
+             "「9」を30個並べたタイトル名は使えません"},
+        Case{"emoji", 0, "犬😀", "「😀」は保存できない文字です"}}) {
     const std::string before = Catalogue(c.records);
     dir.Write("tatol.txt", before);
     try {
@@ -225,9 +227,12 @@ TEST_P(TermFileNames, OnlyTwoDigitNumbersNameATermFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, TermFileNames,
-    testing::Values(NumberCase{"seven", {"07", "x"}, "tango07.txt"}, NumberCase{"ninety_nine", {"99", "x"}, "tango99.txt"},
-                    NumberCase{"zero", {"00", "x"}, std::nullopt}, NumberCase{"blanks", {"  ", "x"}, std::nullopt},
-                    NumberCase{"one_digit", {"7 ", "x"}, std::nullopt}, NumberCase{"letters", {"ab", "x"}, std::nullopt},
+    testing::Values(NumberCase{"seven", {"07", "x"}, "tango07.txt"},
+                    NumberCase{"ninety_nine", {"99", "x"}, "tango99.txt"},
+                    NumberCase{"zero", {"00", "x"}, std::nullopt},
+                    NumberCase{"blanks", {"  ", "x"}, std::nullopt},
+                    NumberCase{"one_digit", {"7 ", "x"}, std::nullopt},
+                    NumberCase{"letters", {"ab", "x"}, std::nullopt},
                     NumberCase{"full_width_digits", {"０７", "x"}, std::nullopt},
                     NumberCase{"empty", {"", "x"}, std::nullopt},
                     NumberCase{"end_marker", {"07", std::string(EndMarker)}, std::nullopt}),
@@ -343,7 +348,9 @@ TEST_F(CatalogueFiles, TermFileLinkedToAFullDiskIsAFileErrorNamingIt) {
     WriteTerm(state.TermFileName, 1, {"a", "", "b"});
     FAIL() << "no error";
   } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), "ファイル ./tango01.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");
+    EXPECT_EQ(std::string(error.what()),
+              "ファイル ./tango01.txt "
+              "に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");
   }
 }
 

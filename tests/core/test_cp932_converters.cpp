@@ -35,7 +35,8 @@ TEST(Cp932Decoder, ReadsPlainTextAndFillingBlanksAroundOtherBytes) {
 TEST(Cp932Encoder, KeepsPlainTextAndConvertsTheRest) {
   Encoder encode;
   EXPECT_EQ(encode("apple"), "apple");
-  EXPECT_EQ(encode("a\\~ 亜b"), "a\\~ \x88\x9F" "b");
+  EXPECT_EQ(encode("a\\~ 亜b"), "a\\~ \x88\x9F"
+                                "b");
   EXPECT_EQ(encode(""), "");
   EXPECT_THROW(encode("ok \x80"), Refusal);
   EXPECT_THROW(encode("ok 😀"), Refusal);
@@ -45,7 +46,8 @@ TEST(Cp932Encoder, GoesOnAfterARefusedText) {
   Encoder encode;
   EXPECT_EQ(encode("亜"), "\x88\x9F");
   EXPECT_THROW(encode("a😀"), Refusal);
-  EXPECT_EQ(encode("あa"), "\x82\xA0" "a");
+  EXPECT_EQ(encode("あa"), "\x82\xA0"
+                           "a");
 }
 
 }  // namespace

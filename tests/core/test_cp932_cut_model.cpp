@@ -12,7 +12,9 @@ namespace {
 // The plain definition: walk the characters from the start, a lead byte
 // taking two bytes, and keep those that fit whole.
 std::string_view CutScanningForwards(std::string_view bytes, std::size_t width) {
-  const auto lead = [](unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); };
+  const auto lead = [](unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+  };
   const std::size_t limit = std::min(bytes.size(), width);
   std::size_t kept = 0;
   while (kept < limit) {

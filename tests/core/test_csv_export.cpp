@@ -12,8 +12,8 @@
 #include "core/shared_state.h"
 #include "core/term_import.h"
 #include "tests/core/quiz_fixture.h"
-#include "tools/sample_titles.h"
 #include "tests/core/record_bytes.h"
+#include "tools/sample_titles.h"
 
 namespace pokopen {
 namespace {
@@ -114,10 +114,12 @@ TEST(ExportCsv, ImportsBackIntoTheSameTermFileForFieldsThatNeedQuotesOrFillTheir
   const std::vector<TitleRecord> titles{
       fixture.AddTitle("区切りと引用符", TermBytesOfText("a,b,c", "\"quoted\"") + TermBytesOfText("\"", ",") +
                                              TermBytesOfText("  two blanks", "end, ") +
-                                             TermBytesOfText("line\r\nend", "cr\ronly") + TermBytesOfText("", "") +
-                                             TermBytesOfText("only a term", "") + TermBytesOfText("", "only a content")),
+                                             TermBytesOfText("line\r\nend", "cr\ronly") +
+                                             TermBytesOfText("", "") + TermBytesOfText("only a term", "") +
+                                             TermBytesOfText("", "only a content")),
       fixture.AddTitle("半角カナ", TermBytesOfText("ｱｲｳｴｵ", "ｶﾞｷﾞｸﾞ,ｹﾞｺﾞ") +
-                                       TermBytesOfText(Repeat("ｱ", 50), Repeat("ﾝ", 50)) + TermBytesOfText("ｿ", "表")),
+                                       TermBytesOfText(Repeat("ｱ", 50), Repeat("ﾝ", 50)) +
+                                       TermBytesOfText("ｿ", "表")),
       fixture.AddTitle("50バイト", TermBytesOfText(Repeat("漢", 25), Repeat("a", 50)) +
                                        TermBytesOfText(Repeat("x", 49) + ",", "\"" + Repeat("y", 48) + "\"") +
                                        TermBytesOfText(Repeat("①", 25), " " + Repeat("髙", 24) + "a")),

@@ -28,9 +28,7 @@ std::vector<std::string> ReadAll(const std::string& source, std::size_t maxField
 
 class CsvReaderFields : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(CsvReaderFields, SplitsAsWritten) {
-  EXPECT_EQ(ReadAll(GetParam().source), GetParam().fields);
-}
+TEST_P(CsvReaderFields, SplitsAsWritten) { EXPECT_EQ(ReadAll(GetParam().source), GetParam().fields); }
 
 // "\x88\x9f" is 亜 and "\x83\x5c" is ソ in CP932: a trail byte that is a
 // backslash must not disturb the reader.
@@ -53,12 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"quote_inside_unquoted", "a\"b,c", {"a\"b", "c"}},
         ReadCase{"unclosed_quote_runs_to_end", "\"a,b\r\nc", {"a,b\r\nc"}},
         ReadCase{"empty_lines_skipped", "\r\na,b\r\n\r\n\n  \r\nc,d\r\n\r\n", {"a", "b", "c", "d"}},
-        ReadCase{"comma_at_end_of_source", "a,", {"a", ""}},
-        ReadCase{"empty_source", "", {}},
+        ReadCase{"comma_at_end_of_source", "a,", {"a", ""}}, ReadCase{"empty_source", "", {}},
         ReadCase{"cr_alone_inside_quotes", "\"a\r\",b\r\"c\rd\",e", {"a\r", "b", "c\rd", "e"}},
         ReadCase{"cr_alone_before_a_quote", "a\r\"b\",c", {"a", "b", "c"}},
-        ReadCase{"cr_at_end_of_source", "a,b\r", {"a", "b"}},
-        ReadCase{"lf_alone", "\n", {}},
+        ReadCase{"cr_at_end_of_source", "a,b\r", {"a", "b"}}, ReadCase{"lf_alone", "\n", {}},
         ReadCase{"lf_then_cr_two_line_ends", "a\n\rb", {"a", "b"}},
         ReadCase{"blanks_after_closing_quote", "\"a\"  ,\"b\" \r\nc", {"a", "b", "c"}},
         ReadCase{"quoted_empty_ends_the_source", "a,\"\"", {"a", ""}},

@@ -13,16 +13,16 @@
 
 #include "core/catalogue.h"
 #include "core/cp932.h"
-#include "core/utf8.h"
 #include "core/main_controls.h"
-#include "core/record_maintenance.h"
-#include "core/shared_state.h"
 #include "core/quiz_run.h"
 #include "core/quiz_settings.h"
+#include "core/record_maintenance.h"
+#include "core/shared_state.h"
 #include "core/title_creation.h"
+#include "core/utf8.h"
 #include "tests/core/quiz_fixture.h"
-#include "tests/core/test_faults_support.h"
 #include "tests/core/record_bytes.h"
+#include "tests/core/test_faults_support.h"
 
 namespace pokopen {
 namespace {
@@ -31,7 +31,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 std::string TermsOf(int records) {
   std::string bytes;
-  for (int n = 1; n <= records; ++n) bytes += TermBytes("term" + std::to_string(n), "content" + std::to_string(n));
+  for (int n = 1; n <= records; ++n)
+    bytes += TermBytes("term" + std::to_string(n), "content" + std::to_string(n));
   return bytes;
 }
 
@@ -194,7 +195,8 @@ TEST_F(DamagedFiles, ATermFileOf40000RecordsIsAskedFromEveryPart) {
     EXPECT_EQ(fixture.screen.Caption(controls::MONDAI), Term("term" + std::to_string(asked)));
     EXPECT_EQ(fixture.screen.Caption(controls::ChoiceButton(state.CorrectChoice)),
               Term("content" + std::to_string(asked)));
-    for (int i = 0; i < state.ChoiceCount; ++i) partsOffered.insert((state.ChoiceList[i] - 1) * kParts / kRecords);
+    for (int i = 0; i < state.ChoiceCount; ++i)
+      partsOffered.insert((state.ChoiceList[i] - 1) * kParts / kRecords);
 
     ChoiceClicked(fixture.context, state.CorrectChoice);
     ASSERT_TRUE(fixture.Run(CheckAnswer));

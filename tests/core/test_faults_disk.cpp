@@ -10,10 +10,10 @@
 
 #include "core/catalogue.h"
 #include "core/guard.h"
+#include "core/quiz_run.h"
 #include "core/record_maintenance.h"
 #include "core/shared_state.h"
 #include "core/term_import.h"
-#include "core/quiz_run.h"
 #include "core/title_creation.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/test_faults_support.h"
@@ -34,12 +34,11 @@ struct Action {
   std::function<void(QuizFixture&)> expectDone;
 };
 
-const Action kCreateTitle{
-    "create a title", [](QuizFixture& f) { CreateTitle(f.context, "Trees"); },
-    [](QuizFixture& f) {
-      EXPECT_EQ(f.dir.Read("tatol.txt").size(), 3 * kTitleRecordSize);
-      EXPECT_TRUE(f.dir.Exists("tango03.txt"));
-    }};
+const Action kCreateTitle{"create a title", [](QuizFixture& f) { CreateTitle(f.context, "Trees"); },
+                          [](QuizFixture& f) {
+                            EXPECT_EQ(f.dir.Read("tatol.txt").size(), 3 * kTitleRecordSize);
+                            EXPECT_TRUE(f.dir.Exists("tango03.txt"));
+                          }};
 
 const Action kAppendRecord{
     "append a record",
@@ -51,13 +50,12 @@ const Action kAppendRecord{
     },
     [](QuizFixture& f) { EXPECT_EQ(f.dir.Read("tango01.txt").size(), 7 * kTermRecordSize); }};
 
-const Action kImport{
-    "import a title",
-    [](QuizFixture& f) { ImportTermFile(f.context, "Trees", "./source.csv"); },
-    [](QuizFixture& f) {
-      EXPECT_EQ(f.dir.Read("tango03.txt").size(), 2 * kTermRecordSize);
-      EXPECT_EQ(f.state.RestartRequired, restart_required::kRequired);
-    }};
+const Action kImport{"import a title",
+                     [](QuizFixture& f) { ImportTermFile(f.context, "Trees", "./source.csv"); },
+                     [](QuizFixture& f) {
+                       EXPECT_EQ(f.dir.Read("tango03.txt").size(), 2 * kTermRecordSize);
+                       EXPECT_EQ(f.state.RestartRequired, restart_required::kRequired);
+                     }};
 
 const Action kStartTest{"start a test", [](QuizFixture& f) { StartTest(f.context); },
                         [](QuizFixture& f) { EXPECT_EQ(f.state.TestState, test_state::kRunning); }};

@@ -12,8 +12,8 @@
 #include "core/shared_state.h"
 #include "core/term_import.h"
 #include "tests/core/quiz_fixture.h"
-#include "tests/core/test_faults_support.h"
 #include "tests/core/record_bytes.h"
+#include "tests/core/test_faults_support.h"
 
 namespace pokopen {
 namespace {

@@ -56,10 +56,12 @@ Where RunAsUnprivileged() {
   }
   std::string output;
   std::array<char, 4096> buffer;
-  while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), child)) output.append(buffer.data(), got);
+  while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), child))
+    output.append(buffer.data(), got);
   const int status = ::pclose(child);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << "the test did not run as nobody:\n" << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << "the test did not run as nobody:\n"
+                                                                    << output;
   return Where::kRanAsNobody;
 }
 

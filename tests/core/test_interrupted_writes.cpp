@@ -65,28 +65,47 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LeftoverCase{"staged_for_an_unlisted_number_goes", {{"tango03.txt.aB3dE9.new", "x"}}, {}, ""},
         LeftoverCase{"staged_for_a_listed_title_without_term_file_is_installed",
-                     {{"tango02.txt.aB3dE9.new", "x"}}, {{"tango02.txt", "x"}}, "tango02.txt"},
-        LeftoverCase{"link_at_a_staged_name_goes_and_is_never_installed", {}, {{"outside", "theirs"}}, "",
+                     {{"tango02.txt.aB3dE9.new", "x"}},
+                     {{"tango02.txt", "x"}},
+                     "tango02.txt"},
+        LeftoverCase{"link_at_a_staged_name_goes_and_is_never_installed",
+                     {},
+                     {{"outside", "theirs"}},
+                     "",
                      [](const fs::path& d) {
                        std::ofstream(d / "outside") << "theirs";
                        fs::create_symlink(d / "outside", d / "tango02.txt.aB3dE9.new");
                      }},
         LeftoverCase{"staged_beside_a_listed_term_file_goes_and_leaves_it",
-                     {{"tango02.txt", "mine"}, {"tango02.txt.aB3dE9.new", "x"}}, {{"tango02.txt", "mine"}}, ""},
+                     {{"tango02.txt", "mine"}, {"tango02.txt.aB3dE9.new", "x"}},
+                     {{"tango02.txt", "mine"}},
+                     ""},
         LeftoverCase{"set_aside_of_an_unlisted_number_goes_back",
-                     {{"tango03.txt.aB3dE9.old", "hand"}}, {{"tango03.txt", "hand"}}, ""},
+                     {{"tango03.txt.aB3dE9.old", "hand"}},
+                     {{"tango03.txt", "hand"}},
+                     ""},
         LeftoverCase{"set_aside_by_an_earlier_version_goes_back",
-                     {{"tango03.txt.old", "hand"}}, {{"tango03.txt", "hand"}}, ""},
+                     {{"tango03.txt.old", "hand"}},
+                     {{"tango03.txt", "hand"}},
+                     ""},
         LeftoverCase{"set_aside_beside_a_listed_term_file_stays_and_is_reported",
                      {{"tango02.txt", "new"}, {"tango02.txt.aB3dE9.old", "hand"}},
-                     {{"tango02.txt", "new"}, {"tango02.txt.aB3dE9.old", "hand"}}, "./tango02.txt.aB3dE9.old"},
-        LeftoverCase{"set_aside_that_is_a_second_name_of_the_term_file_goes",
-                     {{"tango03.txt", "hand"}}, {{"tango03.txt", "hand"}}, "",
-                     [](const fs::path& d) { fs::create_hard_link(d / "tango03.txt", d / "tango03.txt.aB3dE9.old"); }},
-        LeftoverCase{"staged_scratch_goes", {{"work.tmp", "w"}, {"work.tmp.aB3dE9.new", "x"}}, {{"work.tmp", "w"}}, ""},
+                     {{"tango02.txt", "new"}, {"tango02.txt.aB3dE9.old", "hand"}},
+                     "./tango02.txt.aB3dE9.old"},
+        LeftoverCase{
+            "set_aside_that_is_a_second_name_of_the_term_file_goes",
+            {{"tango03.txt", "hand"}},
+            {{"tango03.txt", "hand"}},
+            "",
+            [](const fs::path& d) { fs::create_hard_link(d / "tango03.txt", d / "tango03.txt.aB3dE9.old"); }},
+        LeftoverCase{"staged_scratch_goes",
+                     {{"work.tmp", "w"}, {"work.tmp.aB3dE9.new", "x"}},
+                     {{"work.tmp", "w"}},
+                     ""},
         LeftoverCase{"other_names_stay",
                      {{"tango03.txt.bak", "x"}, {"notes.new", "y"}, {"tango3.txt.old", "z"}},
-                     {{"tango03.txt.bak", "x"}, {"notes.new", "y"}, {"tango3.txt.old", "z"}}, ""}),
+                     {{"tango03.txt.bak", "x"}, {"notes.new", "y"}, {"tango3.txt.old", "z"}},
+                     ""}),
     [](const testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
 
 // --- a kill at every system call ---
@@ -118,17 +137,20 @@ Outcome RunIn(const fs::path& folder, const std::vector<std::string>& command) {
   ::close(pipeEnds[1]);
   Outcome outcome;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, got);
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    outcome.output.append(buffer, got);
   ::close(pipeEnds[0]);
   ::waitpid(child, &outcome.status, 0);
   return outcome;
 }
 
-bool Succeeded(const Outcome& outcome) { return WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0; }
+bool Succeeded(const Outcome& outcome) {
+  return WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0;
+}
 
 struct KillPoint {
   std::string call;
-  int ordinal;  // the how-many-th call of that name since the process began
+  int ordinal;                // the how-many-th call of that name since the process began
   bool onFolderFile = false;  // made on a file of the working folder (traced with -y)
 };
 
@@ -143,8 +165,8 @@ std::vector<KillPoint> CallsOf(const fs::path& trace, const fs::path& folder) {
   bool begun = false;
   for (std::string line; std::getline(in, line);) {
     std::size_t start = line.find_first_not_of("0123456789 ");
-    if (start == std::string::npos || line.compare(start, 3, "---") == 0 || line.compare(start, 3, "+++") == 0 ||
-        line.compare(start, 4, "<...") == 0) {
+    if (start == std::string::npos || line.compare(start, 3, "---") == 0 ||
+        line.compare(start, 3, "+++") == 0 || line.compare(start, 4, "<...") == 0) {
       continue;
     }
     const std::string call = line.substr(start, line.find('(', start) - start);
@@ -215,7 +237,8 @@ TEST_P(KilledAtEveryCall, LeavesTheOldOrTheNewStateAfterTheNextStart) {
   }
   ASSERT_NE(newState, oldState);
   // The catalogue's write must be among the calls, or the trace was misread.
-  ASSERT_TRUE(std::any_of(points.begin(), points.end(), [](const KillPoint& p) { return p.call == "pwrite64"; }));
+  ASSERT_TRUE(
+      std::any_of(points.begin(), points.end(), [](const KillPoint& p) { return p.call == "pwrite64"; }));
 
   for (const KillPoint& point : points) {
     SCOPED_TRACE("killed at " + point.call + " number " + std::to_string(point.ordinal));
@@ -281,12 +304,15 @@ TEST_P(KilledAtEveryCall, AFullDiskAtAnyWriteIsToldAndChangesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, KilledAtEveryCall,
-    testing::Values(CrashCase{"import_over_an_unlisted_term_file", {"import", "Trees", "./src/source.csv"}, true},
-                    CrashCase{"import", {"import", "Trees", "./src/source.csv"}, false},
-                    CrashCase{"title_creation", {"create", "Trees"}, false}),
-    [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, KilledAtEveryCall,
+                         testing::Values(CrashCase{"import_over_an_unlisted_term_file",
+                                                   {"import", "Trees", "./src/source.csv"},
+                                                   true},
+                                         CrashCase{"import", {"import", "Trees", "./src/source.csv"}, false},
+                                         CrashCase{"title_creation", {"create", "Trees"}, false}),
+                         [](const testing::TestParamInfo<CrashCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace pokopen

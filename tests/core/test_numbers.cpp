@@ -36,10 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TextValueCase{"plus_sign", "+5", 5}, TextValueCase{"minus_sign", "-3", -3},
                     TextValueCase{"trailing_text", " 12abc", 12}, TextValueCase{"fraction", "20.4", 20.4},
                     TextValueCase{"fraction_only", ".5", 0.5}, TextValueCase{"trailing_point", "5.", 5},
-                    TextValueCase{"second_point_ends_it", "1.2.3", 1.2},
-                    TextValueCase{"letters", "abc", 0}, TextValueCase{"empty", "", 0},
-                    TextValueCase{"blanks_only", "   ", 0}, TextValueCase{"sign_only", "-", 0},
-                    TextValueCase{"point_only", ".", 0}, TextValueCase{"blank_after_sign", "- 5", 0},
+                    TextValueCase{"second_point_ends_it", "1.2.3", 1.2}, TextValueCase{"letters", "abc", 0},
+                    TextValueCase{"empty", "", 0}, TextValueCase{"blanks_only", "   ", 0},
+                    TextValueCase{"sign_only", "-", 0}, TextValueCase{"point_only", ".", 0},
+                    TextValueCase{"blank_after_sign", "- 5", 0},
                     TextValueCase{"blank_inside_number", "1 2", 1},
                     TextValueCase{"exponent_not_read", "2e3", 2},
                     TextValueCase{"full_width_digits", "２０", 0}),
@@ -68,12 +68,13 @@ TEST(Numbers, DivideRoundHalfEvenIsExact) {
   struct Case {
     std::int64_t numerator, denominator, quotient;
   };
-  for (const Case c : {Case{1000, 112, 9}, Case{952, 112, 8}, Case{56, 112, 0}, Case{168, 112, 2},
-                       Case{280, 112, 2}, Case{392, 112, 4}, Case{0, 34, 0}, Case{34 * 12, 34, 12},
-                       Case{-3, 2, -2}, Case{-5, 2, -2}, Case{-7, 4, -2},
-                       // Values a double cannot hold exactly.
-                       Case{9007199254740993, 2, 4503599627370496}, Case{9007199254740995, 2, 4503599627370498},
-                       Case{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), 1}}) {
+  for (const Case c :
+       {Case{1000, 112, 9}, Case{952, 112, 8}, Case{56, 112, 0}, Case{168, 112, 2}, Case{280, 112, 2},
+        Case{392, 112, 4}, Case{0, 34, 0}, Case{34 * 12, 34, 12}, Case{-3, 2, -2}, Case{-5, 2, -2},
+        Case{-7, 4, -2},
+        // Values a double cannot hold exactly.
+        Case{9007199254740993, 2, 4503599627370496}, Case{9007199254740995, 2, 4503599627370498},
+        Case{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), 1}}) {
     EXPECT_EQ(DivideRoundHalfEven(c.numerator, c.denominator), c.quotient)
         << c.numerator << " / " << c.denominator;
   }

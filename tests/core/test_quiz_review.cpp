@@ -7,9 +7,9 @@
 
 #include "core/catalogue.h"
 #include "core/main_controls.h"
-#include "core/shared_state.h"
 #include "core/quiz_review.h"
 #include "core/quiz_run.h"
+#include "core/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {
@@ -117,7 +117,8 @@ TEST(TestReview, ShowsTheSideAskedAndTheRecordsAsTheyAreNowInTheTestsOwnTitle) {
   ASSERT_TRUE(quiz.Run(NextQuestion));
 
   // The record is corrected, and another title is taken into use.
-  WriteTerm(quiz.state.TermFileName, missed, {"corrected term", std::string(kReservedWidth, ' '), "corrected content"});
+  WriteTerm(quiz.state.TermFileName, missed,
+            {"corrected term", std::string(kReservedWidth, ' '), "corrected content"});
   quiz.screen.SetCaption(controls::LstTitol, "果物");
   ASSERT_TRUE(quiz.Run(SelectTitle));
 

@@ -8,9 +8,9 @@
 
 #include "core/catalogue.h"
 #include "core/main_controls.h"
+#include "core/quiz_run.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
-#include "core/quiz_run.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {
@@ -207,15 +207,21 @@ const std::string kTwelveChoices = "登録レコードが 12件のため、択�
 // A question count of 0 is what a start without records leaves.
 INSTANTIATE_TEST_SUITE_P(
     TestRun, CountsAtTheStart,
-    testing::Values(StartCounts{"EqualToTheRecords", 20, 20, 20, 20, 20, {}},
-                    StartCounts{"QuestionsAboveTheRecords", 12, 20, 10, 12, 10, {kTwelveQuestions}},
-                    StartCounts{"ChoicesAboveTheRecords", 12, 10, 20, 10, 12, {kTwelveChoices}},
-                    StartCounts{"BothAboveTheRecords", 12, 20, 20, 12, 12, {kTwelveQuestions, kTwelveChoices}},
-                    StartCounts{"NoQuestionsTakeTheRecords", 8, 0, 5, 8, 5, {}},
-                    StartCounts{"NoQuestionsTakeAtMostTwenty", 30, 0, 20, 20, 20, {}},
-                    StartCounts{"NoQuestionsThenChoicesLowered", 8, 0, 20, 8, 8,
-                                {"登録レコードが 8件のため、択数も 8件になります"}},
-                    StartCounts{"OneQuestionIsKept", 8, 1, 5, 1, 5, {}}),
+    testing::Values(
+        StartCounts{"EqualToTheRecords", 20, 20, 20, 20, 20, {}},
+        StartCounts{"QuestionsAboveTheRecords", 12, 20, 10, 12, 10, {kTwelveQuestions}},
+        StartCounts{"ChoicesAboveTheRecords", 12, 10, 20, 10, 12, {kTwelveChoices}},
+        StartCounts{"BothAboveTheRecords", 12, 20, 20, 12, 12, {kTwelveQuestions, kTwelveChoices}},
+        StartCounts{"NoQuestionsTakeTheRecords", 8, 0, 5, 8, 5, {}},
+        StartCounts{"NoQuestionsTakeAtMostTwenty", 30, 0, 20, 20, 20, {}},
+        StartCounts{"NoQuestionsThenChoicesLowered",
+                    8,
+                    0,
+                    20,
+                    8,
+                    8,
+                    {"登録レコードが 8件のため、択数も 8件になります"}},
+        StartCounts{"OneQuestionIsKept", 8, 1, 5, 1, 5, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 enum class Answer { Right, Wrong, WrongThenRight, Unanswered };
@@ -224,9 +230,9 @@ struct WholeTest {
   const char* name;
   int records;
   std::int16_t questions;
-  int leading;         // the first questions are answered this way
+  int leading;  // the first questions are answered this way
   Answer first;
-  Answer rest;         // and the others this way
+  Answer rest;  // and the others this way
   const char* rate;
 };
 
@@ -283,17 +289,15 @@ TEST_P(WholeTests, CountRightAnswersOnceAndEndWithTheRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     TestRun, WholeTests,
-    testing::Values(WholeTest{"AllRight", 30, 20, 20, Answer::Right, Answer::Right, "正解率  100 %"},
-                    WholeTest{"AllWrong", 30, 20, 0, Answer::Wrong, Answer::Wrong, "正解率  0 %"},
-                    WholeTest{"WrongThenRight", 30, 20, 20, Answer::WrongThenRight, Answer::Right,
-                              "正解率  100 %"},
-                    WholeTest{"Unanswered", 30, 20, 0, Answer::Right, Answer::Unanswered, "正解率  0 %"},
-                    WholeTest{"FifteenOfTwenty", 30, 20, 15, Answer::Right, Answer::Wrong, "正解率  75 %"},
-                    WholeTest{"ThreeOfSeven", 7, 7, 3, Answer::Right, Answer::Wrong, "正解率  43 %"},
-                    WholeTest{"OneOfEightHalfDown", 8, 8, 1, Answer::Right, Answer::Unanswered,
-                              "正解率  12 %"},
-                    WholeTest{"SevenOfFortyHalfUp", 40, 40, 7, Answer::Right, Answer::Wrong,
-                              "正解率  18 %"}),
+    testing::Values(
+        WholeTest{"AllRight", 30, 20, 20, Answer::Right, Answer::Right, "正解率  100 %"},
+        WholeTest{"AllWrong", 30, 20, 0, Answer::Wrong, Answer::Wrong, "正解率  0 %"},
+        WholeTest{"WrongThenRight", 30, 20, 20, Answer::WrongThenRight, Answer::Right, "正解率  100 %"},
+        WholeTest{"Unanswered", 30, 20, 0, Answer::Right, Answer::Unanswered, "正解率  0 %"},
+        WholeTest{"FifteenOfTwenty", 30, 20, 15, Answer::Right, Answer::Wrong, "正解率  75 %"},
+        WholeTest{"ThreeOfSeven", 7, 7, 3, Answer::Right, Answer::Wrong, "正解率  43 %"},
+        WholeTest{"OneOfEightHalfDown", 8, 8, 1, Answer::Right, Answer::Unanswered, "正解率  12 %"},
+        WholeTest{"SevenOfFortyHalfUp", 40, 40, 7, Answer::Right, Answer::Wrong, "正解率  18 %"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckAnswer, WrongMarksTheRightChoiceRedAndRevealsItUntilTheNextQuestion) {
@@ -462,7 +466,8 @@ TEST(TestRun, TheRightAnswerCanStandOnEveryOneOfTwentyButtons) {
 
       quiz.ClickWrong();
       ASSERT_TRUE(quiz.Check());
-      for (const auto& [button, colour] : quiz.screen.colours) EXPECT_EQ(colour == kRed, button == name) << button;
+      for (const auto& [button, colour] : quiz.screen.colours)
+        EXPECT_EQ(colour == kRed, button == name) << button;
       quiz.ClickRight();
       ASSERT_TRUE(quiz.Check());
       EXPECT_EQ(quiz.Shows(controls::lblMsgOut), "正解");

@@ -135,8 +135,8 @@ TEST(MakeRandomList, DrawsEveryRecordIncludingTheLast) {
                            Case{30, 5, list_target::kQuestions}}) {
     Lists lists(draw.n);
     std::vector<int> times(draw.n + 1, 0);
-    const auto& list = draw.target == list_target::kQuestions ? lists.state.QuestionList
-                                                              : lists.state.ChoiceList;
+    const auto& list =
+        draw.target == list_target::kQuestions ? lists.state.QuestionList : lists.state.ChoiceList;
     for (int call = 0; call < 2000; ++call) {
       MakeRandomList(lists.context, draw.n, draw.k, draw.target);
       for (std::int32_t slot = 0; slot < draw.k; ++slot) ++times[list[slot]];
@@ -170,7 +170,8 @@ TEST_P(Repeats, TakeTheSmallestFreeNumberAboveElseTheLargestBelow) {
   ResolveRepeat(lists.context, c, repeat.limit);
   EXPECT_EQ(lists.state.DrawList[c], repeat.expected);
   for (std::int32_t slot = 0; slot < c; ++slot) EXPECT_EQ(lists.state.DrawList[slot], repeat.drawn[slot]);
-  for (std::size_t i = 0; i < repeat.later.size(); ++i) EXPECT_EQ(lists.state.DrawList[c + 1 + i], repeat.later[i]);
+  for (std::size_t i = 0; i < repeat.later.size(); ++i)
+    EXPECT_EQ(lists.state.DrawList[c + 1 + i], repeat.later[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,12 +27,12 @@ TEST(FileErrorMessage, NamesTheFileAndTheReasonInJapanese) {
     int errorNumber;
     std::string reason;
   };
-  for (const Case& c : {Case{ENOSPC, "ディスクの空きがありません"}, Case{EACCES, "アクセスが許可されていません"},
-                        Case{EPERM, "アクセスが許可されていません"}, Case{EISDIR, "フォルダーです"},
-                        Case{EROFS, "読み取り専用です"}, Case{EIO, "ディスクの読み書きに失敗しました"},
-                        Case{ENOTDIR, "途中の名前がフォルダーではありません"},
-                        Case{ELOOP, std::strerror(ELOOP)},
-                        Case{0, "途中までしか書き込めませんでした"}}) {
+  for (const Case& c :
+       {Case{ENOSPC, "ディスクの空きがありません"}, Case{EACCES, "アクセスが許可されていません"},
+        Case{EPERM, "アクセスが許可されていません"}, Case{EISDIR, "フォルダーです"},
+        Case{EROFS, "読み取り専用です"}, Case{EIO, "ディスクの読み書きに失敗しました"},
+        Case{ENOTDIR, "途中の名前がフォルダーではありません"}, Case{ELOOP, std::strerror(ELOOP)},
+        Case{0, "途中までしか書き込めませんでした"}}) {
     const FileError error("./tatol.txt", FileAction::Write, c.errorNumber);
     EXPECT_EQ(std::string(error.what()), "ファイル ./tatol.txt に書き込めません。\n" + c.reason + "。");
     EXPECT_EQ(error.path(), "./tatol.txt");
@@ -69,8 +69,8 @@ TEST_F(RecordFile, RecordCountRoundsHalvesToEven) {
     std::size_t length;
     std::int64_t count;
   };
-  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{6, 2}, Case{10, 2}, Case{11, 3},
-                        Case{14, 4}}) {
+  for (const Case& c :
+       {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{6, 2}, Case{10, 2}, Case{11, 3}, Case{14, 4}}) {
     dir.Write("a.txt", std::string(c.length, 'x'));
     EXPECT_EQ(RecordCount("./a.txt", kSize), c.count) << c.length << " bytes";
   }

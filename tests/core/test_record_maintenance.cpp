@@ -11,9 +11,9 @@
 #include "core/errors.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
+#include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
-#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
@@ -192,7 +192,8 @@ TEST_F(RecordMaintenance, ReplaceAtPositionZeroSaysThereIsNoRecordAndWritesNothi
     ReplaceRecord(context);
     ADD_FAILURE() << "written";
   } catch (const Refusal& refusal) {
-    EXPECT_EQ(std::string(refusal.what()).rfind("レコード番号 0 にはレコードがありません", 0), 0u) << refusal.what();
+    EXPECT_EQ(std::string(refusal.what()).rfind("レコード番号 0 にはレコードがありません", 0), 0u)
+        << refusal.what();
   }
   EXPECT_EQ(window.beeps, 1);
   EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
@@ -213,9 +214,10 @@ TEST_F(RecordMaintenance, AWriteAfterASwitchElsewhereShowsWhereItWouldGoFirst) {
       append ? AppendRecord(context) : ReplaceRecord(context);
       ADD_FAILURE() << "written";
     } catch (const Refusal& refusal) {
-      const std::string expected =
-          std::string("ほかの画面でタイトルが切り替えられたため、書き込みませんでした。\n書き込み先のタイトル [empty]") +
-          (append ? "" : " のレコード番号 1") + " を表示しました。ここに書き込むときは、もう一度押して下さい";
+      const std::string expected = std::string("ほかの画面でタイトルが切り替えられたため、書き込みませんでし"
+                                               "た。\n書き込み先のタイトル [empty]") +
+                                   (append ? "" : " のレコード番号 1") +
+                                   " を表示しました。ここに書き込むときは、もう一度押して下さい";
       EXPECT_EQ(refusal.what(), expected);
     }
     EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
@@ -294,13 +296,12 @@ TEST_F(RecordMaintenance, TextLongerThanItsFieldIsRefusedNamingTheField) {
   }
   Type(fiftyBytes + "   ", std::string(50, 'x') + "  ");
   EXPECT_TRUE(AppendRecord(context));
-  EXPECT_EQ(dir.Read("tango01.txt"), kAnimals + cp932::Encode(fiftyBytes) + std::string(10, ' ') +
-                                         std::string(50, 'x') + "\r\n");
+  EXPECT_EQ(dir.Read("tango01.txt"),
+            kAnimals + cp932::Encode(fiftyBytes) + std::string(10, ' ') + std::string(50, 'x') + "\r\n");
 }
 
 TEST_F(RecordMaintenance, AppendDoesNothingWhenAFieldIsEmpty) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", "魚"}, {"fish", ""}, {"", ""}, {"   ", "魚"}};
+  const std::pair<std::string, std::string> cases[] = {{"", "魚"}, {"fish", ""}, {"", ""}, {"   ", "魚"}};
   for (const auto& [term, content] : cases) {
     SCOPED_TRACE("term [" + term + "] content [" + content + "]");
     Type(term, content);

@@ -91,7 +91,8 @@ TEST(SampleTitles, TextsThatFillTheirFieldsExactlyAreKept) {
   const std::string fiftyBytes = Repeat("語", 25);
   const std::string thirtyBytes = Repeat("題", 15);
 
-  const auto sample = samples::ParseSampleTitle(thirtyBytes + "\n" + fiftyBytes + "\t" + fiftyBytes + "\n", "full");
+  const auto sample =
+      samples::ParseSampleTitle(thirtyBytes + "\n" + fiftyBytes + "\t" + fiftyBytes + "\n", "full");
   WorkDir dir;
   samples::WriteSampleTitles({sample});
 
@@ -122,17 +123,16 @@ TEST_P(SampleSourceErrors, AreRefusedWithTheirLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     SampleTitles, SampleSourceErrors,
-    testing::Values(
-        BadSource{"Empty", "", "words.tsv:1:"},
-        BadSource{"TitleTooLong", Repeat("題", 16) + "\n", "words.tsv:1:"},
-        BadSource{"NoTab", "Words\napple\n", "words.tsv:2:"},
-        BadSource{"TwoTabs", "Words\napple\tりんご\tred\n", "words.tsv:2:"},
-        BadSource{"EmptyContent", "Words\napple\t\n", "words.tsv:2:"},
-        BadSource{"TrailingBlank", "Words\napple\tりんご \n", "words.tsv:2:"},
-        BadSource{"TermOver50Bytes", "Words\n" + Repeat("語", 26) + "\tx\n", "words.tsv:2:"},
-        BadSource{"NotInCp932", "Words\napple\t\xF0\x9F\x8D\x8E\n", "words.tsv:2:"},
-        BadSource{"CrLfLineEnds", "Words\r\napple\tりんご\r\n", "words.tsv:1:"},
-        BadSource{"LastLineWithoutLf", "Words\napple\tりんご\ncat\t猫", "words.tsv:3:"}),
+    testing::Values(BadSource{"Empty", "", "words.tsv:1:"},
+                    BadSource{"TitleTooLong", Repeat("題", 16) + "\n", "words.tsv:1:"},
+                    BadSource{"NoTab", "Words\napple\n", "words.tsv:2:"},
+                    BadSource{"TwoTabs", "Words\napple\tりんご\tred\n", "words.tsv:2:"},
+                    BadSource{"EmptyContent", "Words\napple\t\n", "words.tsv:2:"},
+                    BadSource{"TrailingBlank", "Words\napple\tりんご \n", "words.tsv:2:"},
+                    BadSource{"TermOver50Bytes", "Words\n" + Repeat("語", 26) + "\tx\n", "words.tsv:2:"},
+                    BadSource{"NotInCp932", "Words\napple\t\xF0\x9F\x8D\x8E\n", "words.tsv:2:"},
+                    BadSource{"CrLfLineEnds", "Words\r\napple\tりんご\r\n", "words.tsv:1:"},
+                    BadSource{"LastLineWithoutLf", "Words\napple\tりんご\ncat\t猫", "words.tsv:3:"}),
     [](const testing::TestParamInfo<BadSource>& info) { return info.param.name; });
 
 // A directory that already holds data is left exactly as it was.
@@ -144,9 +144,9 @@ TEST(SampleTitles, ExistingDataIsNeverTouched) {
     dir.Write(existing, "mine\r\n");
     EXPECT_THROW(samples::WriteSampleTitles({sample}), std::runtime_error);
     EXPECT_EQ(dir.Read(existing), "mine\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1);
   }
 }
 

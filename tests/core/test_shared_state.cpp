@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/main_controls.h"
-#include "core/shared_state.h"
 #include "core/quiz_run.h"
+#include "core/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {
@@ -146,7 +146,8 @@ TEST(SelectTitle, OfATitleNoLongerInTheCatalogueSaysSoAndChangesNothing) {
 
   EXPECT_FALSE(quiz.Run(SelectTitle));
 
-  EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{{"タイトル [消えた題] が見つかりません", "メッセージ"}}));
+  EXPECT_EQ(quiz.screen.messages,
+            (std::vector<Shown>{{"タイトル [消えた題] が見つかりません", "メッセージ"}}));
   EXPECT_EQ(quiz.state.TermFileName, before.TermFileName);
   EXPECT_EQ(quiz.state.RecordCount, before.RecordCount);
   EXPECT_EQ(quiz.state.EditPosition, before.EditPosition);

@@ -20,9 +20,9 @@
 #include "core/interrupted_writes.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
+#include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
-#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
@@ -74,7 +74,10 @@ TEST_P(DetectEncodingOf, TellsUtf8FromCp932) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DetectEncodingOf,
     testing::Values(
-        EncodingCase{"mark_means_utf8", "\xEF\xBB\xBF" "a,b\r\n", SourceEncoding::Utf8, 3},
+        EncodingCase{"mark_means_utf8",
+                     "\xEF\xBB\xBF"
+                     "a,b\r\n",
+                     SourceEncoding::Utf8, 3},
         EncodingCase{"mark_wins_over_invalid_bytes", "\xEF\xBB\xBF\x88\x9f", SourceEncoding::Utf8, 3},
         EncodingCase{"valid_utf8_japanese", "りんご,apple\r\n", SourceEncoding::Utf8, 0},
         EncodingCase{"cp932_japanese", Sjis("りんご,林檎\r\n"), SourceEncoding::Cp932, 0},
@@ -93,7 +96,7 @@ TEST(DetectEncoding, RefusesUtf16AndBinaryFiles) {
   const std::vector<std::string> refused{
       "\xFF\xFE" + std::string("a\0,\0b\0", 6),
       "\xFE\xFF" + std::string("\0a\0,\0b", 6),
-      std::string("a\0,\0b\0", 6),  // UTF-16 without a mark
+      std::string("a\0,\0b\0", 6),       // UTF-16 without a mark
       std::string(70000, 'a') + "\x01",  // a control code past the first chunk
       "\xEF\xBB\xBF" + std::string("a,\x1b"),
   };
@@ -123,7 +126,8 @@ TEST(IsFixedFormat, TakesOnlyWholeRecordsWithBlankReservedBytesAndCrLf) {
   reservedUsed[55] = 'x';
   const std::string twelveLongLines = [] {
     std::string lines;
-    for (int n = 0; n < 12; ++n) lines += CsvLineOf112Bytes("word" + std::to_string(n), static_cast<char>('a' + n));
+    for (int n = 0; n < 12; ++n)
+      lines += CsvLineOf112Bytes("word" + std::to_string(n), static_cast<char>('a' + n));
     return lines;
   }();
   const std::vector<std::tuple<const char*, std::string, bool>> cases = {
@@ -170,17 +174,17 @@ TEST_P(ConvertCsvOf, WritesOneRecordPerPair) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertCsvOf,
-    testing::Values(
-        ConvertCase{"quotes", "\"apple\",\"ringo\"\r\n", {{"apple", "ringo"}}},
-        ConvertCase{"embedded_commas", "\"a,b\",\"c,d\"\r\n", {{"a,b", "c,d"}}},
-        ConvertCase{"doubled_quotes", "\"say \"\"hi\"\"\",x\r\n", {{"say \"hi\"", "x"}}},
-        ConvertCase{"blank_fields", "a,\r\n,b\r\n", {{"a", ""}, {"", "b"}}},
-        ConvertCase{"split_across_lines", "a\r\nb,c\r\nd\r\n", {{"a", "b"}, {"c", "d"}}},
-        ConvertCase{"last_line_without_line_end", "a,b\r\nc,d", {{"a", "b"}, {"c", "d"}}},
-        ConvertCase{"odd_field_count", "a,b\r\nc\r\n", {{"a", "b"}, {"c", ""}}, true},
-        ConvertCase{"cp932_kept_byte_for_byte", Sjis("表,ソ\r\n"), {{Sjis("表"), Sjis("ソ")}}},
-        ConvertCase{"cut_at_a_whole_character", std::string(49, 'x') + Sjis("亜") + ",y",
-                    {{std::string(49, 'x'), "y"}}}),
+    testing::Values(ConvertCase{"quotes", "\"apple\",\"ringo\"\r\n", {{"apple", "ringo"}}},
+                    ConvertCase{"embedded_commas", "\"a,b\",\"c,d\"\r\n", {{"a,b", "c,d"}}},
+                    ConvertCase{"doubled_quotes", "\"say \"\"hi\"\"\",x\r\n", {{"say \"hi\"", "x"}}},
+                    ConvertCase{"blank_fields", "a,\r\n,b\r\n", {{"a", ""}, {"", "b"}}},
+                    ConvertCase{"split_across_lines", "a\r\nb,c\r\nd\r\n", {{"a", "b"}, {"c", "d"}}},
+                    ConvertCase{"last_line_without_line_end", "a,b\r\nc,d", {{"a", "b"}, {"c", "d"}}},
+                    ConvertCase{"odd_field_count", "a,b\r\nc\r\n", {{"a", "b"}, {"c", ""}}, true},
+                    ConvertCase{"cp932_kept_byte_for_byte", Sjis("表,ソ\r\n"), {{Sjis("表"), Sjis("ソ")}}},
+                    ConvertCase{"cut_at_a_whole_character",
+                                std::string(49, 'x') + Sjis("亜") + ",y",
+                                {{std::string(49, 'x'), "y"}}}),
     [](const testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
 
 TEST(ConvertCsv, Utf8SourceGivesTheBytesOfItsCp932Twin) {
@@ -219,8 +223,7 @@ TEST(ConvertCsv, RefusesUnstorableTextNamingItsLineAndKeepsTheScratchFile) {
     ConvertCsv("./source.csv");
     FAIL() << "no refusal";
   } catch (const Refusal& refusal) {
-    EXPECT_NE(std::string(refusal.what()).find("source.csv の 4 行目"), std::string::npos)
-        << refusal.what();
+    EXPECT_NE(std::string(refusal.what()).find("source.csv の 4 行目"), std::string::npos) << refusal.what();
   }
   EXPECT_EQ(dir.Read("work.tmp"), "earlier");
   EXPECT_FALSE(dir.Exists("work.tmp.new"));
@@ -261,8 +264,8 @@ class Import : public testing::Test {
 TEST_F(Import, CopiesATermFileUnchangedAndRequiresARestart) {
   WriteCatalogue({"Fruits"});
   // Bytes that are not CP932 and a tab: the copy must not rewrite them.
-  const std::string records = TermBytes("apple", "ringo") + TermBytes("pear", "nashi") +
-                              TermBytes("\x81\tx", "\xff");
+  const std::string records =
+      TermBytes("apple", "ringo") + TermBytes("pear", "nashi") + TermBytes("\x81\tx", "\xff");
   dir.Write("tango01.txt", records);
   state.TermFileName = "tango01.txt";
 
@@ -270,9 +273,8 @@ TEST_F(Import, CopiesATermFileUnchangedAndRequiresARestart) {
 
   EXPECT_EQ(dir.Read("tango02.txt"), records);
   EXPECT_EQ(dir.Read("tatol.txt"), TitleBytes("01", "Fruits") + TitleBytes("02", "Fruits again"));
-  EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "タイトル名 [Fruits again] を登録しました",
-                            "「ぼこぺんくいず」を一度、終了し、再起動して下さい"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"タイトル名 [Fruits again] を登録しました",
+                                                  "「ぼこぺんくいず」を一度、終了し、再起動して下さい"}));
   EXPECT_EQ(state.TermFileName, "tango02.txt");
   EXPECT_EQ(state.RestartRequired, restart_required::kRequired);
   EXPECT_EQ(state.TestState, test_state::kMustStart);
@@ -284,8 +286,7 @@ TEST_F(Import, ConvertsAThreeLineCp932SourceTo336Bytes) {
 
   Run("果物", "./source.csv");
 
-  const std::string expected = TermBytes("apple", Sjis("りんご")) +
-                               TermBytes("pear", Sjis("梨")) +
+  const std::string expected = TermBytes("apple", Sjis("りんご")) + TermBytes("pear", Sjis("梨")) +
                                TermBytes("grape", Sjis("ぶどう, 葡萄"));
   EXPECT_EQ(expected.size(), 336u);
   EXPECT_EQ(dir.Read("tango02.txt"), expected);
@@ -373,24 +374,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"no_title", Nothing, "", "./tango01.txt", "タイトル名が入力されていません"},
         RefusalCase{"blank_title", Nothing, "   ", "./tango01.txt", "タイトル名が入力されていません"},
         RefusalCase{"no_file", Nothing, "New", "", "ファイルが選ばれていません"},
-        RefusalCase{"folder", [](const WorkDir& d) { fs::create_directory(d.path() / "sub"); },
-                    "New", "./sub", "./sub"},
+        RefusalCase{"folder", [](const WorkDir& d) { fs::create_directory(d.path() / "sub"); }, "New",
+                    "./sub", "./sub"},
         RefusalCase{"missing_file", Nothing, "New", "./gone.csv", "./gone.csv が見つかりません"},
         RefusalCase{"cannot_open", Nothing, "New", "./tango01.txt/x", "./tango01.txt/x"},
-        RefusalCase{"utf16", [](const WorkDir& d) { d.Write("u.csv", std::string("\xFF\xFE" "a\0", 4)); },
+        RefusalCase{"utf16",
+                    [](const WorkDir& d) {
+                      d.Write("u.csv", std::string("\xFF\xFE"
+                                                   "a\0",
+                                                   4));
+                    },
                     "New", "./u.csv", "UTF-16"},
-        RefusalCase{"unstorable_text", [](const WorkDir& d) { d.Write("e.csv", "a,b\r\nc,😀\r\n"); },
-                    "New", "./e.csv", "2 行目"},
-        RefusalCase{"binary", [](const WorkDir& d) { d.Write("p.bin", std::string("\x89PNG\r\n\x1a\n\0\0", 10)); },
+        RefusalCase{"unstorable_text", [](const WorkDir& d) { d.Write("e.csv", "a,b\r\nc,😀\r\n"); }, "New",
+                    "./e.csv", "2 行目"},
+        RefusalCase{"binary",
+                    [](const WorkDir& d) { d.Write("p.bin", std::string("\x89PNG\r\n\x1a\n\0\0", 10)); },
                     "New", "./p.bin", "./p.bin はテキストファイルではありません"},
-        RefusalCase{"empty_source", [](const WorkDir& d) { d.Write("empty.csv", "\r\n"); },
-                    "New", "./empty.csv", "用語がありません"},
+        RefusalCase{"empty_source", [](const WorkDir& d) { d.Write("empty.csv", "\r\n"); }, "New",
+                    "./empty.csv", "用語がありません"},
         RefusalCase{"hundredth_title",
                     [](const WorkDir& d) {
                       std::string catalogue;
                       for (int n = 1; n <= 99; ++n) {
-                        catalogue += TitleBytes((n < 10 ? "0" : "") + std::to_string(n),
-                                                "T" + std::to_string(n));
+                        catalogue +=
+                            TitleBytes((n < 10 ? "0" : "") + std::to_string(n), "T" + std::to_string(n));
                       }
                       d.Write("tatol.txt", catalogue);
                     },
@@ -435,11 +442,10 @@ TEST_F(Import, AFailedRegistrationPutsTheOldTermFileBack) {
 
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].find("./tatol.txt に書き込めません"), std::string::npos) << Messages()[0];
-  EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{
-                                      {"source.csv", "a,b\r\n"},
-                                      {"tango01.txt", "left over"},
-                                      {"tatol.txt", "<link to /dev/full>"},
-                                      {"work.tmp", TermBytes("a", "b")}}));
+  EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{{"source.csv", "a,b\r\n"},
+                                                                      {"tango01.txt", "left over"},
+                                                                      {"tatol.txt", "<link to /dev/full>"},
+                                                                      {"work.tmp", TermBytes("a", "b")}}));
   EXPECT_EQ(state.RestartRequired, restart_required::kNormal);
 }
 

@@ -11,9 +11,9 @@
 #include "core/main_controls.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
+#include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
-#include "tests/core/record_bytes.h"
 
 namespace pokopen {
 namespace {
@@ -49,8 +49,7 @@ TEST_F(TitleCreation, RegistersTheNextNumberWithAnEmptyTermFile) {
   EXPECT_EQ(dir.Read("tango04.txt"), "");
   EXPECT_EQ(state.TermFileName, "tango04.txt");
   EXPECT_EQ(state.RecordCount, 7);
-  const std::vector<RecordingScreen::Shown> shown = {
-      {"タイトル名 [動物] を登録しました", "メッセージ"}};
+  const std::vector<RecordingScreen::Shown> shown = {{"タイトル名 [動物] を登録しました", "メッセージ"}};
   EXPECT_EQ(mainWindow.messages, shown);
   EXPECT_EQ(TitleBox(), std::vector<std::string>{"動物"});
   EXPECT_EQ(mainWindow.Caption(controls::LstTitol), "title1");
@@ -79,7 +78,8 @@ TEST_F(TitleCreation, TheTitleBoxEntryIsFoundInTheCatalogue) {
   Create(typed);
   const std::string entry = "波～" + std::string(26, 'x');
   EXPECT_EQ(TitleBox(), std::vector<std::string>{entry});
-  EXPECT_EQ(mainWindow.messages.at(0).text, TitleRegisteredMessage(entry) + "\n" + std::string(kTitleCutNote));
+  EXPECT_EQ(mainWindow.messages.at(0).text,
+            TitleRegisteredMessage(entry) + "\n" + std::string(kTitleCutNote));
   EXPECT_EQ(FindTitle(entry).number, "01");
 
   // A title that fits is named as typed and listed in the catalogue's characters.

@@ -29,19 +29,24 @@ TEST_P(Utf8AcrossChunks, JudgesTheSequenceWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8AcrossChunks,
-    testing::Values(AcrossCase{"two_bytes_cut_after_one", kChunk - 1, "é,x", SourceEncoding::Utf8},
-                    AcrossCase{"three_bytes_cut_after_two", kChunk - 2, "あ,x", SourceEncoding::Utf8},
-                    AcrossCase{"three_bytes_cut_after_one", kChunk - 1, "あ,x", SourceEncoding::Utf8},
-                    AcrossCase{"four_bytes_cut_after_one", kChunk - 1, "😀,x", SourceEncoding::Utf8},
-                    AcrossCase{"four_bytes_cut_after_two", kChunk - 2, "😀,x", SourceEncoding::Utf8},
-                    AcrossCase{"four_bytes_cut_after_three", kChunk - 3, "😀,x", SourceEncoding::Utf8},
-                    // Followed at once by another sequence: only the bytes the cut one lacks complete it.
-                    AcrossCase{"three_bytes_cut_after_two_before_another", kChunk - 2, "ああ", SourceEncoding::Utf8},
-                    AcrossCase{"four_bytes_cut_after_two_before_another", kChunk - 2, "😀😀", SourceEncoding::Utf8},
-                    AcrossCase{"lowest_three_byte_lead_cut_after_one", kChunk - 1, "\xE0\xA0\x80ああ", SourceEncoding::Utf8},
-                    AcrossCase{"completed_by_a_plain_byte", kChunk - 1, "\xE3" "a,x", SourceEncoding::Cp932},
-                    AcrossCase{"surrogate_completed_next_chunk", kChunk - 1, "\xED\xA0\x80", SourceEncoding::Cp932},
-                    AcrossCase{"file_ends_inside_it", kChunk - 1, "\xE3\x81", SourceEncoding::Cp932}),
+    testing::Values(
+        AcrossCase{"two_bytes_cut_after_one", kChunk - 1, "é,x", SourceEncoding::Utf8},
+        AcrossCase{"three_bytes_cut_after_two", kChunk - 2, "あ,x", SourceEncoding::Utf8},
+        AcrossCase{"three_bytes_cut_after_one", kChunk - 1, "あ,x", SourceEncoding::Utf8},
+        AcrossCase{"four_bytes_cut_after_one", kChunk - 1, "😀,x", SourceEncoding::Utf8},
+        AcrossCase{"four_bytes_cut_after_two", kChunk - 2, "😀,x", SourceEncoding::Utf8},
+        AcrossCase{"four_bytes_cut_after_three", kChunk - 3, "😀,x", SourceEncoding::Utf8},
+        // Followed at once by another sequence: only the bytes the cut one lacks complete it.
+        AcrossCase{"three_bytes_cut_after_two_before_another", kChunk - 2, "ああ", SourceEncoding::Utf8},
+        AcrossCase{"four_bytes_cut_after_two_before_another", kChunk - 2, "😀😀", SourceEncoding::Utf8},
+        AcrossCase{"lowest_three_byte_lead_cut_after_one", kChunk - 1, "\xE0\xA0\x80ああ",
+                   SourceEncoding::Utf8},
+        AcrossCase{"completed_by_a_plain_byte", kChunk - 1,
+                   "\xE3"
+                   "a,x",
+                   SourceEncoding::Cp932},
+        AcrossCase{"surrogate_completed_next_chunk", kChunk - 1, "\xED\xA0\x80", SourceEncoding::Cp932},
+        AcrossCase{"file_ends_inside_it", kChunk - 1, "\xE3\x81", SourceEncoding::Cp932}),
     [](const testing::TestParamInfo<AcrossCase>& info) { return std::string(info.param.name); });
 
 // Nothing of one import's check is carried into the next: the first source
@@ -55,7 +60,8 @@ TEST(Utf8AcrossChunks, TheNextImportStartsWithNothingCarriedOver) {
   const Conversion words = ConvertCsv("./words.csv");
   EXPECT_EQ(words.records, 1);
   const std::string blanks48(48, ' ');
-  EXPECT_EQ(dir.Read("work.tmp"), "\x82\xA0" + blanks48 + std::string(10, ' ') + "\x82\xA2" + blanks48 + "\r\n");
+  EXPECT_EQ(dir.Read("work.tmp"),
+            "\x82\xA0" + blanks48 + std::string(10, ' ') + "\x82\xA2" + blanks48 + "\r\n");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ WorkDir::WorkDir() : previous_(std::filesystem::current_path()) {
 WorkDir::~WorkDir() {
   std::filesystem::current_path(previous_);
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -34,8 +34,6 @@ void WorkDir::Write(const std::string& name, const std::string& bytes) const {
   out << bytes;
 }
 
-bool WorkDir::Exists(const std::string& name) const {
-  return std::filesystem::exists(path_ / name);
-}
+bool WorkDir::Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
 }  // namespace pokopen

@@ -46,10 +46,8 @@ class AnswerDisplayDialogTest : public QObject {
     AddDesignRow("Frame1", "答え表示", {480, 480, 2295, 1815}, white, purple, kPGothic, 14.25);
     AddDesignRow("HintNasi", "なし", {360, 480, 1215, 375}, white, purple, kPGothic, 14.25);
     AddDesignRow("HintAri", "あり", {360, 1080, 1215, 405}, white, purple, kPGothic, 14.25);
-    AddDesignRow("cmdHintSetei", "設定", {480, 2880, 1215, 495}, platform, platform, kPGothic,
-                 14.25);
-    AddDesignRow("cmdHintModoru", "戻る", {2280, 2880, 1215, 495}, platform, platform, kPGothic,
-                 14.25);
+    AddDesignRow("cmdHintSetei", "設定", {480, 2880, 1215, 495}, platform, platform, kPGothic, 14.25);
+    AddDesignRow("cmdHintModoru", "戻る", {2280, 2880, 1215, 495}, platform, platform, kPGothic, 14.25);
   }
 
   void design() {
@@ -65,8 +63,10 @@ class AnswerDisplayDialogTest : public QObject {
     QTest::addColumn<int>("hintMode");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("unselected");
-    QTest::newRow("off") << int{hint_mode::kOff} << "HintNasi" << "HintAri";
-    QTest::newRow("on") << int{hint_mode::kOn} << "HintAri" << "HintNasi";
+    QTest::newRow("off") << int{hint_mode::kOff} << "HintNasi"
+                         << "HintAri";
+    QTest::newRow("on") << int{hint_mode::kOn} << "HintAri"
+                        << "HintNasi";
   }
 
   void opensWithTheLineInForce() {

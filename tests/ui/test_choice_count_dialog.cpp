@@ -39,9 +39,7 @@ void PressBack(QWidget& dialog) {
   QTest::mouseClick(&Child<QPushButton>(dialog, "PS_cancel"), Qt::LeftButton);
 }
 
-QString Takusu(MainWindow& main) {
-  return QString::fromStdString(main.screen().Caption("LblTakusu"));
-}
+QString Takusu(MainWindow& main) { return QString::fromStdString(main.screen().Caption("LblTakusu")); }
 
 }  // namespace
 
@@ -53,8 +51,7 @@ class ChoiceCountDialogTest : public QObject {
     const QColor white(255, 255, 255), navy(0, 0, 128), platform;
     AddDesignColumns();
     AddDesignRow("frmTaku", "択数設定画面", {525, 3465, 3375, 3030}, white, navy, kPGothic, 14.25);
-    AddDesignRow("Label1", "択数を設定して下さい", {360, 360, 2775, 375}, white, navy, kPGothic,
-                 14.25);
+    AddDesignRow("Label1", "択数を設定して下さい", {360, 360, 2775, 375}, white, navy, kPGothic, 14.25);
     AddDesignRow("TakuSu", " 20", {1200, 1080, 975, 480}, platform, platform, kPGothic, 18);
     AddDesignRow("PS_cancel", "戻る", {960, 2040, 1455, 615}, platform, platform, kPGothic, 14.25);
   }
@@ -123,11 +120,9 @@ class ChoiceCountDialogTest : public QObject {
     // No completion to "10" or "20": a typed 1 or 2 stays below 5.
     QTest::newRow("1 stays 1") << "1" << false << false << 20 << QStringList{} << " 20択問題";
     QTest::newRow("2 by Enter stays 2") << "2" << true << false << 20 << QStringList{} << " 20択問題";
-    QTest::newRow("25 is refused")
-        << "25" << false << false << 20 << QStringList{"メッセージ:  20まで設定可能です"}
-        << " 20択問題";
-    QTest::newRow("10 by Enter")
-        << "10" << true << true << 10 << QStringList{kStartFromMenu} << "10択問題";
+    QTest::newRow("25 is refused") << "25" << false << false << 20
+                                   << QStringList{"メッセージ:  20まで設定可能です"} << " 20択問題";
+    QTest::newRow("10 by Enter") << "10" << true << true << 10 << QStringList{kStartFromMenu} << "10択問題";
     QTest::newRow("above the question count")
         << "15" << false << true << 15 << QStringList{kStartFromMenu} << "15択問題";
   }

@@ -42,7 +42,8 @@ QByteArray OnAFullDisk(const UiFixture& fixture, const QString& name) {
 void PutBack(const UiFixture& fixture, const QString& name, const QByteArray& bytes) {
   QFile::remove(fixture.Path(name));
   QFile file(fixture.Path(name));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot restore %s", qPrintable(name));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    qFatal("cannot restore %s", qPrintable(name));
 }
 
 // The one message shown since the last clear, which must name the file and the reason.

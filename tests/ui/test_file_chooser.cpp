@@ -1,17 +1,17 @@
+#include <sys/stat.h>
 #include <QAccessible>
 #include <QApplication>
-#include <QHelpEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
-#include <sys/stat.h>
 #include <vector>
 
 #include "core/shared_state.h"
@@ -90,12 +90,10 @@ class FileChooserTest : public QObject {
     AddDesignRow("CmCurrent", "*.*", {240, 840, 2655, 420}, platform, platform, kPGothic, 14.25);
     AddDesignRow("Label4", "ディレクトリ", {3240, 240, 2295, 375}, white, blue, kPGothic, 15.75);
     AddDesignRow("Label2", "ファイルの種類", {240, 4080, 2655, 375}, white, blue, kPGothic, 14.25);
-    AddDesignRow("CmSyruiList", "*.txt", {240, 4680, 2655, 405}, platform, platform, kPGothic,
-                 14.25);
+    AddDesignRow("CmSyruiList", "*.txt", {240, 4680, 2655, 405}, platform, platform, kPGothic, 14.25);
     AddDesignRow("Label3", "ドライブ", {3240, 4080, 2655, 375}, white, blue, kPGothic, 14.25);
     AddDesignRow("CmBotuonOk", "ＯＫ", {6840, 1440, 1455, 495}, platform, platform, kPGothic, 14.25);
-    AddDesignRow("CmButunCancel", "キャンセル", {6840, 2280, 1455, 495}, platform, platform,
-                 kPGothic, 14.25);
+    AddDesignRow("CmButunCancel", "キャンセル", {6840, 2280, 1455, 495}, platform, platform, kPGothic, 14.25);
   }
 
   void design() {
@@ -150,8 +148,7 @@ class FileChooserTest : public QObject {
     SaveScreenshot(chooser, "frmFILELIST");
 
     const QString here = QDir::currentPath();
-    QCOMPARE(Entries(Files(chooser)),
-             (QStringList{"Notes.TXT", "tango01.txt", "tango02.txt", "tatol.txt"}));
+    QCOMPARE(Entries(Files(chooser)), (QStringList{"Notes.TXT", "tango01.txt", "tango02.txt", "tatol.txt"}));
     QCOMPARE(Text(chooser, "DubugTxt"), here + "/Notes.TXT");
     QCOMPARE(Text(chooser, "CmCurrentDir"), here);
     QCOMPARE(Child<QLineEdit>(chooser, "CmCurrent").text(), "*.*");
@@ -322,7 +319,8 @@ class FileChooserTest : public QObject {
   // the tooltip and the screen reader give it whole. A short one shows whole.
   void longPathsLeaveOutTheirMiddle() {
     UiFixture fixture;
-    const QString deep = "とても長いフォルダの名前です/" + QString("もっと長いフォルダ名/").repeated(4) + "最後";
+    const QString deep =
+        "とても長いフォルダの名前です/" + QString("もっと長いフォルダ名/").repeated(4) + "最後";
     QVERIFY(QDir().mkpath(fixture.Path(deep)));
     const QString file = "終わりのファイル.txt";
     Touch(fixture.Path(deep + "/" + file));
@@ -350,7 +348,8 @@ class FileChooserTest : public QObject {
       QVERIFY(whole.startsWith(head));
       QVERIFY(whole.endsWith(tail));
       QVERIFY(label.fontMetrics().horizontalAdvance(shown) <= label.contentsRect().width());
-      QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<PathLabel*>(&label))->text(QAccessible::Name), whole);
+      QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<PathLabel*>(&label))->text(QAccessible::Name),
+               whole);
       QHelpEvent hover(QEvent::ToolTip, label.rect().center(), label.mapToGlobal(label.rect().center()));
       QApplication::sendEvent(const_cast<PathLabel*>(&label), &hover);
       QCOMPARE(QToolTip::text(), whole);
@@ -406,8 +405,10 @@ class FileChooserTest : public QObject {
   void joinsDirectoryAndName_data() {
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("joined");
-    QTest::newRow("root") << "/" << "/words.csv";
-    QTest::newRow("folder") << "/home/user" << "/home/user/words.csv";
+    QTest::newRow("root") << "/"
+                          << "/words.csv";
+    QTest::newRow("folder") << "/home/user"
+                            << "/home/user/words.csv";
   }
 
   void joinsDirectoryAndName() {
@@ -417,12 +418,18 @@ class FileChooserTest : public QObject {
   }
 
   void listsTheVolumesAUserWouldPick() {
-    const std::vector<MountedVolume> mounted{
-        {"/", "ext4"},           {"/proc", "proc"},         {"/sys", "sysfs"},
-        {"/run/user/0", "tmpfs"}, {"/boot/efi", "vfat"},     {"/home", "ext4"},
-        {"/media/user/USB", "vfat"}, {"/run/media/user/DVD", "iso9660"},
-        {"/mnt/backup", "ext4"},  {"/mnt/sandbox/env", "tmpfs"}, {"/snap/core/1", "squashfs"},
-        {"/media/user/USB", "vfat"}};
+    const std::vector<MountedVolume> mounted{{"/", "ext4"},
+                                             {"/proc", "proc"},
+                                             {"/sys", "sysfs"},
+                                             {"/run/user/0", "tmpfs"},
+                                             {"/boot/efi", "vfat"},
+                                             {"/home", "ext4"},
+                                             {"/media/user/USB", "vfat"},
+                                             {"/run/media/user/DVD", "iso9660"},
+                                             {"/mnt/backup", "ext4"},
+                                             {"/mnt/sandbox/env", "tmpfs"},
+                                             {"/snap/core/1", "squashfs"},
+                                             {"/media/user/USB", "vfat"}};
     QCOMPARE(PickableVolumes(mounted),
              (QStringList{"/", "/home", "/media/user/USB", "/run/media/user/DVD", "/mnt/backup"}));
   }

@@ -19,14 +19,17 @@ namespace {
 
 constexpr Rgb kGreen{0, 64, 0};
 
+// clang-format off
 constexpr FormDesign kForm{.name = "frmSample",
-                         .caption = "見本",
-                         .left = 150,
-                         .top = 300,
-                         .width = 4500,
-                         .height = 3000,
-                         .background = kGreen};
+                           .caption = "見本",
+                           .left = 150,
+                           .top = 300,
+                           .width = 4500,
+                           .height = 3000,
+                           .background = kGreen};
+// clang-format on
 
+// clang-format off
 constexpr std::array<ControlDesign, 10> kControls{{
     {.kind = ControlKind::Label, .name = "lblHead", .caption = "見出し", .left = 150, .top = 150,
      .width = 1500, .height = 375},
@@ -48,6 +51,7 @@ constexpr std::array<ControlDesign, 10> kControls{{
     {.kind = ControlKind::Label, .name = "lblNote", .caption = "注", .left = 3000, .top = 150,
      .width = 1000, .height = 375, .foreground = Rgb{192, 0, 0}, .background = kGreen},
 }};
+// clang-format on
 
 struct BuiltForm {
   BuiltForm() {
@@ -98,12 +102,16 @@ class TestFormBuilder : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("label") << "lblHead" << "frmSample" << QRect(10, 10, 100, 25);
-    QTest::newRow("frame") << "fraSide" << "frmSample" << QRect(100, 100, 180, 80);
-    QTest::newRow("option in a frame, relative to it")
-        << "optFirst" << "fraSide" << QRect(8, 16, 160, 20);
-    QTest::newRow("rounded top") << "optSecond" << "fraSide" << QRect(8, 40, 160, 20);
-    QTest::newRow("line, one pixel high") << "linBottom" << "frmSample" << QRect(0, 197, 300, 1);
+    QTest::newRow("label") << "lblHead"
+                           << "frmSample" << QRect(10, 10, 100, 25);
+    QTest::newRow("frame") << "fraSide"
+                           << "frmSample" << QRect(100, 100, 180, 80);
+    QTest::newRow("option in a frame, relative to it") << "optFirst"
+                                                       << "fraSide" << QRect(8, 16, 160, 20);
+    QTest::newRow("rounded top") << "optSecond"
+                                 << "fraSide" << QRect(8, 40, 160, 20);
+    QTest::newRow("line, one pixel high") << "linBottom"
+                                          << "frmSample" << QRect(0, 197, 300, 1);
   }
   void geometry() {
     QFETCH(QString, name);
@@ -141,10 +149,14 @@ class TestFormBuilder : public QObject {
   void accessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("label") << "lblHead" << "見出し";
-    QTest::newRow("option") << "optFirst" << "甲";
-    QTest::newRow("button") << "cmdSystem" << "確認";
-    QTest::newRow("text box") << "txtName" << "名前";
+    QTest::newRow("label") << "lblHead"
+                           << "見出し";
+    QTest::newRow("option") << "optFirst"
+                            << "甲";
+    QTest::newRow("button") << "cmdSystem"
+                            << "確認";
+    QTest::newRow("text box") << "txtName"
+                              << "名前";
   }
   void accessibleNames() {
     QFETCH(QString, name);
@@ -168,19 +180,16 @@ class TestFormBuilder : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("label text: the window's") << "lblHead" << int(QPalette::WindowText)
-                                              << QColor(255, 255, 255);
-    QTest::newRow("option text: the window's") << "optFirst" << int(QPalette::WindowText)
-                                                << QColor(255, 255, 255);
-    QTest::newRow("frame caption: the window's") << "fraSide" << int(QPalette::WindowText)
-                                                 << QColor(255, 255, 255);
-    QTest::newRow("label text: its own") << "lblNote" << int(QPalette::WindowText)
-                                         << QColor(192, 0, 0);
-    QTest::newRow("label background: its own") << "lblNote" << int(QPalette::Window)
-                                               << QColor(0, 64, 0);
+    QTest::newRow("label text: the window's")
+        << "lblHead" << int(QPalette::WindowText) << QColor(255, 255, 255);
+    QTest::newRow("option text: the window's")
+        << "optFirst" << int(QPalette::WindowText) << QColor(255, 255, 255);
+    QTest::newRow("frame caption: the window's")
+        << "fraSide" << int(QPalette::WindowText) << QColor(255, 255, 255);
+    QTest::newRow("label text: its own") << "lblNote" << int(QPalette::WindowText) << QColor(192, 0, 0);
+    QTest::newRow("label background: its own") << "lblNote" << int(QPalette::Window) << QColor(0, 64, 0);
     QTest::newRow("dark button") << "cmdDark" << int(QPalette::Button) << QColor(0, 64, 0);
-    QTest::newRow("dark button text") << "cmdDark" << int(QPalette::ButtonText)
-                                      << QColor(255, 255, 255);
+    QTest::newRow("dark button text") << "cmdDark" << int(QPalette::ButtonText) << QColor(255, 255, 255);
     QTest::newRow("line") << "linBottom" << int(QPalette::Window) << QColor(255, 255, 255);
   }
   void colours() {
@@ -216,7 +225,7 @@ class TestFormBuilder : public QObject {
   void paintedColours() {
     BuiltForm built;
     const QImage picture = built.form.grab().toImage();
-    QCOMPARE(picture.pixelColor(150, 5), QColor(0, 64, 0));     // the window
+    QCOMPARE(picture.pixelColor(150, 5), QColor(0, 64, 0));         // the window
     QCOMPARE(picture.pixelColor(150, 197), QColor(255, 255, 255));  // the line
   }
 
@@ -225,8 +234,7 @@ class TestFormBuilder : public QObject {
     const QFont font = Child<QLineEdit>(built.form, "txtName").font();
     QCOMPARE(QFontInfo(font).family(), QStringLiteral("IPAGothic"));
     QCOMPARE(font.pointSizeF(), 12.0);
-    QCOMPARE(QFontInfo(Child<QLabel>(built.form, "lblHead").font()).family(),
-             QStringLiteral("IPAPGothic"));
+    QCOMPARE(QFontInfo(Child<QLabel>(built.form, "lblHead").font()).family(), QStringLiteral("IPAPGothic"));
   }
 };
 

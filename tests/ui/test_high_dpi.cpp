@@ -50,9 +50,7 @@ QString TextOf(const QWidget& widget) {
 
 Measures MeasureWindow(const QWidget& window) {
   const double scale = Scale();
-  const auto device = [scale](double logical) {
-    return static_cast<int>(std::lround(logical * scale));
-  };
+  const auto device = [scale](double logical) { return static_cast<int>(std::lround(logical * scale)); };
   Measures measures;
   measures[""] = {QRect(0, 0, device(window.width()), device(window.height())), 0, {}};
   for (const QWidget* widget : window.findChildren<QWidget*>()) {
@@ -61,10 +59,9 @@ Measures MeasureWindow(const QWidget& window) {
       continue;
     const QPoint origin = widget->mapTo(&window, QPoint(0, 0));
     const QString text = TextOf(*widget);
-    measures[widget->objectName()] = {QRect(device(origin.x()), device(origin.y()),
-                                            device(widget->width()), device(widget->height())),
-                                      QFontMetricsF(widget->font()).horizontalAdvance(text) * scale,
-                                      text};
+    measures[widget->objectName()] = {
+        QRect(device(origin.x()), device(origin.y()), device(widget->width()), device(widget->height())),
+        QFontMetricsF(widget->font()).horizontalAdvance(text) * scale, text};
   }
   return measures;
 }
@@ -76,8 +73,8 @@ void SaveMeasures(const Measures& measures, const QString& path) {
   QTextStream out(&file);
   for (const auto& [name, measure] : measures) {
     const QRect& place = measure.place;
-    out << name << '\t' << place.x() << '\t' << place.y() << '\t' << place.width() << '\t'
-        << place.height() << '\t' << measure.textWidth << '\t' << measure.text << '\n';
+    out << name << '\t' << place.x() << '\t' << place.y() << '\t' << place.width() << '\t' << place.height()
+        << '\t' << measure.textWidth << '\t' << measure.text << '\n';
   }
 }
 
@@ -89,9 +86,8 @@ Measures LoadMeasures(const QString& path) {
   while (!in.atEnd()) {
     const QStringList fields = in.readLine().split('\t');
     if (fields.size() != 7) continue;
-    measures[fields[0]] = {
-        QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt()),
-        fields[5].toDouble(), fields[6]};
+    measures[fields[0]] = {QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt()),
+                           fields[5].toDouble(), fields[6]};
   }
   return measures;
 }
@@ -178,9 +174,8 @@ class HighDpiTest : public QObject {
       const auto found = atOne.find(name);
       QVERIFY2(found != atOne.end(), qPrintable(name + " is not there at scale 1"));
       const Measure& one = found->second;
-      const QRect expected(
-          QPoint(std::lround(one.place.x() * scale), std::lround(one.place.y() * scale)),
-          one.place.size() * scale);
+      const QRect expected(QPoint(std::lround(one.place.x() * scale), std::lround(one.place.y() * scale)),
+                           one.place.size() * scale);
       QVERIFY2(measure.place == expected,
                qPrintable(QStringLiteral("%1 at (%2,%3) %4x%5, expected (%6,%7) %8x%9")
                               .arg(name.isEmpty() ? QStringLiteral("the window") : name)
@@ -195,9 +190,8 @@ class HighDpiTest : public QObject {
       // A text grows with its control, within what hinting moves a glyph.
       if (measure.text.isEmpty() || measure.text != one.text) continue;
       const double ratio = measure.textWidth / one.textWidth;
-      QVERIFY2(
-          std::abs(ratio - scale) < 0.1 * scale,
-          qPrintable(QStringLiteral("the text of %1 is %2 times as wide").arg(name).arg(ratio)));
+      QVERIFY2(std::abs(ratio - scale) < 0.1 * scale,
+               qPrintable(QStringLiteral("the text of %1 is %2 times as wide").arg(name).arg(ratio)));
     }
   }
 };

@@ -104,8 +104,7 @@ QString StopName(const QWidget& widget) {
 QSet<QString> TabStopsOf(const QWidget& window) {
   QSet<QString> stops;
   for (QWidget* widget : window.findChildren<QWidget*>()) {
-    if (widget->window() != &window || !widget->isVisibleTo(&window) || !widget->isEnabled())
-      continue;
+    if (widget->window() != &window || !widget->isVisibleTo(&window) || !widget->isEnabled()) continue;
     if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() != nullptr) continue;
     QWidget* parent = widget->parentWidget();
     if (qobject_cast<QAbstractScrollArea*>(parent) || qobject_cast<QComboBox*>(parent)) continue;
@@ -205,43 +204,40 @@ class KeyboardTest : public QObject {
     const QString options = "options of ";
     QTest::newRow("main window") << -1 << 0 << ""
                                  << "frmEI"
-                                 << QStringList{"LstTitol", options + "Frame1",
-                                                options + "frmTakuDsp", "cmdCheck", "cmdNext"}
+                                 << QStringList{"LstTitol", options + "Frame1", options + "frmTakuDsp",
+                                                "cmdCheck", "cmdNext"}
                                  << "";
-    QTest::newRow("question count")
-        << 0 << 0 << ""
-        << "frmSetei" << QStringList{"txtMonSu", "cmdSeteiCan"} << "cmdSeteiCan";
+    QTest::newRow("question count") << 0 << 0 << ""
+                                    << "frmSetei" << QStringList{"txtMonSu", "cmdSeteiCan"} << "cmdSeteiCan";
     QTest::newRow("choice count") << 0 << 1 << ""
                                   << "frmTaku" << QStringList{"TakuSu", "PS_cancel"} << "PS_cancel";
-    QTest::newRow("title creation")
-        << 1 << 0 << ""
-        << "frmTatol" << QStringList{"txtTatol", "cmdTatolSetei", "cmdTatolModoru"}
-        << "cmdTatolModoru";
+    QTest::newRow("title creation") << 1 << 0 << ""
+                                    << "frmTatol"
+                                    << QStringList{"txtTatol", "cmdTatolSetei", "cmdTatolModoru"}
+                                    << "cmdTatolModoru";
     QTest::newRow("import") << 1 << 1 << ""
-                            << "frmNew"
-                            << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
+                            << "frmNew" << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
                             << "cmdReturn";
-    QTest::newRow("review")
-        << 0 << 3 << "" << "frmFukusyu" << QStringList{"cmdModoru"} << "cmdModoru";
-    QTest::newRow("csv export")
-        << 1 << 2 << ""
-        << "frmCsvKakidasi" << QStringList{"LstTitol", "cmdKakidasi", "cmdModoru"} << "cmdModoru";
+    QTest::newRow("review") << 0 << 3 << ""
+                            << "frmFukusyu" << QStringList{"cmdModoru"} << "cmdModoru";
+    QTest::newRow("csv export") << 1 << 2 << ""
+                                << "frmCsvKakidasi" << QStringList{"LstTitol", "cmdKakidasi", "cmdModoru"}
+                                << "cmdModoru";
     QTest::newRow("record maintenance")
         << 1 << 3 << ""
         << "DataMnt" << QStringList{"txtEigo",  "txtJapan", "cmdAppend", "cmdReplace",
                                     "cmdRefBw", "cmdRefFw", "cmdEnd",    "LstTitol"}
         << "cmdEnd";
-    QTest::newRow("answer display")
-        << 2 << 0 << ""
-        << "frmHint" << QStringList{options + "Frame1", "cmdHintSetei", "cmdHintModoru"}
-        << "cmdHintModoru";
+    QTest::newRow("answer display") << 2 << 0 << ""
+                                    << "frmHint"
+                                    << QStringList{options + "Frame1", "cmdHintSetei", "cmdHintModoru"}
+                                    << "cmdHintModoru";
     QTest::newRow("version") << 2 << 1 << ""
                              << "frmVer" << QStringList{"cmdOK"} << "cmdOK";
     QTest::newRow("file chooser") << 1 << 1 << "cmdSansyou"
                                   << "frmFILELIST"
-                                  << QStringList{"CmFileList",  "CmDirList",  "CmSyruiList",
-                                                 "CmDriveList", "CmBotuonOk", "CmButunCancel",
-                                                 "CmCurrent"}
+                                  << QStringList{"CmFileList", "CmDirList",     "CmSyruiList", "CmDriveList",
+                                                 "CmBotuonOk", "CmButunCancel", "CmCurrent"}
                                   << "CmButunCancel";
   }
 
@@ -285,18 +281,30 @@ class KeyboardTest : public QObject {
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("opener");
     QTest::addColumn<QString>("control");
-    QTest::newRow("dark green, a choice") << -1 << 0 << "" << "ASW1";
-    QTest::newRow("dark green, 次へ") << -1 << 0 << "" << "cmdNext";
-    QTest::newRow("navy, 戻る") << 0 << 0 << "" << "cmdSeteiCan";
-    QTest::newRow("navy, the count box") << 0 << 1 << "" << "TakuSu";
-    QTest::newRow("olive, 戻る") << 1 << 3 << "" << "cmdEnd";
-    QTest::newRow("olive, the title list") << 1 << 2 << "" << "LstTitol";
-    QTest::newRow("dark green, the review's 戻る") << 0 << 3 << "" << "cmdModoru";
-    QTest::newRow("olive, a text box") << 1 << 0 << "" << "txtTatol";
-    QTest::newRow("purple, an option") << 2 << 0 << "" << "HintNasi";
-    QTest::newRow("purple, the version's 戻る") << 2 << 1 << "" << "cmdOK";
-    QTest::newRow("bright blue, the file list") << 1 << 1 << "cmdSansyou" << "CmFileList";
-    QTest::newRow("bright blue, ＯＫ") << 1 << 1 << "cmdSansyou" << "CmBotuonOk";
+    QTest::newRow("dark green, a choice") << -1 << 0 << ""
+                                          << "ASW1";
+    QTest::newRow("dark green, 次へ") << -1 << 0 << ""
+                                      << "cmdNext";
+    QTest::newRow("navy, 戻る") << 0 << 0 << ""
+                                << "cmdSeteiCan";
+    QTest::newRow("navy, the count box") << 0 << 1 << ""
+                                         << "TakuSu";
+    QTest::newRow("olive, 戻る") << 1 << 3 << ""
+                                 << "cmdEnd";
+    QTest::newRow("olive, the title list") << 1 << 2 << ""
+                                           << "LstTitol";
+    QTest::newRow("dark green, the review's 戻る") << 0 << 3 << ""
+                                                   << "cmdModoru";
+    QTest::newRow("olive, a text box") << 1 << 0 << ""
+                                       << "txtTatol";
+    QTest::newRow("purple, an option") << 2 << 0 << ""
+                                       << "HintNasi";
+    QTest::newRow("purple, the version's 戻る") << 2 << 1 << ""
+                                                << "cmdOK";
+    QTest::newRow("bright blue, the file list") << 1 << 1 << "cmdSansyou"
+                                                << "CmFileList";
+    QTest::newRow("bright blue, ＯＫ") << 1 << 1 << "cmdSansyou"
+                                       << "CmBotuonOk";
   }
 
   void theFocusShowsOnEveryBackground() {
@@ -340,8 +348,8 @@ class KeyboardTest : public QObject {
     Press(Qt::Key_Down);
     QCOMPARE(fixture.state.SelectedChoice, 2);
     const QString options = "options of ";
-    QCOMPARE(TabCycle(), (QStringList{options + "frmTakuDsp", "cmdCheck", "cmdNext", "LstTitol",
-                                      options + "Frame1"}));
+    QCOMPARE(TabCycle(),
+             (QStringList{options + "frmTakuDsp", "cmdCheck", "cmdNext", "LstTitol", options + "Frame1"}));
   }
 
   // Escape closes every window opened from the menu as its frame's close
@@ -353,16 +361,36 @@ class KeyboardTest : public QObject {
     QTest::addColumn<QString>("windowName");
     QTest::addColumn<QString>("typed");  // into the control focused at opening; "↓": the arrow down
 
-    QTest::newRow("question count") << 0 << 0 << "" << "frmSetei" << "7";
-    QTest::newRow("choice count") << 0 << 1 << "" << "frmTaku" << "5";
-    QTest::newRow("title creation") << 1 << 0 << "" << "frmTatol" << "abc";
-    QTest::newRow("import") << 1 << 1 << "" << "frmNew" << "abc";
-    QTest::newRow("record maintenance") << 1 << 3 << "" << "DataMnt" << "abc";
-    QTest::newRow("review") << 0 << 3 << "" << "frmFukusyu" << "";
-    QTest::newRow("csv export") << 1 << 2 << "" << "frmCsvKakidasi" << "↓";
-    QTest::newRow("answer display") << 2 << 0 << "" << "frmHint" << "↓";
-    QTest::newRow("version") << 2 << 1 << "" << "frmVer" << "";
-    QTest::newRow("file chooser") << 1 << 1 << "cmdSansyou" << "frmFILELIST" << "↓";
+    QTest::newRow("question count") << 0 << 0 << ""
+                                    << "frmSetei"
+                                    << "7";
+    QTest::newRow("choice count") << 0 << 1 << ""
+                                  << "frmTaku"
+                                  << "5";
+    QTest::newRow("title creation") << 1 << 0 << ""
+                                    << "frmTatol"
+                                    << "abc";
+    QTest::newRow("import") << 1 << 1 << ""
+                            << "frmNew"
+                            << "abc";
+    QTest::newRow("record maintenance") << 1 << 3 << ""
+                                        << "DataMnt"
+                                        << "abc";
+    QTest::newRow("review") << 0 << 3 << ""
+                            << "frmFukusyu"
+                            << "";
+    QTest::newRow("csv export") << 1 << 2 << ""
+                                << "frmCsvKakidasi"
+                                << "↓";
+    QTest::newRow("answer display") << 2 << 0 << ""
+                                    << "frmHint"
+                                    << "↓";
+    QTest::newRow("version") << 2 << 1 << ""
+                             << "frmVer"
+                             << "";
+    QTest::newRow("file chooser") << 1 << 1 << "cmdSansyou"
+                                  << "frmFILELIST"
+                                  << "↓";
   }
 
   void escapeClosesEveryWindowApplyingNothing() {

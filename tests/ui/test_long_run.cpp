@@ -44,7 +44,8 @@ long ResidentKilobytes() {
 
 std::map<QString, QByteArray> Files(const UiFixture& fixture) {
   std::map<QString, QByteArray> files;
-  for (const QString& name : QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+  for (const QString& name :
+       QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
     files[name] = fixture.ReadFile(name);
   return files;
 }
@@ -99,7 +100,8 @@ class LongRunTest : public QObject {
  private slots:
   void tenThousandQuestionsKeepMemoryAndFilesAsTheyWere() {
     UiFixture fixture;
-    fixture.WriteTitles({UiFixture::NumberedTitle("Six hundred", 600), UiFixture::NumberedTitle("Other", 30)});
+    fixture.WriteTitles(
+        {UiFixture::NumberedTitle("Six hundred", 600), UiFixture::NumberedTitle("Other", 30)});
     fixture.CopyPictures();
     const auto filesBefore = Files(fixture);
     auto main = fixture.OpenMainWindow();

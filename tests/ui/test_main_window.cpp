@@ -1,6 +1,6 @@
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -103,10 +103,9 @@ class TestMainWindow : public QObject {
       AddDesignRow(name, caption, twips, kWhite, kDarkGreen, kPGothic, 14.25);
     };
     // The title box shows the catalogue's whole field: 12 bytes of text, 18 blanks.
-    AddDesignRow("LstTitol", "基本の英単語                  ", {2280, 240, 5295, 405}, kWhite,
-                 kDarkGreen, kGothic, 14.25);
-    AddDesignRow("LblTakusu", " 20択問題", {240, 240, 2055, 615}, kWhite, kDarkGreen, kPGothic,
-                 20);
+    AddDesignRow("LstTitol", "基本の英単語                  ", {2280, 240, 5295, 405}, kWhite, kDarkGreen,
+                 kGothic, 14.25);
+    AddDesignRow("LblTakusu", " 20択問題", {240, 240, 2055, 615}, kWhite, kDarkGreen, kPGothic, 20);
     row("imgOpr", "", {8400, 240, 975, 855});
     AddDesignRow("lblMsgOut", "", {8280, 1440, 1215, 615}, kWhite, kDarkGreen, kPGothic, 18);
     row("Frame1", "問題", {9720, 240, 1575, 1455});
@@ -120,8 +119,7 @@ class TestMainWindow : public QObject {
     AddDesignRow("ASW10", "", {240, 4680, 6855, 495}, kWhite, kDarkGreen, kPGothic, 14);
     AddDesignRow("ASW11", "", {7440, 360, 6855, 495}, kWhite, kDarkGreen, kPGothic, 14);
     AddDesignRow("ASW20", "", {7440, 4680, 6855, 495}, kWhite, kDarkGreen, kPGothic, 14);
-    AddDesignRow("cmdCheck", "チェック", {240, 8280, 1455, 495}, platform, platform, kPGothic,
-                 14.25);
+    AddDesignRow("cmdCheck", "チェック", {240, 8280, 1455, 495}, platform, platform, kPGothic, 14.25);
     row("cmdNext", "次へ", {2040, 8280, 1455, 495});
     row("HINTNAME", "", {4200, 8400, 975, 375});
     row("HINT", "", {5160, 8400, 6615, 375});
@@ -189,17 +187,19 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("menuText");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("settings") << "mnuWin" << "設定"
-                              << QStringList{"mnuSentaku", "選択問題", "mnuTAKU", "択数設定",
-                                             "mnuStart", "テスト開始", "mnuFukusyu", "復習"};
-    QTest::newRow("data") << "mnuData" << "データメンテ"
-                          << QStringList{"mnuTitleMake", "タイトル作成", "mnuNewFile",
-                                         "ファイル読込", "mnuCsvKakidasi", "CSV書き出し",
-                                         "mnuDataMnt", "データメンテナンス", "mnuExcel",
-                                         "エクセル起動"};
-    QTest::newRow("options") << "mnuOption" << "オプション"
+    QTest::newRow("settings") << "mnuWin"
+                              << "設定" << QStringList{"mnuSentaku", "選択問題",   "mnuTAKU",    "択数設定",
+                                                       "mnuStart",   "テスト開始", "mnuFukusyu", "復習"};
+    QTest::newRow("data") << "mnuData"
+                          << "データメンテ"
+                          << QStringList{"mnuTitleMake",   "タイトル作成", "mnuNewFile", "ファイル読込",
+                                         "mnuCsvKakidasi", "CSV書き出し",  "mnuDataMnt", "データメンテナンス",
+                                         "mnuExcel",       "エクセル起動"};
+    QTest::newRow("options") << "mnuOption"
+                             << "オプション"
                              << QStringList{"mnuHint", "答え表示", "mnuVer", "バージョン情報"};
-    QTest::newRow("exit") << "mnuFiller" << "終了" << QStringList{"mnuExit", "終了"};
+    QTest::newRow("exit") << "mnuFiller"
+                          << "終了" << QStringList{"mnuExit", "終了"};
   }
   void menus() {
     QFETCH(QString, menu);
@@ -220,11 +220,16 @@ class TestMainWindow : public QObject {
   void accessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("title box") << "LstTitol" << "タイトル一覧";
-    QTest::newRow("result picture") << "imgOpr" << "結果の絵";
-    QTest::newRow("choice count") << "LblTakusu" << " 20択問題";
-    QTest::newRow("question side") << "cmdOP1" << "用語名";
-    QTest::newRow("check button") << "cmdCheck" << "チェック";
+    QTest::newRow("title box") << "LstTitol"
+                               << "タイトル一覧";
+    QTest::newRow("result picture") << "imgOpr"
+                                    << "結果の絵";
+    QTest::newRow("choice count") << "LblTakusu"
+                                  << " 20択問題";
+    QTest::newRow("question side") << "cmdOP1"
+                                   << "用語名";
+    QTest::newRow("check button") << "cmdCheck"
+                                  << "チェック";
   }
   void accessibleNames() {
     QFETCH(QString, name);
@@ -244,17 +249,19 @@ class TestMainWindow : public QObject {
     for (std::string_view name : controls::kNamed)
       QVERIFY2(screen.Find(name) != nullptr, std::string(name).c_str());
     for (int n = 1; n <= controls::kChoiceButtons; ++n)
-      QVERIFY2(screen.Find(controls::ChoiceButton(n)) != nullptr,
-               controls::ChoiceButton(n).c_str());
+      QVERIFY2(screen.Find(controls::ChoiceButton(n)) != nullptr, controls::ChoiceButton(n).c_str());
   }
 
   void countersAtLoad_data() {
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("total");
-    QTest::newRow("seven records") << 7 << "七件" << "7";
-    QTest::newRow("thirty-five records") << 35 << "三十五件" << "35";
-    QTest::newRow("empty catalogue") << -1 << "" << "0";
+    QTest::newRow("seven records") << 7 << "七件"
+                                   << "7";
+    QTest::newRow("thirty-five records") << 35 << "三十五件"
+                                         << "35";
+    QTest::newRow("empty catalogue") << -1 << ""
+                                     << "0";
   }
   void countersAtLoad() {
     QFETCH(int, records);
@@ -303,8 +310,7 @@ class TestMainWindow : public QObject {
 
   void pickingATitle() {
     UiFixture fixture;
-    fixture.WriteTitles(
-        {UiFixture::NumberedTitle("七件", 7), UiFixture::NumberedTitle("三十五件", 35)});
+    fixture.WriteTitles({UiFixture::NumberedTitle("七件", 7), UiFixture::NumberedTitle("三十五件", 35)});
     auto window = OpenActive(fixture);
     auto& titles = Control<QComboBox>(*window, "LstTitol");
     QCOMPARE(titles.count(), 2);
@@ -325,10 +331,14 @@ class TestMainWindow : public QObject {
   void typingInTheTitleBoxPicksNothing_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("then");
-    QTest::newRow("the start, then Enter") << "b" << "Enter";
-    QTest::newRow("a whole title, then Enter") << "beta" << "Enter";
-    QTest::newRow("a whole title, then a click on a choice") << "beta" << "click";
-    QTest::newRow("a whole title, then テスト開始") << "beta" << "start";
+    QTest::newRow("the start, then Enter") << "b"
+                                           << "Enter";
+    QTest::newRow("a whole title, then Enter") << "beta"
+                                               << "Enter";
+    QTest::newRow("a whole title, then a click on a choice") << "beta"
+                                                             << "click";
+    QTest::newRow("a whole title, then テスト開始") << "beta"
+                                                    << "start";
   }
   void typingInTheTitleBoxPicksNothing() {
     QFETCH(QString, typed);
@@ -439,10 +449,14 @@ class TestMainWindow : public QObject {
   void dialogsStayInFront_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("windowName");
-    for (auto [item, name] : {std::pair{"mnuSentaku", "frmSetei"}, {"mnuTAKU", "frmTaku"},
-                              {"mnuHint", "frmHint"}, {"mnuVer", "frmVer"},
-                              {"mnuTitleMake", "frmTatol"}, {"mnuDataMnt", "DataMnt"},
-                              {"mnuNewFile", "frmNew"}, {"mnuNewFile", "frmFILELIST"}})
+    for (auto [item, name] : {std::pair{"mnuSentaku", "frmSetei"},
+                              {"mnuTAKU", "frmTaku"},
+                              {"mnuHint", "frmHint"},
+                              {"mnuVer", "frmVer"},
+                              {"mnuTitleMake", "frmTatol"},
+                              {"mnuDataMnt", "DataMnt"},
+                              {"mnuNewFile", "frmNew"},
+                              {"mnuNewFile", "frmFILELIST"}})
       QTest::newRow(name) << item << name;
   }
   void dialogsStayInFront() {
@@ -451,7 +465,8 @@ class TestMainWindow : public QObject {
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
     auto window = OpenActive(fixture);
-    QWidget* opened = OpenFromMenu(*window, item.toUtf8().constData(), item == "mnuNewFile" ? "frmNew" : windowName.toUtf8().constData());
+    QWidget* opened = OpenFromMenu(*window, item.toUtf8().constData(),
+                                   item == "mnuNewFile" ? "frmNew" : windowName.toUtf8().constData());
     QVERIFY(opened);
     QWidget* owner = window.get();
     if (windowName == "frmFILELIST") {
@@ -471,8 +486,7 @@ class TestMainWindow : public QObject {
 
   void wheelOverTheTitleBoxPicksNothing() {
     UiFixture fixture;
-    fixture.WriteTitles(
-        {UiFixture::NumberedTitle("七件", 7), UiFixture::NumberedTitle("三十五件", 35)});
+    fixture.WriteTitles({UiFixture::NumberedTitle("七件", 7), UiFixture::NumberedTitle("三十五件", 35)});
     auto window = OpenActive(fixture);
     auto& titles = Control<QComboBox>(*window, "LstTitol");
     const QPoint centre = titles.rect().center();
@@ -489,8 +503,7 @@ class TestMainWindow : public QObject {
     auto window = fixture.OpenMainWindow();
     QTest::mouseClick(&Choice(*window, 3), Qt::LeftButton);
     QTest::mouseClick(&Choice(*window, 15), Qt::LeftButton);
-    for (int n = 1; n <= controls::kChoiceButtons; ++n)
-      QCOMPARE(Choice(*window, n).isChecked(), n == 15);
+    for (int n = 1; n <= controls::kChoiceButtons; ++n) QCOMPARE(Choice(*window, n).isChecked(), n == 15);
     QCOMPARE(fixture.state.SelectedChoice, 15);
     QVERIFY(Control<QRadioButton>(*window, "cmdOP1").isChecked());
   }
@@ -512,14 +525,12 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("pressed");
     QTest::newRow("on a choice") << "ASW4" << int(Qt::Key_Return) << 0 << "cmdCheck";
     QTest::newRow("in the title box") << "LstTitol" << int(Qt::Key_Return) << 0 << "cmdCheck";
-    QTest::newRow("keypad Enter") << "ASW4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
-                                  << "cmdCheck";
+    QTest::newRow("keypad Enter") << "ASW4" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "cmdCheck";
     QTest::newRow("on cmdCheck") << "cmdCheck" << int(Qt::Key_Return) << 0 << "cmdCheck";
     QTest::newRow("on cmdNext") << "cmdNext" << int(Qt::Key_Return) << 0 << "cmdNext";
     const int ctrl = int(Qt::ControlModifier);
     QTest::newRow("Ctrl+Enter on a choice") << "ASW4" << int(Qt::Key_Return) << ctrl << "cmdNext";
-    QTest::newRow("Ctrl+Enter in the title box") << "LstTitol" << int(Qt::Key_Return) << ctrl
-                                                 << "cmdNext";
+    QTest::newRow("Ctrl+Enter in the title box") << "LstTitol" << int(Qt::Key_Return) << ctrl << "cmdNext";
     QTest::newRow("Ctrl+keypad Enter on cmdCheck")
         << "cmdCheck" << int(Qt::Key_Enter) << (ctrl | int(Qt::KeypadModifier)) << "cmdNext";
   }

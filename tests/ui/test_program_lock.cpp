@@ -1,9 +1,9 @@
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QTest>
-#include <sys/stat.h>
 
 #include "core/directory_lock.h"
 #include "support/ui_fixture.h"
@@ -15,8 +15,8 @@ namespace {
 // Every entry of the working directory with its bytes.
 QMap<QString, QByteArray> Snapshot() {
   QMap<QString, QByteArray> entries;
-  for (const QString& name : QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                       QDir::NoDotAndDotDot)) {
+  for (const QString& name :
+       QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
     QFile file(name);
     entries[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<not a file>");
   }
@@ -67,7 +67,8 @@ class ProgramLockTest : public QObject {
     QCOMPARE(exitCode, 1);
     QVERIFY(!ran);
     QCOMPARE(fixture.messenger.messages,
-             (std::vector<RecordingMessenger::Shown>{{DirectoryInUseMessage(QDir::currentPath().toStdString()), "メッセージ"}}));
+             (std::vector<RecordingMessenger::Shown>{
+                 {DirectoryInUseMessage(QDir::currentPath().toStdString()), "メッセージ"}}));
     QCOMPARE(Snapshot(), before);
     QCOMPARE(first.state(), QProcess::Running);
 
@@ -75,10 +76,11 @@ class ProgramLockTest : public QObject {
     first.kill();
     QVERIFY(first.waitForFinished());
     fixture.messenger.messages.clear();
-    QCOMPARE(RunHoldingWorkingDirectory(fixture.messenger, [&] {
-               ran = true;
-               return 7;
-             }),
+    QCOMPARE(RunHoldingWorkingDirectory(fixture.messenger,
+                                        [&] {
+                                          ran = true;
+                                          return 7;
+                                        }),
              7);
     QVERIFY(ran);
     QVERIFY(fixture.messenger.messages.empty());

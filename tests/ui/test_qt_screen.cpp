@@ -3,8 +3,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,12 +20,15 @@ namespace pokopen {
 
 namespace {
 
+// clang-format off
 constexpr FormDesign kForm{.name = "frmSample",
-                         .caption = "見本",
-                         .width = 4500,
-                         .height = 3000,
-                         .background = {0, 64, 0}};
+                           .caption = "見本",
+                           .width = 4500,
+                           .height = 3000,
+                           .background = {0, 64, 0}};
+// clang-format on
 
+// clang-format off
 constexpr std::array<ControlDesign, 8> kControls{{
     {.kind = ControlKind::Label, .name = "lblText", .left = 0, .top = 0, .width = 3000,
      .height = 375},
@@ -44,6 +47,7 @@ constexpr std::array<ControlDesign, 8> kControls{{
     {.kind = ControlKind::Picture, .name = "imgResult", .left = 3200, .top = 0, .width = 975,
      .height = 855},
 }};
+// clang-format on
 
 const QString kResolveArgument = QStringLiteral("--resolve");
 
@@ -63,15 +67,24 @@ class TestQtScreen : public QObject {
   void captions_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
-    QTest::newRow("label") << "lblText" << "正解";
-    QTest::newRow("label, markup shown as typed") << "lblText" << "<b>太字</b>";
-    QTest::newRow("label, trailing blanks kept") << "lblText" << "用語  ";
-    QTest::newRow("text box") << "txtText" << "内容";
-    QTest::newRow("combo box") << "cboText" << "タイトル      ";
-    QTest::newRow("button") << "cmdText" << "次へ";
-    QTest::newRow("option with an ampersand") << "optOne" << "R&D";
-    QTest::newRow("frame") << "fraText" << "問題";
-    QTest::newRow("empty") << "optTwo" << "";
+    QTest::newRow("label") << "lblText"
+                           << "正解";
+    QTest::newRow("label, markup shown as typed") << "lblText"
+                                                  << "<b>太字</b>";
+    QTest::newRow("label, trailing blanks kept") << "lblText"
+                                                 << "用語  ";
+    QTest::newRow("text box") << "txtText"
+                              << "内容";
+    QTest::newRow("combo box") << "cboText"
+                               << "タイトル      ";
+    QTest::newRow("button") << "cmdText"
+                            << "次へ";
+    QTest::newRow("option with an ampersand") << "optOne"
+                                              << "R&D";
+    QTest::newRow("frame") << "fraText"
+                           << "問題";
+    QTest::newRow("empty") << "optTwo"
+                           << "";
   }
   void captions() {
     QFETCH(QString, control);
@@ -180,8 +193,7 @@ class TestQtScreen : public QObject {
     Form built;
     built.screen.ShowMessage("本文", "題");
     built.screen.Beep();
-    QCOMPARE(built.messenger.messages,
-             (std::vector<RecordingMessenger::Shown>{{"本文", "題"}}));
+    QCOMPARE(built.messenger.messages, (std::vector<RecordingMessenger::Shown>{{"本文", "題"}}));
     QCOMPARE(built.messenger.beeps, 1);
   }
 

@@ -47,8 +47,7 @@ class QuestionCountDialogTest : public QObject {
     AddDesignRow("Label1", "設定して下さい", {600, 360, 1935, 375}, white, navy, kPGothic, 14.25);
     AddDesignRow("Label2", "問題数", {600, 960, 975, 375}, white, navy, kPGothic, 14.25);
     AddDesignRow("txtMonSu", "20", {2040, 960, 1575, 420}, platform, platform, kPGothic, 14.25);
-    AddDesignRow("cmdSeteiCan", "戻る", {1200, 1800, 1455, 615}, platform, platform, kPGothic,
-                 14.25);
+    AddDesignRow("cmdSeteiCan", "戻る", {1200, 1800, 1455, 615}, platform, platform, kPGothic, 14.25);
   }
 
   void design() {
@@ -168,8 +167,7 @@ class QuestionCountDialogTest : public QObject {
     QCOMPARE(fixture.state.ChoiceCount, choices);
     QCOMPARE(fixture.state.TestState, test_state::kMustStart);
     Screen& screen = main->screen();
-    QCOMPARE(QString::fromStdString(screen.Caption("txtMondaiSu")),
-             " " + QString::number(questions));
+    QCOMPARE(QString::fromStdString(screen.Caption("txtMondaiSu")), " " + QString::number(questions));
     QCOMPARE(QString::fromStdString(screen.Caption("TotalSu")), QString::number(records));
     QCOMPARE(QString::fromStdString(screen.Caption("LblTakusu")), takusu);
   }

@@ -30,17 +30,13 @@ QRadioButton& Choice(const MainWindow& window, int n) {
   return Control<QRadioButton>(window, controls::ChoiceButton(n).c_str());
 }
 
-QString Text(const MainWindow& window, const char* label) {
-  return Control<QLabel>(window, label).text();
-}
+QString Text(const MainWindow& window, const char* label) { return Control<QLabel>(window, label).text(); }
 
 void Click(QAbstractButton& button) {
   QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
 }
 
-void Press(const MainWindow& window, const char* button) {
-  Click(Control<QPushButton>(window, button));
-}
+void Press(const MainWindow& window, const char* button) { Click(Control<QPushButton>(window, button)); }
 
 // The fixture's records pair "termN" with "contentN" (prefixed by the title's
 // letter), so the answer to the question in MONDAI can be read off the window.

@@ -37,17 +37,13 @@ std::unique_ptr<MainWindow> StartWithTwoTitles(UiFixture& fixture) {
   return fixture.OpenMainWindow();
 }
 
-QWidget* OpenMaintenance(MainWindow& main) {
-  return OpenFromMenu(main, "mnuDataMnt", "DataMnt");
-}
+QWidget* OpenMaintenance(MainWindow& main) { return OpenFromMenu(main, "mnuDataMnt", "DataMnt"); }
 
 void Click(QWidget& window, const char* button) {
   QTest::mouseClick(&Child<QPushButton>(window, button), Qt::LeftButton);
 }
 
-QString Caption(QWidget& window, const char* control) {
-  return CaptionOf(Child<QWidget>(window, control));
-}
+QString Caption(QWidget& window, const char* control) { return CaptionOf(Child<QWidget>(window, control)); }
 
 // Typing Japanese goes through an input method: its committed text replaces the box's.
 void Type(QWidget& window, const char* box, const QString& text) {
@@ -112,8 +108,10 @@ class RecordMaintenanceWindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QPoint>("place");
-    QTest::newRow("Eitango") << "Eitango" << "用語名" << QPoint(24, 112);
-    QTest::newRow("Japan") << "Japan" << "内容" << QPoint(24, 152);
+    QTest::newRow("Eitango") << "Eitango"
+                             << "用語名" << QPoint(24, 112);
+    QTest::newRow("Japan") << "Japan"
+                           << "内容" << QPoint(24, 152);
   }
 
   void labelsSizedToTheirText() {
@@ -226,8 +224,11 @@ class RecordMaintenanceWindowTest : public QObject {
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("button");
-    QTest::newRow("26 full-width characters, appended") << QString(26, QChar(0x72AC)) << "dog" << "用語名" << "cmdAppend";
-    QTest::newRow("51 half-width characters, replaced") << "dog" << QString(51, 'x') << "内容" << "cmdReplace";
+    QTest::newRow("26 full-width characters, appended") << QString(26, QChar(0x72AC)) << "dog"
+                                                        << "用語名"
+                                                        << "cmdAppend";
+    QTest::newRow("51 half-width characters, replaced") << "dog" << QString(51, 'x') << "内容"
+                                                        << "cmdReplace";
   }
   void textTooLongForItsFieldIsRefused() {
     QFETCH(QString, term);
@@ -294,8 +295,8 @@ class RecordMaintenanceWindowTest : public QObject {
     TypeRecord(*window, "cat", "猫");
     Click(*window, "cmdAppend");
 
-    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermLine("dog", "\x8c\xa2") +
-                                                  TermLine("cat", "\x94\x4c"));
+    QCOMPARE(fixture.ReadFile("tango01.txt"),
+             NumberedRecords(1, 3) + TermLine("dog", "\x8c\xa2") + TermLine("cat", "\x94\x4c"));
     QCOMPARE(Caption(*window, "txtWrite"), " 5");
     QCOMPARE(Caption(*window, "txtSansyo"), " 6");
     QCOMPARE(Caption(*window, "txtEigo"), QString());
@@ -313,9 +314,8 @@ class RecordMaintenanceWindowTest : public QObject {
     Type(*window, "txtJapan", "内容二");
     Click(*window, "cmdReplace");
 
-    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 1) +
-                                                  TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") +
-                                                  NumberedRecords(3, 3));
+    QCOMPARE(fixture.ReadFile("tango01.txt"),
+             NumberedRecords(1, 1) + TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") + NumberedRecords(3, 3));
     QCOMPARE(Caption(*window, "txtSansyo"), " 2");
     QCOMPARE(Caption(*window, "txtWrite"), " 3");
     SaveScreenshot(*window, "DataMnt_record");
@@ -375,9 +375,8 @@ class RecordMaintenanceWindowTest : public QObject {
 
     Click(*window, "cmdReplace");
     QCOMPARE(MessagesShown(fixture.messenger).size(), 1);
-    QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 1) +
-                                                  TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") +
-                                                  NumberedRecords(3, 5));
+    QCOMPARE(fixture.ReadFile("tango02.txt"),
+             NumberedRecords(1, 1) + TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") + NumberedRecords(3, 5));
     QCOMPARE(fixture.state.TestState, test_state::kRunning);
   }
 
@@ -525,9 +524,9 @@ class RecordMaintenanceWindowTest : public QObject {
     Click(*window, "cmdRefBw");
     Type(*window, "txtJapan", "蛙");
     Click(*window, "cmdReplace");
-    QCOMPARE(fixture.ReadFile("tango01.txt"),
-             TermLine("dog", "DOG") + TermLine("cat", "CAT") + TermLine("bird", "BIRD") +
-                 TermLine("fish", "FISH") + TermLine("frog", "\x8a\x5e"));
+    QCOMPARE(fixture.ReadFile("tango01.txt"), TermLine("dog", "DOG") + TermLine("cat", "CAT") +
+                                                  TermLine("bird", "BIRD") + TermLine("fish", "FISH") +
+                                                  TermLine("frog", "\x8a\x5e"));
     // Picked for an import, the file is copied as the term file it is.
     QVERIFY(IsFixedFormat(fixture.Path("tango01.txt").toStdString()));
 

@@ -63,8 +63,7 @@ class TermFileImportTest : public QObject {
     const QColor white(255, 255, 255), olive(64, 64, 0), platform;
     AddDesignColumns();
     AddDesignRow("frmNew", "用語登録", {450, 2685, 7965, 3240}, white, olive, kPGothic, 14.25);
-    AddDesignRow("Label1", "用語データファイル登録", {480, 240, 3375, 375}, white, olive, kPGothic,
-                 14.25);
+    AddDesignRow("Label1", "用語データファイル登録", {480, 240, 3375, 375}, white, olive, kPGothic, 14.25);
     AddDesignRow("Label2", "タイトル名", {480, 840, 1455, 375}, white, olive, kPGothic, 14.25);
     // Both are set to 14 points on opening.
     AddDesignRow("txtTatol", "", {2160, 840, 5055, 420}, platform, platform, kPGothic, 14);
@@ -127,9 +126,8 @@ class TermFileImportTest : public QObject {
              (QStringList{"メッセージ: タイトル名 [果物] を登録しました\n" +
                               QString::fromUtf8(kLastTermAloneNote.data(), kLastTermAloneNote.size()),
                           kRestart}));
-    QCOMPARE(fixture.ReadFile("tango02.txt"), TermLine("apple", "りんご") +
-                                                  TermLine("pear", "梨, 洋梨") +
-                                                  TermLine("grape", ""));
+    QCOMPARE(fixture.ReadFile("tango02.txt"),
+             TermLine("apple", "りんご") + TermLine("pear", "梨, 洋梨") + TermLine("grape", ""));
     QVERIFY(dialog->isVisible());
 
     // Tests now wait for a restart.
@@ -155,13 +153,17 @@ class TermFileImportTest : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");  // what has the focus after the message
-    QTest::newRow("no title") << "" << "words.csv" << "メッセージ: タイトル名が入力されていません"
+    QTest::newRow("no title") << ""
+                              << "words.csv"
+                              << "メッセージ: タイトル名が入力されていません"
                               << "txtTatol";
-    QTest::newRow("no file") << "新しい" << ""
-                             << "メッセージ: " + QString::fromUtf8(kNoFileMessage.data(),
-                                                               kNoFileMessage.size())
+    QTest::newRow("no file") << "新しい"
+                             << ""
+                             << "メッセージ: " +
+                                    QString::fromUtf8(kNoFileMessage.data(), kNoFileMessage.size())
                              << "cmdSansyou";
-    QTest::newRow("a folder") << "新しい" << "./単語"
+    QTest::newRow("a folder") << "新しい"
+                              << "./単語"
                               << "メッセージ: ファイル ./単語 を読み込めません。\nフォルダーです。"
                               << "cmdSansyou";
   }

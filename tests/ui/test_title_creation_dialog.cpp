@@ -56,15 +56,11 @@ class TitleCreationDialogTest : public QObject {
   void design_data() {
     const QColor white(255, 255, 255), olive(64, 64, 0), platform;
     AddDesignColumns();
-    AddDesignRow("frmTatol", "タイトル設定", {1455, 3870, 5985, 3120}, white, olive, kPGothic,
-                 14.25);
-    AddDesignRow("Label1", "タイトルを設定して下さい", {720, 480, 3135, 375}, white, olive,
-                 kPGothic, 14.25);
+    AddDesignRow("frmTatol", "タイトル設定", {1455, 3870, 5985, 3120}, white, olive, kPGothic, 14.25);
+    AddDesignRow("Label1", "タイトルを設定して下さい", {720, 480, 3135, 375}, white, olive, kPGothic, 14.25);
     AddDesignRow("txtTatol", "", {720, 1200, 4335, 420}, platform, platform, kPGothic, 14.25);
-    AddDesignRow("cmdTatolSetei", "設定", {720, 2280, 1455, 495}, platform, platform, kPGothic,
-                 14.25);
-    AddDesignRow("cmdTatolModoru", "戻る", {3000, 2280, 1455, 495}, platform, platform,
-                 kPGothic, 14.25);
+    AddDesignRow("cmdTatolSetei", "設定", {720, 2280, 1455, 495}, platform, platform, kPGothic, 14.25);
+    AddDesignRow("cmdTatolModoru", "戻る", {3000, 2280, 1455, 495}, platform, platform, kPGothic, 14.25);
   }
 
   void design() {
@@ -156,7 +152,8 @@ class TitleCreationDialogTest : public QObject {
     // The first title fills the empty title box.
     QCOMPARE(MainTitleBox(*main).currentText(), stored);
     QCOMPARE(MessagesShown(fixture.messenger),
-             QStringList{"メッセージ: タイトル名 [" + stored + "] を登録しました\n"
+             QStringList{"メッセージ: タイトル名 [" + stored +
+                         "] を登録しました\n"
                          "タイトル名が長いため、半角30文字、全角15文字までに縮めて登録しました"});
 
     fixture.messenger.messages.clear();
@@ -189,8 +186,10 @@ class TitleCreationDialogTest : public QObject {
   void refusesWhatCannotBeStored_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");  // empty: the catalogue's own words
-    QTest::newRow("empty") << "" << "メッセージ: タイトル名が入力されていません";
-    QTest::newRow("not in the code page") << "絵文字😀" << "";
+    QTest::newRow("empty") << ""
+                           << "メッセージ: タイトル名が入力されていません";
+    QTest::newRow("not in the code page") << "絵文字😀"
+                                          << "";
     QTest::newRow("the end marker") << QString(30, '9') << "";
   }
 

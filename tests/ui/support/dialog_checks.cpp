@@ -1,8 +1,8 @@
 #include "support/dialog_checks.h"
 
-#include <QAction>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
@@ -89,10 +89,10 @@ void AddDesignColumns() {
   QTest::addColumn<double>("pointSize");
 }
 
-void AddDesignRow(const char* name, const char* caption, QRect twips, QColor text,
-                  QColor background, const char* family, double pointSize) {
-  QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(caption) << twips << text
-                      << background << QString::fromUtf8(family) << pointSize;
+void AddDesignRow(const char* name, const char* caption, QRect twips, QColor text, QColor background,
+                  const char* family, double pointSize) {
+  QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(caption) << twips << text << background
+                      << QString::fromUtf8(family) << pointSize;
 }
 
 void CheckDesignRow(const QWidget& window) {
@@ -104,19 +104,15 @@ void CheckDesignRow(const QWidget& window) {
   QFETCH(QString, family);
   QFETCH(double, pointSize);
 
-  const QWidget* control =
-      window.objectName() == name ? &window : window.findChild<QWidget*>(name);
+  const QWidget* control = window.objectName() == name ? &window : window.findChild<QWidget*>(name);
   QVERIFY2(control != nullptr, qPrintable(name));
   QCOMPARE(CaptionOf(*control), caption);
-  const QRect place = control->isWindow() ? QRect(control->pos(), control->size())
-                                          : control->geometry();
-  QCOMPARE(place, QRect(Pixels(twips.x()), Pixels(twips.y()), Pixels(twips.width()),
-                        Pixels(twips.height())));
+  const QRect place = control->isWindow() ? QRect(control->pos(), control->size()) : control->geometry();
+  QCOMPARE(place, QRect(Pixels(twips.x()), Pixels(twips.y()), Pixels(twips.width()), Pixels(twips.height())));
 
   const auto [textRole, backgroundRole] = RolesOf(*control);
   const QPalette platform = QApplication::palette(control);
-  QCOMPARE(control->palette().color(textRole),
-           text.isValid() ? text : platform.color(textRole));
+  QCOMPARE(control->palette().color(textRole), text.isValid() ? text : platform.color(textRole));
   QCOMPARE(control->palette().color(backgroundRole),
            background.isValid() ? background : platform.color(backgroundRole));
   QCOMPARE(QFontInfo(control->font()).family(), QFontInfo(QFont(family)).family());

@@ -40,8 +40,8 @@ QString CaptionOf(const QWidget& widget);
 // background colours (an invalid colour: the platform's own), the family the
 // font is drawn in and its size.
 void AddDesignColumns();
-void AddDesignRow(const char* name, const char* caption, QRect twips, QColor text,
-                  QColor background, const char* family, double pointSize);
+void AddDesignRow(const char* name, const char* caption, QRect twips, QColor text, QColor background,
+                  const char* family, double pointSize);
 // Compares the control named in the current row of the open window with it.
 void CheckDesignRow(const QWidget& window);
 
