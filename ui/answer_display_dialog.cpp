@@ -29,11 +29,15 @@ const std::array kControls{
 
 }  // namespace
 
+AnswerDisplayDialog::Controls AnswerDisplayDialog::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QRadioButton>(window, "HintNasi"), Child<QRadioButton>(window, "HintAri")};
+}
+
 AnswerDisplayDialog::AnswerDisplayDialog(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context) {
-  BuildForm(*this, kForm, kControls);
-  ConnectOption("HintNasi", hint_mode::kOff);
-  ConnectOption("HintAri", hint_mode::kOn);
+    : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
+  ConnectOption(controls_.off, hint_mode::kOff);
+  ConnectOption(controls_.on, hint_mode::kOn);
 
   auto& apply = Child<QPushButton>(*this, "cmdHintSetei");
   SetDefaultButton(*this, apply);
@@ -42,8 +46,8 @@ AnswerDisplayDialog::AnswerDisplayDialog(const WindowContext& context, QWidget& 
 }
 
 // Selecting an option, by a click or by the program, makes it the pending choice.
-void AnswerDisplayDialog::ConnectOption(const char* name, std::int16_t hintMode) {
-  connect(&Child<QRadioButton>(*this, name), &QRadioButton::toggled, this, [this, hintMode](bool selected) {
+void AnswerDisplayDialog::ConnectOption(QRadioButton& option, std::int16_t hintMode) {
+  connect(&option, &QRadioButton::toggled, this, [this, hintMode](bool selected) {
     if (selected) {
       context_.Perform([hintMode](Context& context) { HintOptionSelected(context, hintMode); });
     }
@@ -53,7 +57,7 @@ void AnswerDisplayDialog::ConnectOption(const char* name, std::int16_t hintMode)
 bool AnswerDisplayDialog::RunOpeningSteps() {
   show();
   const bool off = context_.state.HintMode == hint_mode::kOff;
-  Child<QRadioButton>(*this, off ? "HintNasi" : "HintAri").setChecked(true);
+  (off ? controls_.off : controls_.on).setChecked(true);
   return true;
 }
 

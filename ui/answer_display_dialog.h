@@ -5,6 +5,8 @@
 
 #include "ui/window_context.h"
 
+class QRadioButton;
+
 namespace pokopen {
 
 // frmHint: switches the answer line of the main window on and off. "設定"
@@ -19,9 +21,18 @@ class AnswerDisplayDialog final : public QWidget {
   bool RunOpeningSteps();
 
  private:
-  void ConnectOption(const char* name, std::int16_t hintMode);
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QRadioButton& off;  // HintNasi
+    QRadioButton& on;   // HintAri
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
+  void ConnectOption(QRadioButton& option, std::int16_t hintMode);
 
   WindowContext context_;
+  Controls controls_;
 };
 
 }  // namespace pokopen
