@@ -31,9 +31,13 @@ const std::array kControls{
 
 }  // namespace
 
+ChoiceCountDialog::Controls ChoiceCountDialog::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QComboBox>(window, "TakuSu")};
+}
+
 ChoiceCountDialog::ChoiceCountDialog(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context) {
-  BuildForm(*this, kForm, kControls);
+    : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
   auto& back = Child<QPushButton>(*this, "PS_cancel");
   SetDefaultButton(*this, back);
   connect(&back, &QPushButton::clicked, this, &ChoiceCountDialog::Back);
@@ -41,7 +45,7 @@ ChoiceCountDialog::ChoiceCountDialog(const WindowContext& context, QWidget& pare
 
 bool ChoiceCountDialog::RunOpeningSteps() {
   show();
-  auto& count = Child<QComboBox>(*this, "TakuSu");
+  auto& count = controls_.count;
   for (const char* entry : {"5", "10", "15", "20"}) count.addItem(QString::fromUtf8(entry));
   // No entry is current, so that picking any of them, "5" too, puts it in the text.
   count.setCurrentIndex(-1);
@@ -53,7 +57,7 @@ bool ChoiceCountDialog::RunOpeningSteps() {
 }
 
 void ChoiceCountDialog::Back() {
-  auto& count = Child<QComboBox>(*this, "TakuSu");
+  auto& count = controls_.count;
   const bool applied = context_.Perform([&](Context& context) {
     switch (ApplyChoiceCount(context, ToUtf8(count.currentText()))) {
       case ChoiceCountOutcome::Ignored:

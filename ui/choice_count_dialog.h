@@ -4,6 +4,8 @@
 
 #include "ui/window_context.h"
 
+class QComboBox;
+
 namespace pokopen {
 
 // frmTaku: sets how many choices each question offers, picked from a combo
@@ -18,9 +20,17 @@ class ChoiceCountDialog final : public QWidget {
   bool RunOpeningSteps();
 
  private:
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QComboBox& count;  // TakuSu
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
   void Back();
 
   WindowContext context_;
+  Controls controls_;
 };
 
 }  // namespace pokopen
