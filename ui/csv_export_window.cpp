@@ -73,10 +73,14 @@ QString AskWhereToSave(QWidget& parent, const QString& suggested) {
 
 }  // namespace
 
+CsvExportWindow::Controls CsvExportWindow::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QComboBox>(window, "LstTitol")};
+}
+
 CsvExportWindow::CsvExportWindow(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context) {
-  BuildForm(*this, kForm, kControls);
-  Child<QLabel>(*this, "Label1").setBuddy(&Child<QComboBox>(*this, "LstTitol"));
+    : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
+  Child<QLabel>(*this, "Label1").setBuddy(&controls_.titles);
   auto& exportButton = Child<QPushButton>(*this, "cmdKakidasi");
   SetDefaultButton(*this, exportButton);
   connect(&exportButton, &QPushButton::clicked, this, &CsvExportWindow::Export);
@@ -90,7 +94,7 @@ bool CsvExportWindow::RunOpeningSteps() {
                                     kMessageTitle);
     return false;
   }
-  auto& list = Child<QComboBox>(*this, "LstTitol");
+  auto& list = controls_.titles;
   for (const TitleRecord& title : titles_) list.addItem(ToQString(WithoutTrailingBlanks(title.title)));
   show();
   list.setFocus();
@@ -98,7 +102,7 @@ bool CsvExportWindow::RunOpeningSteps() {
 }
 
 void CsvExportWindow::Export() {
-  const int picked = Child<QComboBox>(*this, "LstTitol").currentIndex();
+  const int picked = controls_.titles.currentIndex();
   if (picked < 0) return;
   const TitleRecord& title = titles_[static_cast<std::size_t>(picked)];
   const QString path = AskWhereToSave(*this, QDir::home().filePath(ToQString(CsvFileNameFor(title))));

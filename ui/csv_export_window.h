@@ -6,6 +6,8 @@
 #include "core/catalogue.h"
 #include "ui/window_context.h"
 
+class QComboBox;
+
 namespace pokopen {
 
 // frmCsvKakidasi (CSV書き出し): asks which title to take out, then where to
@@ -22,9 +24,17 @@ class CsvExportWindow final : public QWidget {
   bool RunOpeningSteps();
 
  private:
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QComboBox& titles;  // LstTitol
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
   void Export();
 
   WindowContext context_;
+  Controls controls_;
   std::vector<TitleRecord> titles_;  // in the order of the list
 };
 
