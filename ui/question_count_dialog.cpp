@@ -32,18 +32,21 @@ double ValueOf(const QLineEdit& box) { return TextValue(ToUtf8(box.text())); }
 
 }  // namespace
 
+QuestionCountDialog::Controls QuestionCountDialog::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QLineEdit>(window, "txtMonSu")};
+}
+
 QuestionCountDialog::QuestionCountDialog(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context) {
-  BuildForm(*this, kForm, kControls);
+    : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
   auto& back = Child<QPushButton>(*this, "cmdSeteiCan");
   SetDefaultButton(*this, back);
   connect(&back, &QPushButton::clicked, this, &QuestionCountDialog::Back);
-  connect(&Child<QLineEdit>(*this, "txtMonSu"), &QLineEdit::textChanged, this,
-          &QuestionCountDialog::CountEdited);
+  connect(&controls_.count, &QLineEdit::textChanged, this, &QuestionCountDialog::CountEdited);
 }
 
 bool QuestionCountDialog::RunOpeningSteps() {
-  auto& count = Child<QLineEdit>(*this, "txtMonSu");
+  auto& count = controls_.count;
   count.setText(ToQString(PlainNumber(context_.state.QuestionCount)));
   show();
   // Selected, so that typing replaces the count.
@@ -53,13 +56,12 @@ bool QuestionCountDialog::RunOpeningSteps() {
 }
 
 void QuestionCountDialog::CountEdited() {
-  context_.Perform([&](Context& context) {
-    WarnIfTooManyQuestions(context.screen, ValueOf(Child<QLineEdit>(*this, "txtMonSu")));
-  });
+  context_.Perform(
+      [&](Context& context) { WarnIfTooManyQuestions(context.screen, ValueOf(controls_.count)); });
 }
 
 void QuestionCountDialog::Back() {
-  auto& count = Child<QLineEdit>(*this, "txtMonSu");
+  auto& count = controls_.count;
   context_.Perform([&](Context& context) {
     if (!ApplyQuestionCount(context, ValueOf(count))) {
       // Refused: the count is ready to be typed over.

@@ -4,6 +4,8 @@
 
 #include "ui/window_context.h"
 
+class QLineEdit;
+
 namespace pokopen {
 
 // frmSetei: sets how many questions a test asks. Its one button checks the
@@ -19,10 +21,18 @@ class QuestionCountDialog final : public QWidget {
   bool RunOpeningSteps();
 
  private:
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QLineEdit& count;  // txtMonSu
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
   void CountEdited();
   void Back();
 
   WindowContext context_;
+  Controls controls_;
 };
 
 }  // namespace pokopen
