@@ -70,9 +70,16 @@ const std::array kControls{
 
 }  // namespace
 
+RecordMaintenanceWindow::Controls RecordMaintenanceWindow::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QLineEdit>(window, "txtEigo")};
+}
+
 RecordMaintenanceWindow::RecordMaintenanceWindow(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context), screen_(*this, context.messenger) {
-  BuildForm(*this, kForm, kControls);
+    : QWidget(&parent, Qt::Window),
+      context_(context),
+      screen_(*this, context.messenger),
+      controls_(BuildControls(*this)) {
   for (const char* label : {"Eitango", "Japan"}) Child<QLabel>(*this, label).adjustSize();
 
   connect(&Child<PickOnlyComboBox>(*this, "LstTitol"), &PickOnlyComboBox::picked, this,
@@ -131,6 +138,6 @@ void RecordMaintenanceWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void RecordMaintenanceWindow::FocusTermBox() { Child<QLineEdit>(*this, "txtEigo").setFocus(); }
+void RecordMaintenanceWindow::FocusTermBox() { controls_.term.setFocus(); }
 
 }  // namespace pokopen

@@ -5,6 +5,8 @@
 #include "ui/qt_screen.h"
 #include "ui/window_context.h"
 
+class QLineEdit;
+
 namespace pokopen {
 
 // DataMnt: browses, corrects and appends the records of a title, one record
@@ -30,6 +32,13 @@ class RecordMaintenanceWindow final : public QWidget {
     return context_.Perform(step, screen_);
   }
 
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QLineEdit& term;  // txtEigo
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
   void PickTitle();
   void Previous();
   void Next();
@@ -40,6 +49,7 @@ class RecordMaintenanceWindow final : public QWidget {
 
   WindowContext context_;
   QtScreen screen_;  // this window's own controls, by name
+  Controls controls_;
 };
 
 }  // namespace pokopen
