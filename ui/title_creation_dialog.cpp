@@ -30,9 +30,13 @@ const std::array kControls{
 
 }  // namespace
 
+TitleCreationDialog::Controls TitleCreationDialog::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QLineEdit>(window, "txtTatol")};
+}
+
 TitleCreationDialog::TitleCreationDialog(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context) {
-  BuildForm(*this, kForm, kControls);
+    : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
   auto& registerTitle = Child<QPushButton>(*this, "cmdTatolSetei");
   SetDefaultButton(*this, registerTitle);
   connect(&registerTitle, &QPushButton::clicked, this, &TitleCreationDialog::Register);
@@ -41,12 +45,12 @@ TitleCreationDialog::TitleCreationDialog(const WindowContext& context, QWidget& 
 
 bool TitleCreationDialog::RunOpeningSteps() {
   show();
-  Child<QLineEdit>(*this, "txtTatol").setFocus();
+  controls_.title.setFocus();
   return true;
 }
 
 void TitleCreationDialog::Register() {
-  auto& title = Child<QLineEdit>(*this, "txtTatol");
+  auto& title = controls_.title;
   const bool registered =
       context_.Perform([&](Context& context) { CreateTitle(context, ToUtf8(title.text())); });
   // A refused title is there to be corrected at once.

@@ -4,6 +4,8 @@
 
 #include "ui/window_context.h"
 
+class QLineEdit;
+
 namespace pokopen {
 
 // frmTatol: registers a new, empty title under the next number and adds it
@@ -19,9 +21,17 @@ class TitleCreationDialog final : public QWidget {
   bool RunOpeningSteps();
 
  private:
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QLineEdit& title;  // txtTatol
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
   void Register();
 
   WindowContext context_;
+  Controls controls_;
 };
 
 }  // namespace pokopen
