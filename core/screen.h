@@ -40,6 +40,9 @@ class Screen {
 
   // A modal message box with one OK button, no icon, and a title; returns when closed.
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
+  // A modal question box with はい and いいえ, no icon, and a title; true for
+  // はい. Closing the box any other way answers いいえ.
+  virtual bool Ask(std::string_view question, std::string_view title) = 0;
 
   virtual void Beep() = 0;
 };

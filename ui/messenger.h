@@ -10,6 +10,9 @@ class Messenger {
   virtual ~Messenger() = default;
   // A modal box with one OK button, no icon, and a title; returns when closed.
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
+  // A modal box with はい and いいえ and a title; true for はい. Escape or the
+  // frame's close button answers いいえ.
+  virtual bool Ask(std::string_view question, std::string_view title) = 0;
   virtual void Beep() = 0;
 };
 
@@ -17,6 +20,7 @@ class Messenger {
 class QtMessenger final : public Messenger {
  public:
   void ShowMessage(std::string_view text, std::string_view title) override;
+  bool Ask(std::string_view question, std::string_view title) override;
   void Beep() override;
 };
 

@@ -142,6 +142,10 @@ void QtScreen::ShowMessage(std::string_view text, std::string_view title) {
   messenger_.ShowMessage(text, title);
 }
 
+bool QtScreen::Ask(std::string_view question, std::string_view title) {
+  return messenger_.Ask(question, title);
+}
+
 void QtScreen::Beep() { messenger_.Beep(); }
 
 }  // namespace pokopen

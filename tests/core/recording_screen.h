@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,15 @@ class RecordingScreen final : public Screen {
   void ShowMessage(std::string_view text, std::string_view title) override {
     messages.push_back({std::string(text), std::string(title)});
   }
+  // Records the question and gives the next of the answers queued in
+  // `answers`; a question nobody prepared an answer for is a test's fault.
+  bool Ask(std::string_view question, std::string_view title) override {
+    questions.push_back({std::string(question), std::string(title)});
+    if (answers.empty()) throw std::logic_error("unexpected question: " + std::string(question));
+    const bool answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
   void Beep() override { ++beeps; }
 
   std::map<std::string, std::string> captions;
@@ -52,6 +62,8 @@ class RecordingScreen final : public Screen {
   std::map<std::string, bool> selected;
   std::map<std::string, std::string> pictures;
   std::vector<Shown> messages;
+  std::vector<Shown> questions;
+  std::vector<bool> answers;
   int beeps = 0;
 };
 

@@ -218,6 +218,56 @@ class TestQtScreen : public QObject {
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   }
 
+  void questionsGoToTheMessenger() {
+    Form built;
+    built.messenger.answers = {true, false};
+    QVERIFY(built.screen.Ask("消しますか", "確認"));
+    QVERIFY(!built.screen.Ask("もう一度", "確認"));
+    QCOMPARE(built.messenger.questions,
+             (std::vector<RecordingMessenger::Shown>{{"消しますか", "確認"}, {"もう一度", "確認"}}));
+  }
+
+  // The real question box: はい and いいえ, no icon; Enter answers はい,
+  // Escape いいえ, and so does a click on each.
+  void qtMessengerAsksWithYesAndNo_data() {
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Enter") << "Enter" << true;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("click はい") << "はい" << true;
+    QTest::newRow("click いいえ") << "いいえ" << false;
+  }
+  void qtMessengerAsksWithYesAndNo() {
+    QFETCH(QString, press);
+    QFETCH(bool, answer);
+    QString title, text;
+    QStringList captions;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      for (QAbstractButton* button : box->buttons()) captions << button->text();
+      if (press == "Enter") {
+        QTest::keyClick(box, Qt::Key_Return);
+      } else if (press == "Escape") {
+        QTest::keyClick(box, Qt::Key_Escape);
+      } else {
+        for (QAbstractButton* button : box->buttons()) {
+          if (button->text() == press) QTest::mouseClick(button, Qt::LeftButton);
+        }
+      }
+    });
+    QCOMPARE(QtMessenger().Ask("3 件を削除しますか", "確認"), answer);
+    QCOMPARE(title, QStringLiteral("確認"));
+    QCOMPARE(text, QStringLiteral("3 件を削除しますか"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"いいえ", "はい"}));
+  }
+
   // An unknown name is a programming error: the program stops and says
   // which name. Run in a child process of this test program.
   void resolvingNames_data() {

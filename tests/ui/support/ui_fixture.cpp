@@ -14,6 +14,17 @@ void RecordingMessenger::ShowMessage(std::string_view text, std::string_view tit
   messages.push_back({std::string(text), std::string(title)});
 }
 
+bool RecordingMessenger::Ask(std::string_view question, std::string_view title) {
+  questions.push_back({std::string(question), std::string(title)});
+  if (answers.empty()) {
+    QTest::qFail(("unexpected question: " + std::string(question)).c_str(), __FILE__, __LINE__);
+    return false;
+  }
+  const bool answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
+}
+
 UiFixture::UiFixture() : previousDir_(QDir::currentPath()) {
   static const bool fontsInstalled = [] {
     InstallFontSubstitutions();

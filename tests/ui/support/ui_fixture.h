@@ -24,9 +24,14 @@ class RecordingMessenger final : public Messenger {
     bool operator==(const Shown&) const = default;
   };
   void ShowMessage(std::string_view text, std::string_view title) override;
+  // Records the question and gives the next answer queued in `answers`; a
+  // question nobody prepared an answer for fails the test and answers いいえ.
+  bool Ask(std::string_view question, std::string_view title) override;
   void Beep() override { ++beeps; }
 
   std::vector<Shown> messages;
+  std::vector<Shown> questions;
+  std::vector<bool> answers;
   int beeps = 0;
 };
 
