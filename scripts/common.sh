@@ -23,3 +23,10 @@ test_preset() {
 build_project() {
   build_preset dev
 }
+
+# Configures build/ and builds only what a start needs: the program and the
+# sample titles. The tests are left for the test command.
+build_program() {
+  (cd "$repo_dir" && cmake --preset dev &&
+    cmake --build --preset dev -j "$(nproc)" --target pokopen-quiz samples)
+}

@@ -14,7 +14,7 @@ if have_display; then
 else
   bash "$repo_dir/scripts/install-deps.sh" --build-only xvfb xauth
 fi
-build_project
+build_program
 
 work_dir="${XDG_DATA_HOME:-$HOME/.local/share}/pokopen-quiz"
 bash "$repo_dir/scripts/prepare-workdir.sh" "$work_dir"
