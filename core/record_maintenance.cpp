@@ -1,13 +1,13 @@
 #include "core/record_maintenance.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <set>
 #include <string>
 
 #include "core/catalogue.h"
 #include "core/context.h"
 #include "core/cp932.h"
-#include "core/errors.h"
+#include "core/file_stream.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
 #include "core/screen.h"
@@ -20,8 +20,10 @@ namespace names = maintenance_controls;
 
 namespace {
 
+constexpr std::string_view kQuestionTitle = "確認";
+
 void ShowRecordCount(const SharedState& state, Screen& screen) {
-  screen.SetCaption(names::txtWrite, BlankLedNumber(state.RecordCount));
+  screen.SetCaption(names::txtWrite, BlankLedNumber(state.EditRecordCount));
 }
 
 // The counter always shows the position a write of "データ更新" goes to.
@@ -33,7 +35,7 @@ void StandAt(SharedState& state, Screen& screen, std::int32_t position) {
 // Stands at the free position after the last record, with the counts on show.
 void StandAtFreePosition(SharedState& state, Screen& screen) {
   ShowRecordCount(state, screen);
-  StandAt(state, screen, state.RecordCount + 1);
+  StandAt(state, screen, state.EditRecordCount + 1);
 }
 
 void ClearTextBoxes(Screen& screen) {
@@ -41,67 +43,82 @@ void ClearTextBoxes(Screen& screen) {
   screen.SetCaption(names::txtJapan, "");
 }
 
-// The title the window shows is that of the term file now in use.
-void NoteTitleShown(SharedState& state) { state.EditTermFile = state.TermFileName; }
+std::string TitleShown(const SharedState& state) {
+  return "タイトル [" + std::string(WithoutTrailingBlanks(state.EditTitle)) + "]";
+}
 
-// The listed title whose term file is the named one; empty when none is.
-std::string TitleOfTermFile(std::string_view fileName) {
-  for (int n = 1; n <= kTitleLookupLimit; ++n) {
-    const TitleRecord record = ReadTitle(n);
-    if (IsEndMarker(record)) break;
-    if (TermFileNameOf(record) == fileName) return record.title;
+// The title in the window's title box becomes the window's own and the term
+// file in use, with its count.
+void TakeTitleInBox(Context& window) {
+  SharedState& state = window.state;
+  UseTitleInBox(window);
+  state.EditTitle = window.screen.Caption(names::LstTitol);
+  state.EditTermFile = state.TermFileName;
+  state.EditRecordCount = state.RecordCount;
+  window.screen.SetCaption(names::DataTatol, state.EditTitle);
+  StandAtFreePosition(state, window.screen);
+  ClearTextBoxes(window.screen);
+}
+
+// A title typed in the title box and not picked switches nothing. A write
+// while the box names another title would land where the user does not
+// expect it: it is refused, and the box shows the window's title again.
+void RefuseTitleTypedNotPicked(const SharedState& state, Screen& screen) {
+  const std::string typed = screen.Caption(names::LstTitol);
+  if (WithoutTrailingBlanks(typed) == WithoutTrailingBlanks(state.EditTitle)) return;
+  screen.SetCaption(names::LstTitol, state.EditTitle);
+  throw BoxRefusal("タイトル一覧の「" + std::string(WithoutTrailingBlanks(typed)) +
+                       "」は一覧から選ばれていないため、書き込みませんでした。\n書き込み先は " +
+                       TitleShown(state) +
+                       " のままです。ほかのタイトルに書き込むときは、タイトル一覧から選んで下さい",
+                   names::LstTitol);
+}
+
+// Blanks, half- or full-width, fill a field out; a box of nothing else holds nothing.
+bool HoldsNothing(std::string_view text) {
+  constexpr std::string_view kFullWidthBlank = "\u3000";
+  std::string rest(text);
+  for (std::size_t at; (at = rest.find(kFullWidthBlank)) != std::string::npos;) {
+    rest.replace(at, kFullWidthBlank.size(), " ");
   }
-  return "";
+  return IsBlank(rest);
 }
 
-// True when a write would land where the window says: the term file in use
-// is that of the title on show, and the counter shows EditPosition. Other
-// windows switch the shared term file (a test start, title creation, a
-// title pick) and a title pick in the main window moves the position.
-bool ShowsWhereWritesGo(const SharedState& state, Screen& screen) {
-  return state.TermFileName == state.EditTermFile &&
-         TextValue(screen.Caption(names::txtSansyo)) == state.EditPosition;
+// A record with an empty term or content is junk for a test: "データ更新"
+// refuses it, naming the empty box and the way to remove a record.
+void RequireBothBoxesFilled(Screen& screen) {
+  const bool termEmpty = HoldsNothing(screen.Caption(names::txtEigo));
+  const bool contentEmpty = HoldsNothing(screen.Caption(names::txtJapan));
+  if (!termEmpty && !contentEmpty) return;
+  const std::string empty = termEmpty && contentEmpty ? "用語名と内容" : termEmpty ? "用語名" : "内容";
+  throw BoxRefusal(empty + "が空のため、書き込みませんでした。\n"
+                           "レコードを削除するときは「データ削除」を押して下さい",
+                   termEmpty ? names::txtEigo : names::txtJapan);
 }
 
-// Shows where a write now goes: the title of the term file in use, its count
-// and the position, kept within its records. What is typed stays.
-void ShowWhereWritesGo(SharedState& state, Screen& screen) {
-  state.RecordCount = CountTerms(state.TermFileName);
-  const std::string title = TitleOfTermFile(state.TermFileName);
-  screen.SetCaption(names::LstTitol, title);
-  screen.SetCaption(names::DataTatol, title);
-  NoteTitleShown(state);
-  ShowRecordCount(state, screen);
-  StandAt(state, screen, std::clamp(state.EditPosition, 0, state.RecordCount + 1));
-}
-
-// Before a step that reads: when another window switched the term file, the
-// window first shows the title it now reads from.
-void FollowSwitch(SharedState& state, Screen& screen) {
-  if (!ShowsWhereWritesGo(state, screen)) ShowWhereWritesGo(state, screen);
-}
-
-// Before a write: when the window did not show where it would land, nothing
-// is written; the window shows where it now would land, and says so.
-void RefuseUnlessShownWhereWritesGo(SharedState& state, Screen& screen, bool atPosition) {
-  if (ShowsWhereWritesGo(state, screen)) return;
-  ShowWhereWritesGo(state, screen);
-  const std::string title(WithoutTrailingBlanks(screen.Caption(names::DataTatol)));
-  const std::string target = atPosition ? " のレコード番号" + BlankLedNumber(state.EditPosition) : "";
-  throw Refusal("ほかの画面でタイトルが切り替えられたため、書き込みませんでした。\n"
-                "書き込み先のタイトル [" +
-                title + "]" + target + " を表示しました。ここに書き込むときは、もう一度押して下さい");
+// The count of the window's term file, taken again after a write; the term
+// file in use, when it is the same file, follows. Once the write is done, a
+// failed count does not make it a failure (the user would do it twice): the
+// user is told, and the count takes the value the write left.
+void RecountAfterWrite(SharedState& state, Screen& screen, std::int32_t expected) {
+  try {
+    state.EditRecordCount = CountTerms(state.EditTermFile);
+  } catch (const UserError& error) {
+    state.EditRecordCount = expected;
+    screen.ShowMessage(
+        "レコードは書き込みましたが、レコード数を数え直せませんでした。\n" + std::string(error.what()),
+        kMessageTitle);
+  }
+  if (state.EditTermFile == state.TermFileName) state.RecordCount = state.EditRecordCount;
 }
 
 void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {
-  const TermRecord record = ReadTerm(state.TermFileName, position);
+  const TermRecord record = ReadTerm(state.EditTermFile, position);
   // Without the blanks that fill the fields out, so the caret ends after
   // the text; a write fills them out again.
   screen.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));
   screen.SetCaption(names::txtJapan, WithoutTrailingBlanks(record.content));
-  // The title of the file read, which the title box shows unless a title was
-  // typed there and not picked.
-  screen.SetCaption(names::DataTatol, TitleOfTermFile(state.TermFileName));
+  screen.SetCaption(names::DataTatol, state.EditTitle);
   StandAt(state, screen, position);
 }
 
@@ -110,32 +127,23 @@ void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {
 std::string FieldText(Screen& screen, std::string_view box, std::string_view field) {
   const std::string text(WithoutTrailingBlanks(screen.Caption(box)));
   if (cp932::Encode(text).size() > kTermWidth) {
-    throw Refusal(std::string(field) + "が長すぎるため、書き込みませんでした。\n" + std::string(field) +
-                  "は半角50文字、全角25文字までです");
+    throw BoxRefusal(std::string(field) + "が長すぎるため、書き込みませんでした。\n" + std::string(field) +
+                         "は半角50文字、全角25文字までです",
+                     box);
   }
   return text;
 }
 
 // The text boxes become the record being edited, written at the position;
 // then the record count is taken from the file again, so a record written
-// at the free position is counted and the next append goes after it. Once
-// the record is written, a failed count does not make the write a failure
-// (the user would write the record twice): the user is told, and the count
-// holds at least the record written.
+// at the free position is counted and the next append goes after it.
 void WriteTextBoxes(SharedState& state, Screen& screen, std::int32_t position) {
   TermRecord item = BlankTermRecord();
   item.term = FieldText(screen, names::txtEigo, "用語名");
   item.content = FieldText(screen, names::txtJapan, "内容");
   state.EditItem = item;
-  WriteTerm(state.TermFileName, position, state.EditItem);
-  try {
-    state.RecordCount = CountTerms(state.TermFileName);
-  } catch (const UserError& error) {
-    state.RecordCount = std::max(state.RecordCount, position);
-    screen.ShowMessage(
-        "レコードは書き込みましたが、レコード数を数え直せませんでした。\n" + std::string(error.what()),
-        kMessageTitle);
-  }
+  WriteTerm(state.EditTermFile, position, state.EditItem);
+  RecountAfterWrite(state, screen, std::max(state.EditRecordCount, position));
 }
 
 }  // namespace
@@ -144,10 +152,7 @@ bool OpenFirstTitle(Context& window) {
   const TitleRecord first = ReadTitle(1);
   if (IsEndMarker(first)) return false;
   window.screen.SetCaption(names::LstTitol, first.title);
-  UseTitleInBox(window);
-  NoteTitleShown(window.state);
-  StandAtFreePosition(window.state, window.screen);
-  ClearTextBoxes(window.screen);
+  TakeTitleInBox(window);
   return true;
 }
 
@@ -157,17 +162,10 @@ void LoadMaintenanceTitles(Context& window) {
   window.screen.SetCaption(names::LstTitol, IsEndMarker(first) ? std::string() : first.title);
 }
 
-void PickMaintenanceTitle(Context& window) {
-  UseTitleInBox(window);
-  NoteTitleShown(window.state);
-  StandAtFreePosition(window.state, window.screen);
-  ClearTextBoxes(window.screen);
-  window.screen.SetCaption(names::DataTatol, "");
-}
+void PickMaintenanceTitle(Context& window) { TakeTitleInBox(window); }
 
 void ShowPreviousRecord(Context& window) {
   SharedState& state = window.state;
-  FollowSwitch(state, window.screen);
   const std::int32_t previous = state.EditPosition - 1;
   if (previous > 0) {
     ShowRecordAt(state, window.screen, previous);
@@ -179,27 +177,27 @@ void ShowPreviousRecord(Context& window) {
 
 void ShowNextRecord(Context& window) {
   SharedState& state = window.state;
-  FollowSwitch(state, window.screen);
   // In 64 bits: the free position may be the largest 32-bit number.
   const std::int64_t next = std::int64_t{state.EditPosition} + 1;
-  if (next <= state.RecordCount) {
+  if (next <= state.EditRecordCount) {
     ShowRecordAt(state, window.screen, static_cast<std::int32_t>(next));
     return;
   }
   window.screen.Beep();
-  StandAt(state, window.screen, state.RecordCount + 1);
+  StandAt(state, window.screen, state.EditRecordCount + 1);
 }
 
 bool ReplaceRecord(Context& window) {
   SharedState& state = window.state;
-  RefuseUnlessShownWhereWritesGo(state, window.screen, true);
+  RefuseTitleTypedNotPicked(state, window.screen);
   // Position 0 lies before the first record; a position past the free one
   // would leave a gap of bytes that are no record at all.
   const std::int32_t position = state.EditPosition;
-  if (position < 1 || position > CountTerms(state.TermFileName) + 1) {
+  if (position < 1 || position > CountTerms(state.EditTermFile) + 1) {
     throw Refusal("レコード番号" + BlankLedNumber(position) +
                   " にはレコードがありません。「前データ」か「次データ」で書き込むレコードを表示して下さい");
   }
+  RequireBothBoxesFilled(window.screen);
   WriteTextBoxes(state, window.screen, position);
   ShowRecordCount(state, window.screen);
   return true;
@@ -208,15 +206,70 @@ bool ReplaceRecord(Context& window) {
 bool AppendRecord(Context& window) {
   SharedState& state = window.state;
   Screen& screen = window.screen;
-  if (IsBlank(screen.Caption(names::txtEigo)) || IsBlank(screen.Caption(names::txtJapan))) {
+  if (HoldsNothing(screen.Caption(names::txtEigo)) || HoldsNothing(screen.Caption(names::txtJapan))) {
     return false;
   }
-  RefuseUnlessShownWhereWritesGo(state, screen, false);
+  RefuseTitleTypedNotPicked(state, screen);
   // After the last record the file holds now, whatever count is on show.
-  WriteTextBoxes(state, screen, CountTerms(state.TermFileName) + 1);
+  WriteTextBoxes(state, screen, CountTerms(state.EditTermFile) + 1);
   StandAtFreePosition(state, screen);
   ClearTextBoxes(screen);
   return true;
+}
+
+bool DeleteRecordOnShow(Context& window) {
+  SharedState& state = window.state;
+  Screen& screen = window.screen;
+  RefuseTitleTypedNotPicked(state, screen);
+  const std::int32_t position = state.EditPosition;
+  const std::int32_t count = CountTerms(state.EditTermFile);
+  if (position < 1 || position > count) {
+    throw Refusal(
+        "レコード番号" + BlankLedNumber(position) +
+        " には削除するレコードがありません。「前データ」か「次データ」で削除するレコードを表示して下さい");
+  }
+  const TermRecord record = ReadTerm(state.EditTermFile, position);
+  const std::string question = TitleShown(state) + " のレコード番号" + BlankLedNumber(position) +
+                               " を削除しますか\n用語名: " + std::string(WithoutTrailingBlanks(record.term)) +
+                               "\n内容: " + std::string(WithoutTrailingBlanks(record.content));
+  if (!screen.Ask(question, kQuestionTitle)) return false;
+
+  const std::int32_t positions[] = {position};
+  DeleteTermRecords(state.EditTermFile, positions);
+  // A running test reads the records by their numbers, which have moved.
+  if (state.EditTermFile == state.TermFileName && state.TestState == test_state::kRunning) {
+    state.TestState = test_state::kMustStart;
+  }
+  RecountAfterWrite(state, screen, count - 1);
+  ShowRecordCount(state, screen);
+  if (position <= state.EditRecordCount) {
+    ShowRecordAt(state, screen, position);
+  } else {
+    StandAt(state, screen, state.EditRecordCount + 1);
+    ClearTextBoxes(screen);
+  }
+  return true;
+}
+
+std::int32_t DeleteTermRecords(std::string_view termFileName, std::span<const std::int32_t> positions) {
+  const std::set<std::int32_t> doomed(positions.begin(), positions.end());
+  const std::string path = WorkingPath(termFileName);
+  InputFile source(path);
+  StagedFile replacement(path);
+  std::string record(kTermRecordSize, '\0');
+  std::int32_t removed = 0;
+  // Record by record; a partial last record is one record, as the count has it.
+  for (std::int32_t position = 1;; ++position) {
+    const std::streamsize got = source.sgetn(record.data(), static_cast<std::streamsize>(record.size()));
+    if (got <= 0) break;
+    if (doomed.contains(position)) {
+      ++removed;
+    } else {
+      replacement.Write(std::string_view(record.data(), static_cast<std::size_t>(got)));
+    }
+  }
+  if (removed > 0) replacement.Commit();
+  return removed;
 }
 
 void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen) {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "core/errors.h"
 
 namespace pokopen {
 
@@ -20,26 +25,37 @@ inline constexpr std::string_view txtWrite = "txtWrite";
 inline constexpr std::string_view txtSansyo = "txtSansyo";
 }  // namespace maintenance_controls
 
-// Opening: takes the first title's term file, counts it and shows the free
-// position after its last record with empty text boxes. False when the
-// catalogue is empty: the window is then not to be shown.
+// A refusal of what one box of the window holds, naming that box, so the
+// window can put the focus back on it.
+class BoxRefusal : public Refusal {
+ public:
+  BoxRefusal(const std::string& message, std::string_view box) : Refusal(message), box_(box) {}
+  const std::string& box() const { return box_; }
+
+ private:
+  std::string box_;
+};
+
+// The window works on a title of its own (EditTitle, EditTermFile,
+// EditRecordCount and EditPosition of the state): it reads and writes only
+// the term file of the title it shows, whatever other windows put in use
+// meanwhile, until a title is picked in the window itself. Its title is
+// always on show in DataTatol.
+
+// Opening: takes the first title, which also becomes the one in use, counts
+// it and shows the free position after its last record with empty text
+// boxes. False when the catalogue is empty: the window is then not to be shown.
 bool OpenFirstTitle(Context& window);
 
 // Fills the window's title list from the catalogue and puts the first title
 // in its text.
 void LoadMaintenanceTitles(Context& window);
 
-// The title in the window's title list becomes the one in use, shown at the
-// free position with empty text boxes. Throws Refusal when the catalogue no
-// longer holds it (nothing is switched then).
+// The title in the window's title list becomes the window's and the one in
+// use (a test on another title stops), shown at the free position with empty
+// text boxes. Throws Refusal when the catalogue no longer holds it (nothing
+// is switched then).
 void PickMaintenanceTitle(Context& window);
-
-// The window shares the term file in use with the quiz, which may switch it
-// (a test start, title creation, a title pick) while a record is on show.
-// Every step that reads first shows the title of the term file in use; a
-// write lands only where the window shows: when the term file or position
-// changed since, it writes nothing, shows where a write would now land
-// (keeping the typed text) and says so with a Refusal.
 
 // Step to the record before or after the one on show; a beep at either end,
 // where the counter shows 0 or the free position and the text boxes keep
@@ -47,16 +63,34 @@ void PickMaintenanceTitle(Context& window);
 void ShowPreviousRecord(Context& window);
 void ShowNextRecord(Context& window);
 
+// Every write below first refuses, with a BoxRefusal on the title box, when
+// the title box holds text typed but not picked that is not the window's
+// title: the box gets the window's title back and nothing is written.
+
 // Writes the text boxes as the record at the position on show, which may be
 // the free position after the last record. Throws Refusal at a position
-// with no record to replace, and for a text longer than its 50-byte field,
-// naming the field; nothing is written then. Gives true when written.
+// with no record to replace, and a BoxRefusal for an empty box (blanks only)
+// or a text longer than its 50-byte field, naming it; nothing is written
+// then. Gives true when written.
 bool ReplaceRecord(Context& window);
 
 // Writes the text boxes as a new record after the last one, then empties
-// them. Does nothing when either is empty; refuses as ReplaceRecord does.
-// Gives true when written.
+// them. Does nothing when either is empty; refuses a text too long as
+// ReplaceRecord does. Gives true when written.
 bool AppendRecord(Context& window);
+
+// Asks, naming the record on show, whether to delete it; on はい removes it
+// from the window's term file (see DeleteTermRecords) and shows the record
+// now at its position, or the free position when it was the last. A running
+// test on that term file stops. Throws Refusal at position 0 and at the free
+// position. Gives true when deleted.
+bool DeleteRecordOnShow(Context& window);
+
+// Removes the records at the given positions (counting from 1; positions
+// the file does not hold are passed over) from the term file in one staged
+// write: the records after them move up, and the file is replaced whole or
+// not at all. Gives how many records were removed.
+std::int32_t DeleteTermRecords(std::string_view termFileName, std::span<const std::int32_t> positions);
 
 // Closing: the main window's record count shows that of the term file in use.
 void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen);

@@ -114,7 +114,6 @@ void SelectTitle(Context& context) {
   SharedState& state = context.state;
   Screen& screen = context.screen;
   UseTitleInBox(context);
-  state.EditPosition = state.RecordCount + 1;
   state.CorrectCount = 0;
   state.QuestionNumber = 0;
   state.QuestionCount = DefaultQuestionCount(state.RecordCount);

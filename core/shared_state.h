@@ -65,11 +65,14 @@ struct SharedState {
   std::array<std::int32_t, kListSlots> ChoiceList{};
   std::array<std::int32_t, kOrderSlots> ChoiceOrder{};
   std::array<std::int32_t, kListSlots> DrawList{};
+  // The record maintenance window's own title, term file, count and
+  // position: other windows may switch the term file in use meanwhile, and
+  // the window goes on reading and writing the title it shows.
   TermRecord EditItem = BlankTermRecord();
-  std::int32_t EditPosition = 0;
-  // The term file of the title the record maintenance window shows, noted
-  // when it shows it: another window may switch the term file in use since.
+  std::string EditTitle;
   std::string EditTermFile;
+  std::int32_t EditRecordCount = 0;
+  std::int32_t EditPosition = 0;
   std::string ChosenFile;
   TestReview Review;  // the last test, for its review
 };
@@ -88,7 +91,8 @@ inline constexpr std::string_view kRestartMessage = "「ぼこぺんくいず」
 // takes the first title's term file and sets the defaults.
 void StartUp(Context& context);
 
-// Run when the user picks an entry of the main window's title box.
+// Run when the user picks an entry of the main window's title box. The
+// record maintenance window keeps its own title and position.
 void SelectTitle(Context& context);
 
 // Makes the named file the term file in use; every window that changes it

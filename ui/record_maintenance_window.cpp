@@ -59,6 +59,8 @@ const std::array kControls{
     Button("cmdReplace", "データ更新", 9480, 2160, 1695),
     Button("cmdRefBw", "前データ", 360, 3240, 1455),
     Button("cmdRefFw", "次データ", 2400, 3240, 1455),
+    // Beside the design's buttons, in the free place between 次データ and 戻る.
+    Button("cmdDelete", "データ削除", 4560, 3240, 1695),
     Button("cmdEnd", "戻る", 9000, 3240, 2175),
     ControlDesign{ControlKind::Line, "Line1", "", 360, 4200, 9720, 0},
     ControlDesign{ControlKind::Label, "KakiKomi", "全体のレコード数／", 360, 4560, 2535, 375},
@@ -84,11 +86,12 @@ RecordMaintenanceWindow::RecordMaintenanceWindow(const WindowContext& context, Q
 
   connect(&Child<PickOnlyComboBox>(*this, "LstTitol"), &PickOnlyComboBox::picked, this,
           &RecordMaintenanceWindow::PickTitle);
-  const std::array<std::pair<const char*, void (RecordMaintenanceWindow::*)()>, 5> buttons{{
+  const std::array<std::pair<const char*, void (RecordMaintenanceWindow::*)()>, 6> buttons{{
       {"cmdRefBw", &RecordMaintenanceWindow::Previous},
       {"cmdRefFw", &RecordMaintenanceWindow::Next},
       {"cmdReplace", &RecordMaintenanceWindow::Replace},
       {"cmdAppend", &RecordMaintenanceWindow::Append},
+      {"cmdDelete", &RecordMaintenanceWindow::Delete},
       {"cmdEnd", &RecordMaintenanceWindow::Back},
   }};
   for (const auto& [name, handler] : buttons) {
@@ -114,13 +117,30 @@ void RecordMaintenanceWindow::Previous() { Run(ShowPreviousRecord); }
 
 void RecordMaintenanceWindow::Next() { Run(ShowNextRecord); }
 
+bool RecordMaintenanceWindow::RunWrite(bool (*step)(Context&)) {
+  std::string refusedBox;
+  const bool written = Run([&](Context& context) {
+    try {
+      return step(context);
+    } catch (const BoxRefusal& refusal) {
+      refusedBox = refusal.box();
+      throw;
+    }
+  });
+  // A refused box is there to be corrected at once.
+  if (!refusedBox.empty()) Child<QWidget>(*this, refusedBox.c_str()).setFocus();
+  return written;
+}
+
 void RecordMaintenanceWindow::Replace() {
-  if (Run(ReplaceRecord)) FocusTermBox();
+  if (RunWrite(ReplaceRecord)) FocusTermBox();
 }
 
 void RecordMaintenanceWindow::Append() {
-  if (Run(AppendRecord)) FocusTermBox();
+  if (RunWrite(AppendRecord)) FocusTermBox();
 }
+
+void RecordMaintenanceWindow::Delete() { RunWrite(DeleteRecordOnShow); }
 
 void RecordMaintenanceWindow::Back() {
   close();

@@ -9,8 +9,9 @@ class QLineEdit;
 
 namespace pokopen {
 
-// DataMnt: browses, corrects and appends the records of a title, one record
-// at a time, on the term file in use, which it shares with the quiz.
+// DataMnt: browses, corrects, appends and deletes the records of a title,
+// one record at a time. It works on the title it shows, which a pick in it
+// also puts in use for the quiz.
 class RecordMaintenanceWindow final : public QWidget {
   Q_OBJECT
 
@@ -39,11 +40,16 @@ class RecordMaintenanceWindow final : public QWidget {
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);
 
+  // Runs a step that writes; when it refuses what a box holds, that box
+  // gets the focus.
+  bool RunWrite(bool (*step)(Context&));
+
   void PickTitle();
   void Previous();
   void Next();
   void Replace();
   void Append();
+  void Delete();
   void Back();
   void FocusTermBox();
 

@@ -50,6 +50,16 @@ const Action kAppendRecord{
     },
     [](QuizFixture& f) { EXPECT_EQ(f.dir.Read("tango01.txt").size(), 7 * kTermRecordSize); }};
 
+const Action kDeleteRecord{
+    "delete a record",
+    [](QuizFixture& f) {
+      OpenFirstTitle(f.context);
+      ShowPreviousRecord(f.context);
+      f.screen.answers = {true};
+      DeleteRecordOnShow(f.context);
+    },
+    [](QuizFixture& f) { EXPECT_EQ(f.dir.Read("tango01.txt").size(), 5 * kTermRecordSize); }};
+
 const Action kImport{"import a title",
                      [](QuizFixture& f) { ImportTermFile(f.context, "Trees", "./source.csv"); },
                      [](QuizFixture& f) {
@@ -165,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "tango01.txt"},
         PermissionCase{"read_only_folder_creating", ".", fs::perms::owner_read | fs::perms::owner_exec,
                        &kCreateTitle, "tango03.txt"},
+        PermissionCase{"read_only_folder_deleting", ".", fs::perms::owner_read | fs::perms::owner_exec,
+                       &kDeleteRecord, "tango01.txt"},
         PermissionCase{"read_only_folder_importing", ".", fs::perms::owner_read | fs::perms::owner_exec,
                        &kImport, "work.tmp"}),
     [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "core/context.h"
 #include "core/cp932.h"
 #include "core/errors.h"
+#include "core/main_controls.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "tests/core/record_bytes.h"
@@ -24,6 +28,16 @@ namespace names = maintenance_controls;
 const std::string kDogBytes = "\x8c\xa2";   // 犬
 const std::string kCatBytes = "\x94\x4c";   // 猫
 const std::string kBirdBytes = "\x92\xb9";  // 鳥
+
+// The names in the folder, sorted: a staged write leaves nothing beside its file.
+std::vector<std::string> FileNames(const WorkDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+const std::vector<std::string> kDataFiles = {"tango01.txt", "tango02.txt", "tatol.txt"};
 
 // A catalogue of "animals" (three records) and "empty" (none), with the
 // window opened on the first and its title list filled.
@@ -200,72 +214,252 @@ TEST_F(RecordMaintenance, ReplaceAtPositionZeroSaysThereIsNoRecordAndWritesNothi
   EXPECT_EQ(window.Caption(names::txtWrite), " 3");
 }
 
-// Another window switched the term file in use, as title creation does,
-// while the free position 4 of "animals" was on show: nothing is written;
-// the window shows the title and position a write would now go to, keeping
-// the typed text, and the next press writes there.
-TEST_F(RecordMaintenance, AWriteAfterASwitchElsewhereShowsWhereItWouldGoFirst) {
-  for (const bool append : {false, true}) {
-    SCOPED_TRACE(append ? "append" : "replace");
-    ASSERT_TRUE(OpenFirstTitle(context));
-    SwitchTermFile(state, "tango02.txt");
+// Other windows switch the term file in use (a test started on another
+// title, title creation) and a pick in the main window moves its own
+// position: the window goes on showing and writing its own title, counters
+// and record, and never writes to the term file in use instead.
+TEST_F(RecordMaintenance, WritesGoToTheTitleOnShowWhateverOtherWindowsSwitch) {
+  const std::string kitten = TermBytes("kitten", "\x8e\x71" + kCatBytes);  // 子猫
+  const std::string fish = TermBytes("fish", "\x8b\x9b");
+  RecordingScreen main;
+  Context mainWindow{state, main, random};
+  const std::pair<const char*, std::function<void()>> switches[] = {
+      {"a switch of the term file in use", [&] { SwitchTermFile(state, "tango02.txt"); }},
+      {"a pick of another title in the main window",
+       [&] {
+         main.SetCaption(controls::LstTitol, Padded("empty", 30));
+         SelectTitle(mainWindow);
+       }},
+      {"a pick of the same title in the main window",
+       [&] {
+         main.SetCaption(controls::LstTitol, Padded("animals", 30));
+         SelectTitle(mainWindow);
+       }},
+  };
+  for (const auto& [name, switchElsewhere] : switches) {
+    SCOPED_TRACE(name);
+    dir.Write("tango01.txt", kAnimals);
+    Pick(Padded("animals", 30));
+    ShowPreviousRecord(context);
+    ShowPreviousRecord(context);
+    switchElsewhere();
+
+    ShowNextRecord(context);
+    EXPECT_EQ(window.Caption(names::txtEigo), "bird");
+    ShowPreviousRecord(context);
+    EXPECT_EQ(window.Caption(names::txtEigo), "cat");
+    EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
+    EXPECT_EQ(window.Caption(names::txtWrite), " 3");
+    EXPECT_EQ(window.Caption(names::txtSansyo), " 2");
+
+    Type("kitten", "子猫");
+    EXPECT_TRUE(ReplaceRecord(context));
+    Type("fish", "魚");
+    EXPECT_TRUE(AppendRecord(context));
+    EXPECT_EQ(dir.Read("tango01.txt"),
+              TermBytes("dog", kDogBytes) + kitten + TermBytes("bird", kBirdBytes) + fish);
+    EXPECT_EQ(dir.Read("tango02.txt"), "");
+    EXPECT_EQ(window.Caption(names::txtWrite), " 4");
+    EXPECT_EQ(window.Caption(names::txtSansyo), " 5");
+    EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
+    EXPECT_EQ(window.Caption(names::LstTitol), Padded("animals", 30));
+    // Where the quiz reads the same file, its count follows.
+    if (state.TermFileName == "tango01.txt") {
+      EXPECT_EQ(state.RecordCount, 4);
+    }
+  }
+  EXPECT_TRUE(window.messages.empty());
+}
+
+// A title typed in the title box and not picked switches nothing: a write
+// then says so, naming what was typed and the title written to, writes
+// nothing and puts the window's title back in the box. Browsing reads on.
+TEST_F(RecordMaintenance, AWriteWithATitleTypedButNotPickedIsRefused) {
+  const std::pair<const char*, bool (*)(Context&)> writes[] = {
+      {"replace", ReplaceRecord}, {"append", AppendRecord}, {"delete", DeleteRecordOnShow}};
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    window.SetCaption(names::LstTitol, "empty");
+    ShowPreviousRecord(context);
+    EXPECT_EQ(window.Caption(names::txtEigo), "bird");
+    EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
     Type("fish", "魚");
     try {
-      append ? AppendRecord(context) : ReplaceRecord(context);
+      write(context);
       ADD_FAILURE() << "written";
-    } catch (const Refusal& refusal) {
-      const std::string expected = std::string("ほかの画面でタイトルが切り替えられたため、書き込みませんでし"
-                                               "た。\n書き込み先のタイトル [empty]") +
-                                   (append ? "" : " のレコード番号 1") +
-                                   " を表示しました。ここに書き込むときは、もう一度押して下さい";
-      EXPECT_EQ(refusal.what(), expected);
+    } catch (const BoxRefusal& refusal) {
+      EXPECT_EQ(refusal.what(),
+                std::string("タイトル一覧の「empty」は一覧から選ばれていないため、書き込みませんでした。\n"
+                            "書き込み先は タイトル [animals] のままです。"
+                            "ほかのタイトルに書き込むときは、タイトル一覧から選んで下さい"));
+      EXPECT_EQ(refusal.box(), names::LstTitol);
     }
     EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
     EXPECT_EQ(dir.Read("tango02.txt"), "");
-    EXPECT_EQ(window.Caption(names::DataTatol), Padded("empty", 30));
-    EXPECT_EQ(window.Caption(names::LstTitol), Padded("empty", 30));
-    EXPECT_EQ(window.Caption(names::txtWrite), " 0");
-    EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
-    EXPECT_EQ(window.Caption(names::txtEigo), "fish");
+    EXPECT_EQ(window.Caption(names::LstTitol), Padded("animals", 30));
+    EXPECT_EQ(state.TermFileName, "tango01.txt");
+    OpenFirstTitle(context);
+  }
+  EXPECT_TRUE(window.questions.empty());
+  // The title typed as it stands, without its filling blanks, is no other title.
+  window.SetCaption(names::LstTitol, "animals");
+  Type("fish", "魚");
+  EXPECT_TRUE(AppendRecord(context));
+}
 
-    EXPECT_TRUE(append ? AppendRecord(context) : ReplaceRecord(context));
-    EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
-    EXPECT_EQ(window.Caption(names::txtWrite), " 1");
-    dir.Write("tango02.txt", "");
+// A record with an empty term or content is junk for a test: "データ更新"
+// writes nothing and names the empty box, which the window then focuses.
+TEST_F(RecordMaintenance, ReplaceWithAnEmptyBoxIsRefusedNamingIt) {
+  struct Case {
+    const char* term;
+    const char* content;
+    const char* named;
+    std::string_view box;
+  };
+  const Case cases[] = {
+      {"", "魚", "用語名", names::txtEigo},
+      {"fish", "   ", "内容", names::txtJapan},
+      {"　 ", "魚", "用語名", names::txtEigo},  // full-width blanks
+      {"", "", "用語名と内容", names::txtEigo},
+  };
+  for (const bool atFreePosition : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.named) + (atFreePosition ? " at the free position" : " at record 3"));
+      ASSERT_TRUE(OpenFirstTitle(context));
+      if (!atFreePosition) ShowPreviousRecord(context);
+      Type(c.term, c.content);
+      try {
+        ReplaceRecord(context);
+        ADD_FAILURE() << "written";
+      } catch (const BoxRefusal& refusal) {
+        EXPECT_EQ(refusal.what(), std::string(c.named) +
+                                      "が空のため、書き込みませんでした。\n"
+                                      "レコードを削除するときは「データ削除」を押して下さい");
+        EXPECT_EQ(refusal.box(), c.box);
+      }
+      EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
+      EXPECT_EQ(window.Caption(names::txtWrite), " 3");
+    }
   }
 }
 
-// A pick of the same title in the main window moves the shared position to
-// the free one while record 2 is on show: the window does not append there.
-TEST_F(RecordMaintenance, AReplaceAfterThePositionMovedElsewhereShowsItFirst) {
-  ShowPreviousRecord(context);
-  ShowPreviousRecord(context);
-  state.EditPosition = 4;
-  Type("kitten", "子猫");
-  EXPECT_THROW(ReplaceRecord(context), Refusal);
-  EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
-  EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
-  EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
+// "データ削除" asks first, naming the record; はい removes it, the records
+// after it move up, and the window shows the record now at its position, or
+// the free position when it was the last.
+TEST_F(RecordMaintenance, DeleteRemovesTheRecordOnShowAfterAsking) {
+  const std::string dog = TermBytes("dog", kDogBytes);
+  const std::string cat = TermBytes("cat", kCatBytes);
+  const std::string bird = TermBytes("bird", kBirdBytes);
+  struct Case {
+    const char* name;
+    std::string before;
+    int position;
+    std::string after;
+    const char* question;
+    const char* shownTerm;  // at the same position afterwards; "" at the free position
+  };
+  const Case cases[] = {
+      {"the first", kAnimals, 1, cat + bird,
+       "タイトル [animals] のレコード番号 1 を削除しますか\n用語名: dog\n内容: 犬", "cat"},
+      {"a middle one", kAnimals, 2, dog + bird,
+       "タイトル [animals] のレコード番号 2 を削除しますか\n用語名: cat\n内容: 猫", "bird"},
+      {"the last", kAnimals, 3, dog + cat,
+       "タイトル [animals] のレコード番号 3 を削除しますか\n用語名: bird\n内容: 鳥", ""},
+      {"the only one", dog, 1, "",
+       "タイトル [animals] のレコード番号 1 を削除しますか\n用語名: dog\n内容: 犬", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("tango01.txt", c.before);
+    ASSERT_TRUE(OpenFirstTitle(context));
+    const int count = static_cast<int>(c.before.size() / 112);
+    for (int step = count + 1; step > c.position; --step) ShowPreviousRecord(context);
+    ASSERT_EQ(state.EditPosition, c.position);
+
+    window.answers = {false};
+    EXPECT_FALSE(DeleteRecordOnShow(context));
+    EXPECT_EQ(dir.Read("tango01.txt"), c.before);
+
+    window.answers = {true};
+    window.questions.clear();
+    EXPECT_TRUE(DeleteRecordOnShow(context));
+    EXPECT_EQ(window.questions, (std::vector<RecordingScreen::Shown>{{c.question, "確認"}}));
+    EXPECT_EQ(dir.Read("tango01.txt"), c.after);
+    EXPECT_EQ(state.EditRecordCount, count - 1);
+    EXPECT_EQ(state.RecordCount, count - 1);
+    EXPECT_EQ(window.Caption(names::txtWrite), " " + std::to_string(count - 1));
+    const bool wasLast = c.position == count;
+    EXPECT_EQ(state.EditPosition, c.position);
+    EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(wasLast ? count : c.position));
+    EXPECT_EQ(window.Caption(names::txtEigo), c.shownTerm);
+    EXPECT_EQ(window.Caption(names::txtJapan).empty(), wasLast);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_TRUE(FileNames(dir) == kDataFiles);
+  }
 }
 
-// A title typed in the title box but not picked is not the title of the record on show.
-TEST_F(RecordMaintenance, ARecordIsShownUnderTheTitleOfItsFile) {
-  window.SetCaption(names::LstTitol, "empty");
-  ShowPreviousRecord(context);
-  EXPECT_EQ(window.Caption(names::txtEigo), "bird");
-  EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
+TEST_F(RecordMaintenance, DeleteAtPositionZeroOrTheFreePositionSaysThereIsNoRecord) {
+  for (const int steps : {0, 4}) {
+    SCOPED_TRACE(steps == 0 ? "the free position" : "position 0");
+    ASSERT_TRUE(OpenFirstTitle(context));
+    for (int step = 0; step < steps; ++step) ShowPreviousRecord(context);
+    const std::string position = steps == 0 ? " 4" : " 0";
+    try {
+      DeleteRecordOnShow(context);
+      ADD_FAILURE() << "deleted";
+    } catch (const Refusal& refusal) {
+      EXPECT_EQ(refusal.what(), "レコード番号" + position +
+                                    " には削除するレコードがありません。"
+                                    "「前データ」か「次データ」で削除するレコードを表示して下さい");
+    }
+    EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
+  }
+  EXPECT_TRUE(window.questions.empty());
 }
 
-// Browsing after a switch elsewhere reads the term file in use, under its own title.
-TEST_F(RecordMaintenance, BrowsingAfterASwitchElsewhereShowsTheTitleItReads) {
-  dir.Write("tango02.txt", TermBytes("oak", "kashi"));
-  SwitchTermFile(state, "tango02.txt");
-  ShowPreviousRecord(context);
-  EXPECT_EQ(window.Caption(names::txtEigo), "oak");
-  EXPECT_EQ(window.Caption(names::DataTatol), Padded("empty", 30));
-  EXPECT_EQ(window.Caption(names::txtWrite), " 1");
-  EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
-  EXPECT_TRUE(window.messages.empty());
+// The record numbers of a running test move with a deletion from its own
+// term file: that test stops; a test on another title goes on.
+TEST_F(RecordMaintenance, DeleteStopsARunningTestOnlyOnItsOwnTitle) {
+  for (const char* testFile : {"tango01.txt", "tango02.txt"}) {
+    SCOPED_TRACE(testFile);
+    dir.Write("tango01.txt", kAnimals);
+    ASSERT_TRUE(OpenFirstTitle(context));
+    ShowPreviousRecord(context);
+    SwitchTermFile(state, testFile);
+    state.TestState = test_state::kRunning;
+    window.answers = {true};
+    EXPECT_TRUE(DeleteRecordOnShow(context));
+    EXPECT_EQ(state.TestState,
+              testFile == std::string("tango01.txt") ? test_state::kMustStart : test_state::kRunning);
+  }
+}
+
+// Several positions in one write, as a list of records deletes them; the
+// positions the file does not hold are passed over, and a partial last
+// record counts as the record it is.
+TEST_F(RecordMaintenance, DeleteTermRecordsRemovesSeveralPositionsInOneWrite) {
+  const std::string five = kAnimals + TermBytes("fish", "\x8b\x9b") + TermBytes("frog", "\x8a\x5e");
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<std::int32_t> positions;
+    std::string after;
+    std::int32_t removed;
+  };
+  const Case cases[] = {
+      {"first and last", five, {5, 1}, five.substr(112, 3 * 112), 2},
+      {"all", five, {1, 2, 3, 4, 5}, "", 5},
+      {"none held", five, {0, 6, -1}, five, 0},
+      {"a repeat", five, {2, 2, 4}, five.substr(0, 112) + five.substr(224, 112) + five.substr(448), 2},
+      {"a partial last record", kAnimals + "owl", {3}, kAnimals.substr(0, 224) + "owl", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("tango01.txt", c.before);
+    EXPECT_EQ(DeleteTermRecords("tango01.txt", c.positions), c.removed);
+    EXPECT_EQ(dir.Read("tango01.txt"), c.after);
+    EXPECT_TRUE(FileNames(dir) == kDataFiles);
+  }
 }
 
 // A term or content too long for its 50-byte field is refused, naming the
@@ -301,7 +495,8 @@ TEST_F(RecordMaintenance, TextLongerThanItsFieldIsRefusedNamingTheField) {
 }
 
 TEST_F(RecordMaintenance, AppendDoesNothingWhenAFieldIsEmpty) {
-  const std::pair<std::string, std::string> cases[] = {{"", "魚"}, {"fish", ""}, {"", ""}, {"   ", "魚"}};
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "魚"}, {"fish", ""}, {"", ""}, {"   ", "魚"}, {"fish", "　"}};
   for (const auto& [term, content] : cases) {
     SCOPED_TRACE("term [" + term + "] content [" + content + "]");
     Type(term, content);
@@ -352,7 +547,7 @@ TEST_F(RecordMaintenance, PickingATitleSwitchesTheTermFileAndClearsTheRecord) {
   EXPECT_EQ(state.EditPosition, 1);
   EXPECT_EQ(window.Caption(names::txtEigo), "");
   EXPECT_EQ(window.Caption(names::txtJapan), "");
-  EXPECT_EQ(window.Caption(names::DataTatol), "");
+  EXPECT_EQ(window.Caption(names::DataTatol), "empty");
 }
 
 TEST_F(RecordMaintenance, PickingATitleNoLongerCataloguedSwitchesNothing) {

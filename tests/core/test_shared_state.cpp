@@ -113,12 +113,13 @@ struct TwoTitles : QuizFixture {
 TEST(SelectTitle, SwitchesTheTermFileResetsTheCountersAndAsksForATestStart) {
   TwoTitles quiz;
   quiz.screen.SetCaption(controls::LstTitol, Title("国と首都"));
+  quiz.state.EditPosition = 2;  // the record maintenance window's own
 
   ASSERT_TRUE(quiz.Run(SelectTitle));
 
   EXPECT_EQ(quiz.state.TermFileName, "tango02.txt");
   EXPECT_EQ(quiz.state.RecordCount, 7);
-  EXPECT_EQ(quiz.state.EditPosition, 8);
+  EXPECT_EQ(quiz.state.EditPosition, 2);
   EXPECT_EQ(quiz.state.CorrectCount, 0);
   EXPECT_EQ(quiz.state.QuestionNumber, 0);
   EXPECT_EQ(quiz.state.QuestionCount, 7);

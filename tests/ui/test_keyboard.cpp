@@ -225,8 +225,8 @@ class KeyboardTest : public QObject {
                                 << "cmdModoru";
     QTest::newRow("record maintenance")
         << 1 << 3 << ""
-        << "DataMnt" << QStringList{"txtEigo",  "txtJapan", "cmdAppend", "cmdReplace",
-                                    "cmdRefBw", "cmdRefFw", "cmdEnd",    "LstTitol"}
+        << "DataMnt" << QStringList{"txtEigo",  "txtJapan",  "cmdAppend", "cmdReplace", "cmdRefBw",
+                                    "cmdRefFw", "cmdDelete", "cmdEnd",    "LstTitol"}
         << "cmdEnd";
     QTest::newRow("answer display") << 2 << 0 << ""
                                     << "frmHint"

@@ -81,13 +81,14 @@ class RecordMaintenanceWindowTest : public QObject {
     AddDesignRow("Label1", "タイトル一覧", {360, 480, 1575, 375}, white, olive, p, 14.25);
     AddDesignRow("LstTitol", firstTitle.constData(), {2400, 360, 4575, 405}, white, olive, p, 14.25);
     AddDesignRow("Label3", "タイトル名", {360, 1080, 1575, 375}, white, olive, p, 14.25);
-    AddDesignRow("DataTatol", "", {2400, 960, 4575, 375}, white, olive, p, 14.25);
+    AddDesignRow("DataTatol", firstTitle.constData(), {2400, 960, 4575, 375}, white, olive, p, 14.25);
     AddDesignRow("txtEigo", "", {2400, 1560, 6375, 420}, platform, platform, p, 14.25);
     AddDesignRow("txtJapan", "", {2400, 2160, 6375, 420}, platform, platform, p, 14.25);
     AddDesignRow("cmdAppend", "データ追加", {9480, 1320, 1695, 615}, platform, platform, p, 14.25);
     AddDesignRow("cmdReplace", "データ更新", {9480, 2160, 1695, 615}, platform, platform, p, 14.25);
     AddDesignRow("cmdRefBw", "前データ", {360, 3240, 1455, 615}, platform, platform, p, 14.25);
     AddDesignRow("cmdRefFw", "次データ", {2400, 3240, 1455, 615}, platform, platform, p, 14.25);
+    AddDesignRow("cmdDelete", "データ削除", {4560, 3240, 1695, 615}, platform, platform, p, 14.25);
     AddDesignRow("cmdEnd", "戻る", {9000, 3240, 2175, 615}, platform, platform, p, 14.25);
     AddDesignRow("Line1", "", {360, 4200, 9720, 15}, white, white, p, 14.25);
     AddDesignRow("KakiKomi", "全体のレコード数／", {360, 4560, 2535, 375}, white, olive, p, 14.25);
@@ -224,17 +225,21 @@ class RecordMaintenanceWindowTest : public QObject {
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");
     QTest::newRow("26 full-width characters, appended") << QString(26, QChar(0x72AC)) << "dog"
                                                         << "用語名"
-                                                        << "cmdAppend";
+                                                        << "cmdAppend"
+                                                        << "txtEigo";
     QTest::newRow("51 half-width characters, replaced") << "dog" << QString(51, 'x') << "内容"
-                                                        << "cmdReplace";
+                                                        << "cmdReplace"
+                                                        << "txtJapan";
   }
   void textTooLongForItsFieldIsRefused() {
     QFETCH(QString, term);
     QFETCH(QString, content);
     QFETCH(QString, field);
     QFETCH(QString, button);
+    QFETCH(QString, box);
     UiFixture fixture;
     auto main = StartWithTwoTitles(fixture);
     QWidget* window = OpenMaintenance(*main);
@@ -242,6 +247,8 @@ class RecordMaintenanceWindowTest : public QObject {
     Click(*window, "cmdRefBw");
     TypeRecord(*window, term, content);
     Click(*window, button.toUtf8().constData());
+    // The refused box has the focus again, so the correction can be typed at once.
+    QCOMPARE(window->focusWidget()->objectName(), box);
     QCOMPARE(MessagesShown(fixture.messenger),
              QStringList{"メッセージ: " + field + "が長すぎるため、書き込みませんでした。\n" + field +
                          "は半角50文字、全角25文字までです"});
@@ -339,10 +346,10 @@ class RecordMaintenanceWindowTest : public QObject {
   }
 
   // With "animals" record 2 on show, a test started on "birds" switches the
-  // shared term file. "データ更新" then writes nothing: the window shows the
-  // title and position it would now write to, keeping the typed text, and
-  // says so; only a second press writes there. The test goes on.
-  void aWriteLandsOnlyInTheTitleOnShow() {
+  // term file in use, and a pick of "animals" again in the main window
+  // resets the quiz: the window still shows "animals" record 2 and writes
+  // there at the first press, with no word; the test goes on.
+  void writesLandInTheTitleOnShowWhateverOtherWindowsSwitch() {
     UiFixture fixture;
     auto main = StartWithTwoTitles(fixture);
     QWidget* window = OpenMaintenance(*main);
@@ -357,32 +364,41 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(fixture.state.TestState, test_state::kRunning);
     fixture.messenger.messages.clear();
 
+    const auto expectAnimalsAt = [&](const char* position, const char* count) {
+      QCOMPARE(Caption(*window, "DataTatol"), Field("animals", 30));
+      QCOMPARE(Caption(*window, "LstTitol"), Field("animals", 30));
+      QCOMPARE(Caption(*window, "txtWrite"), QString(count));
+      QCOMPARE(Caption(*window, "txtSansyo"), QString(position));
+    };
+    expectAnimalsAt(" 2", " 3");
     Type(*window, "txtJapan", "内容二");
     Click(*window, "cmdReplace");
-    QCOMPARE(MessagesShown(fixture.messenger),
-             QStringList{"メッセージ: ほかの画面でタイトルが切り替えられたため、書き込みませんでした。\n"
-                         "書き込み先のタイトル [birds] のレコード番号 2 を表示しました。"
-                         "ここに書き込むときは、もう一度押して下さい"});
-    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(fixture.ReadFile("tango01.txt"),
+             NumberedRecords(1, 1) + TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") + NumberedRecords(3, 3));
     QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 5));
-    QCOMPARE(Caption(*window, "DataTatol"), Field("birds", 30));
-    QCOMPARE(Caption(*window, "LstTitol"), Field("birds", 30));
-    QCOMPARE(Caption(*window, "txtWrite"), " 5");
-    QCOMPARE(Caption(*window, "txtSansyo"), " 2");
-    QCOMPARE(Caption(*window, "txtEigo"), "term2");
-    QCOMPARE(Caption(*window, "txtJapan"), "内容二");
-    SaveScreenshot(*window, "DataMnt_switched");
-
-    Click(*window, "cmdReplace");
-    QCOMPARE(MessagesShown(fixture.messenger).size(), 1);
-    QCOMPARE(fixture.ReadFile("tango02.txt"),
-             NumberedRecords(1, 1) + TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") + NumberedRecords(3, 5));
     QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    expectAnimalsAt(" 2", " 3");
+
+    // The same title picked again in the main window moves nothing here.
+    PickFromList(Child<QComboBox>(*main, "LstTitol"), 0);
+    fixture.messenger.messages.clear();
+    Click(*window, "cmdRefFw");
+    QCOMPARE(Caption(*window, "txtEigo"), "term3");
+    expectAnimalsAt(" 3", " 3");
+    TypeRecord(*window, "term4", "content4");
+    Click(*window, "cmdAppend");
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(fixture.ReadFile("tango01.txt"),
+             NumberedRecords(1, 1) + TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") + NumberedRecords(3, 4));
+    expectAnimalsAt(" 5", " 4");
+    // The term file in use is this title's again, so the quiz counts the new record.
+    Click(*window, "cmdEnd");
+    QCOMPARE(main->screen().Caption("TotalSu"), std::string("4"));
   }
 
-  // The same for an append after a title was created: it goes to no title
-  // but the one on show.
-  void anAppendLandsOnlyInTheTitleOnShow() {
+  // The same for an append after a title was created elsewhere.
+  void anAppendLandsInTheTitleOnShowAfterATitleIsCreated() {
     UiFixture fixture;
     auto main = StartWithTwoTitles(fixture);
     QWidget* window = OpenMaintenance(*main);
@@ -395,17 +411,138 @@ class RecordMaintenanceWindowTest : public QObject {
 
     TypeRecord(*window, "carp", "鯉");
     Click(*window, "cmdAppend");
-    QCOMPARE(MessagesShown(fixture.messenger).size(), 1);
-    QVERIFY(MessagesShown(fixture.messenger).front().contains("[魚]"));
-    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermLine("carp", "\x8c\xef"));
     QCOMPARE(fixture.ReadFile("tango03.txt"), QByteArray());
-    QCOMPARE(Caption(*window, "DataTatol"), Field("魚", 29));
-    QCOMPARE(Caption(*window, "txtWrite"), " 0");
-    QCOMPARE(Caption(*window, "txtSansyo"), " 1");
+    QCOMPARE(Caption(*window, "DataTatol"), Field("animals", 30));
+    QCOMPARE(Caption(*window, "txtWrite"), " 4");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 5");
+  }
 
+  // A title typed in the title box, not picked: a write names what was
+  // typed and the title it would have gone to, writes nothing, puts that
+  // title back in the box and gives the box the focus.
+  void aWriteWithATitleTypedButNotPickedIsRefused() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    QVERIFY(BecomesActive(*window));
+    auto& titles = Child<QComboBox>(*window, "LstTitol");
+    titles.setFocus();
+    QTest::keyClick(&titles, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&titles, "birds");
+    TypeRecord(*window, "owl", "fukurou");
     Click(*window, "cmdAppend");
-    QCOMPARE(fixture.ReadFile("tango03.txt"), TermLine("carp", "\x8c\xef"));
-    QCOMPARE(Caption(*window, "txtWrite"), " 1");
+
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{
+                 "メッセージ: タイトル一覧の「birds」は一覧から選ばれていないため、書き込みませんでした。\n"
+                 "書き込み先は タイトル [animals] のままです。"
+                 "ほかのタイトルに書き込むときは、タイトル一覧から選んで下さい"});
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 5));
+    QCOMPARE(titles.currentText(), Field("animals", 30));
+    QCOMPARE(window->focusWidget(), &titles);
+    QCOMPARE(Caption(*window, "txtEigo"), "owl");
+
+    // The title is back: the next press writes to it.
+    Click(*window, "cmdAppend");
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3) + TermLine("owl", "fukurou"));
+  }
+
+  // "データ更新" with an empty box (blanks only count as empty) writes
+  // nothing, names the box and the way to remove a record, and focuses it.
+  void replaceWithAnEmptyBoxIsRefused_data() {
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("both cleared") << ""
+                                  << ""
+                                  << "用語名と内容"
+                                  << "txtEigo";
+    QTest::newRow("term of blanks") << "  "
+                                    << "content2"
+                                    << "用語名"
+                                    << "txtEigo";
+    QTest::newRow("content of a full-width blank") << "term2" << QString(QChar(0x3000)) << "内容"
+                                                   << "txtJapan";
+  }
+  void replaceWithAnEmptyBoxIsRefused() {
+    QFETCH(QString, term);
+    QFETCH(QString, content);
+    QFETCH(QString, named);
+    QFETCH(QString, box);
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    Click(*window, "cmdRefBw");
+    Click(*window, "cmdRefBw");
+    TypeRecord(*window, term, content);
+    Click(*window, "cmdReplace");
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: " + named +
+                         "が空のため、書き込みませんでした。\n"
+                         "レコードを削除するときは「データ削除」を押して下さい"});
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(1, 3));
+    QCOMPARE(window->focusWidget()->objectName(), box);
+    QCOMPARE(Caption(*window, "txtSansyo"), " 2");
+  }
+
+  // "データ削除" asks first, naming the record; いいえ changes nothing, はい
+  // removes it and shows the record that moved up to its position. A test
+  // running on the title stops.
+  void deleteRemovesTheRecordOnShowAfterAsking() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    PickNextTitle(*window, "LstTitol", 0);  // "birds", five records
+    Child<QComboBox>(*main, "LstTitol").setCurrentIndex(1);
+    main->MenuItem("mnuStart").trigger();
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    Click(*window, "cmdRefBw");
+    Click(*window, "cmdRefBw");
+    fixture.messenger.messages.clear();
+
+    fixture.messenger.answers = {false};
+    Click(*window, "cmdDelete");
+    QCOMPARE(fixture.messenger.questions.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(fixture.messenger.questions[0].title), "確認");
+    QCOMPARE(QString::fromStdString(fixture.messenger.questions[0].text),
+             "タイトル [birds] のレコード番号 4 を削除しますか\n用語名: term4\n内容: content4");
+    QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 5));
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+
+    fixture.messenger.answers = {true};
+    Click(*window, "cmdDelete");
+    QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 3) + NumberedRecords(5, 5));
+    QCOMPARE(Caption(*window, "txtSansyo"), " 4");
+    QCOMPARE(Caption(*window, "txtEigo"), "term5");
+    QCOMPARE(Caption(*window, "txtWrite"), " 4");
+    QCOMPARE(fixture.state.TestState, test_state::kMustStart);
+    QVERIFY(fixture.messenger.messages.empty());
+
+    // The last record: the window stands at the free position, boxes empty.
+    fixture.messenger.answers = {true};
+    Click(*window, "cmdDelete");
+    QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 3));
+    QCOMPARE(Caption(*window, "txtSansyo"), " 4");
+    QCOMPARE(Caption(*window, "txtEigo"), QString());
+    QCOMPARE(Caption(*window, "txtWrite"), " 3");
+
+    // Nothing to delete there.
+    Click(*window, "cmdDelete");
+    QCOMPARE(fixture.messenger.questions.size(), std::size_t{3});
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: レコード番号 4 には削除するレコードがありません。"
+                         "「前データ」か「次データ」で削除するレコードを表示して下さい"});
+    QCOMPARE(fixture.ReadFile("tango02.txt"), NumberedRecords(1, 3));
+
+    Click(*window, "cmdEnd");
+    QCOMPARE(main->screen().Caption("TotalSu"), std::string("3"));
   }
 
   void refusesTextTheFileCannotHold() {
@@ -484,7 +621,7 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(Caption(*window, "txtWrite"), " 5");
     QCOMPARE(Caption(*window, "txtSansyo"), " 6");
     QCOMPARE(Caption(*window, "txtEigo"), QString());
-    QCOMPARE(Caption(*window, "DataTatol"), QString());
+    QCOMPARE(Caption(*window, "DataTatol"), Field("birds", 30));
     QCOMPARE(window->focusWidget(), TermBox(*window));
     QVERIFY(fixture.messenger.messages.empty());
 
