@@ -127,6 +127,11 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
   ratioRow("Review of a test of 500 questions, each missed with 19 wrong choices", "BM_ReviewOf500Misses",
            "10,000 × (open, read 112 bytes, close)", "BM_TenThousandRecordReads", 2.0);
 
+  ratioRow("一覧 opened on a title of 100,000 records (read, decoded, indexed for search)", "BM_ListOpen",
+           "the whole term file read", "BM_ReadWholeTermFile", 0);
+  ratioRow("一覧 narrowed at one keystroke (\"123\" in 100,000 records)", "BM_ListKeystroke",
+           "the whole term file read", "BM_ReadWholeTermFile", 0);
+
   if (const auto largest = Find("BM_MakeRandomList/500")) {
     rows.push_back({"MakeRandomList, 500 from 100,000", Duration(largest->seconds), "—", "—", "< 1 ms",
                     Verdict(largest->seconds < 1e-3)});

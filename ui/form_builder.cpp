@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <cmath>
 #include <map>
 #include <string>
@@ -114,6 +116,19 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
       list->setWordWrap(true);
       list->setSpacing(3);
       return list;
+    }
+    case ControlKind::Table: {
+      auto* table = new QTableView(&parent);
+      table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      table->setSelectionBehavior(QAbstractItemView::SelectRows);
+      table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+      table->setTabKeyNavigation(false);  // Tab leaves the table, as from every other control
+      table->setWordWrap(false);
+      table->verticalHeader()->hide();
+      // Rows of one height need no measuring, so a long title opens at once.
+      table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+      table->horizontalHeader()->setStretchLastSection(true);
+      return table;
     }
   }
   qFatal("unknown control kind of %s", control.name);

@@ -28,6 +28,7 @@ enum class ControlKind {
   DriveList,      // non-editable QComboBox
   PickList,       // non-editable QComboBox: one of the entries is picked
   EntryList,      // QListWidget of entries to read, one or more lines each
+  Table,          // read-only QTableView of whole rows, several of which can be selected
 };
 
 struct FontDesign {

@@ -26,6 +26,7 @@
 #include "ui/form_builder.h"
 #include "ui/form_controls.h"
 #include "ui/question_count_dialog.h"
+#include "ui/record_list_window.h"
 #include "ui/record_maintenance_window.h"
 #include "ui/review_window.h"
 #include "ui/term_file_import.h"
@@ -170,6 +171,7 @@ const std::vector<MenuDesign>& Menus() {
         {"mnuNewFile", "ファイル読込"},
         {"mnuCsvKakidasi", "CSV書き出し"},
         {"mnuDataMnt", "データメンテナンス"},
+        {"mnuItiran", "一覧"},
         {"mnuExcel", "エクセル起動"}}},
       {"mnuOption", "オプション", {{"mnuHint", "答え表示"}, {"mnuVer", "バージョン情報"}}},
       {"mnuFiller", "終了", {{"mnuExit", "終了"}}},
@@ -212,6 +214,7 @@ std::vector<std::pair<const char*, WindowOpener>> MenuWindows() {
       {"mnuHint", OpenerOf<AnswerDisplayDialog>()},
       {"mnuTitleMake", OpenerOf<TitleCreationDialog>()},
       {"mnuDataMnt", OpenerOf<RecordMaintenanceWindow>()},
+      {"mnuItiran", OpenerOf<RecordListWindow>()},
       {"mnuNewFile", OpenerOf<TermFileImport>()},
       {"mnuFukusyu", OpenerOf<ReviewWindow>()},
       {"mnuCsvKakidasi", OpenerOf<CsvExportWindow>()},

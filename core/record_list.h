@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue.h"
+
+// A whole title at a glance: every record of a term file, and a search over
+// them that a user typing in either width and either case expects.
+namespace pokopen {
+
+// Every record of the term file, in file order (record n at index n - 1).
+// A missing file has none; a pipe, a device or a file too large to count is
+// refused as every read of a term file is.
+std::vector<TermRecord> ReadAllTerms(std::string_view termFileName);
+
+// The text as a search compares it: full-width letters, digits and signs as
+// their half-width forms, half-width katakana as full-width (a voiced or
+// semi-voiced mark joined to the letter before it), the ideographic blank as
+// a blank, and A-Z as a-z. Everything else stays as it is.
+std::string SearchFolded(std::string_view text);
+
+// The records' search keys, folded once, so that each keystroke only scans.
+class RecordSearch {
+ public:
+  explicit RecordSearch(const std::vector<TermRecord>& records);
+
+  // The indices of the records whose term or content holds the text, in
+  // file order; every record for an empty text.
+  std::vector<std::int32_t> Matching(std::string_view text) const;
+
+ private:
+  // Term and content of each record, folded, without their trailing blanks,
+  // joined by a line end (which no search text holds) so that a match never
+  // runs from one into the other.
+  std::vector<std::string> keys_;
+};
+
+}  // namespace pokopen

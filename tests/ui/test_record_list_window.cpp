@@ -1,0 +1,158 @@
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "core/catalogue.h"
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+QWidget* OpenList(MainWindow& main) {
+  main.activateWindow();
+  if (!BecomesActive(main)) return nullptr;
+  QWidget* window = OpenFromMenu(main, "mnuItiran", "frmItiran");
+  return window != nullptr && BecomesActive(*window) ? window : nullptr;
+}
+
+QTableView& Table(QWidget& window) { return Child<QTableView>(window, "grdItiran"); }
+QLineEdit& Search(QWidget& window) { return Child<QLineEdit>(window, "txtKensaku"); }
+
+// Each row the table shows as "number term content".
+QStringList Rows(QWidget& window) {
+  const QAbstractItemModel& model = *Table(window).model();
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      cells << model.data(model.index(row, column)).toString();
+    }
+    rows << cells.join(' ');
+  }
+  return rows;
+}
+
+// Text committed by an input method, as a Japanese keyboard types it.
+void TypeCommitted(QWidget& box, const QString& text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(&box, &commit);
+}
+
+}  // namespace
+
+class RecordListWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsEveryRecordOfTheTitleInUseInFileOrder() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("一", 2), UiFixture::NumberedTitle("二", 3)});
+    auto main = fixture.OpenMainWindow();
+    fixture.state.TermFileName = "tango02.txt";
+    QWidget* window = OpenList(*main);
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), "一覧");
+    auto& titles = Child<QComboBox>(*window, "LstTitol");
+    QCOMPARE(titles.currentText(), "二");
+    QCOMPARE(titles.count(), 2);
+    QCOMPARE(titles.isEditable(), false);
+    const QAbstractItemModel& model = *Table(*window).model();
+    QStringList headings;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      headings << model.headerData(column, Qt::Horizontal).toString();
+    }
+    QCOMPARE(headings, (QStringList{"番号", "用語名", "内容"}));
+    QCOMPARE(Rows(*window), (QStringList{"1 term1 content1", "2 term2 content2", "3 term3 content3"}));
+    QCOMPARE(Child<QLabel>(*window, "lblKensu").text(), "3 件中 3 件");
+    QCOMPARE(QApplication::focusWidget(), &Search(*window));
+    SaveScreenshot(*window, "frmItiran");
+  }
+
+  void anotherTitlePickedByKeysShowsItsRecords() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("一", 2), UiFixture::NumberedTitle("二", 1)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenList(*main);
+    QVERIFY(window);
+    QCOMPARE(Rows(*window).size(), 2);
+    auto& titles = Child<QComboBox>(*window, "LstTitol");
+    titles.setFocus();
+    QTest::keyClick(&titles, Qt::Key_Down);
+    QCOMPARE(Rows(*window), (QStringList{"1 term1 content1"}));
+  }
+
+  // Typed in either width and either case, the search narrows the rows at
+  // each keystroke, by term or by content.
+  void theSearchNarrowsTheRowsAsItIsTyped() {
+    UiFixture fixture;
+    fixture.WriteTitles(
+        {{"英単語",
+          {{"library", "図書館"}, {"Libary", "としょかん"}, {"ＢＯＯＫ", "本"}, {"ｶﾞｯｺｳ", "school"}}}});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenList(*main);
+    QVERIFY(window);
+    QLineEdit& search = Search(*window);
+    QTest::keyClicks(&search, "LI");
+    QCOMPARE(Rows(*window), (QStringList{"1 library 図書館", "2 Libary としょかん"}));
+    QTest::keyClicks(&search, "BA");
+    QCOMPARE(Rows(*window), (QStringList{"2 Libary としょかん"}));
+    QCOMPARE(Child<QLabel>(*window, "lblKensu").text(), "4 件中 1 件");
+    search.clear();
+    TypeCommitted(search, "ｂｏｏｋ");
+    QCOMPARE(Rows(*window), (QStringList{"3 ＢＯＯＫ 本"}));
+    search.clear();
+    TypeCommitted(search, "ガッコウ");
+    QCOMPARE(Rows(*window), (QStringList{"4 ｶﾞｯｺｳ school"}));
+    search.clear();
+    TypeCommitted(search, "図書");
+    QCOMPARE(Rows(*window), (QStringList{"1 library 図書館"}));
+    QTest::keyClick(&search, Qt::Key_Backspace);
+    QTest::keyClick(&search, Qt::Key_Backspace);
+    QCOMPARE(Rows(*window).size(), 4);
+  }
+
+  // Back from another window, the table holds what the file holds now.
+  void readsTheFileAgainWhenItBecomesActive() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("一", 2)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenList(*main);
+    QVERIFY(window);
+    QTest::keyClicks(&Search(*window), "term");
+    main->activateWindow();
+    QVERIFY(BecomesActive(*main));
+    WriteTerm("tango01.txt", 3, {"term3", std::string(kReservedWidth, ' '), "content3"});
+    WriteTerm("tango01.txt", 1, {"renamed", std::string(kReservedWidth, ' '), "content1"});
+    window->activateWindow();
+    QVERIFY(BecomesActive(*window));
+    QCOMPARE(Rows(*window), (QStringList{"2 term2 content2", "3 term3 content3"}));
+  }
+
+  void saysSoWhenNoTitleIsListed() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    main->activateWindow();
+    QVERIFY(BecomesActive(*main));
+    fixture.messenger.messages.clear();
+    QCOMPARE(OpenFromMenu(*main, "mnuItiran", "frmItiran"), nullptr);
+    QCOMPARE(
+        MessagesShown(fixture.messenger),
+        (QStringList{"メッセージ: 一覧にするタイトルがありません。データメンテでタイトルを作成して下さい"}));
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::RecordListWindowTest)
+#include "test_record_list_window.moc"

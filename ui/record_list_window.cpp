@@ -1,0 +1,170 @@
+#include "ui/record_list_window.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <array>
+#include <optional>
+
+#include "core/csv_export.h"
+#include "core/numbers.h"
+#include "core/record_list.h"
+#include "core/text_checks.h"
+#include "ui/form_builder.h"
+#include "ui/qt_text.h"
+
+namespace pokopen {
+
+namespace {
+
+constexpr Rgb kOlive{64, 64, 0};
+
+const FormDesign kForm{"frmItiran", "一覧", 600, 1200, 9600, 7560, kOlive};
+
+// clang-format off
+const std::array kControls{
+    ControlDesign{ControlKind::Label, "Label1", "タイトル", 240, 270, 1080, 375},
+    ControlDesign{.kind = ControlKind::PickList, .name = "LstTitol", .left = 1320, .top = 210,
+                  .width = 4575, .height = 405},
+    ControlDesign{ControlKind::Label, "Label2", "検索", 240, 810, 1080, 375},
+    ControlDesign{.kind = ControlKind::TextBox, .name = "txtKensaku", .left = 1320, .top = 750,
+                  .width = 4575, .height = 405},
+    ControlDesign{.kind = ControlKind::Table, .name = "grdItiran", .left = 240, .top = 1320,
+                  .width = 9120, .height = 5040, .font = {kPGothic, 11.25}},
+    ControlDesign{.kind = ControlKind::Label, .name = "lblKensu", .left = 240, .top = 6600,
+                  .width = 4200, .height = 375},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 7905,
+                  .top = 6540, .width = 1455, .height = 495, .systemColours = true},
+};
+// clang-format on
+
+constexpr int kNumberColumnWidth = 1080;
+constexpr int kTermColumnWidth = 3900;
+
+}  // namespace
+
+// The records of one term file as rows: number, term and content, the
+// blanks that fill the fields left out. Only the rows a search holds show.
+class RecordTableModel final : public QAbstractTableModel {
+ public:
+  void SetRecords(std::vector<TermRecord> records) {
+    records_ = std::move(records);
+    search_.emplace(records_);
+  }
+
+  void ShowMatching(std::string_view text) {
+    beginResetModel();
+    rows_ = search_ ? search_->Matching(text) : std::vector<std::int32_t>{};
+    endResetModel();
+  }
+
+  int RecordCount() const { return static_cast<int>(records_.size()); }
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const std::int32_t at = rows_[static_cast<std::size_t>(index.row())];
+    const TermRecord& record = records_[static_cast<std::size_t>(at)];
+    switch (index.column()) {
+      case 0:
+        return at + 1;
+      case 1:
+        return ToQString(WithoutTrailingBlanks(record.term));
+      default:
+        return ToQString(WithoutTrailingBlanks(record.content));
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const std::array<QString, 3> kHeadings{QString::fromUtf8("番号"), QString::fromUtf8("用語名"),
+                                                  QString::fromUtf8("内容")};
+    return kHeadings[static_cast<std::size_t>(section)];
+  }
+
+ private:
+  std::vector<TermRecord> records_;
+  std::optional<RecordSearch> search_;
+  std::vector<std::int32_t> rows_;  // record indices, in file order
+};
+
+RecordListWindow::Controls RecordListWindow::BuildControls(QWidget& window) {
+  BuildForm(window, kForm, kControls);
+  return {Child<QComboBox>(window, "LstTitol"), Child<QLineEdit>(window, "txtKensaku"),
+          Child<QTableView>(window, "grdItiran"), Child<QLabel>(window, "lblKensu")};
+}
+
+RecordListWindow::RecordListWindow(const WindowContext& context, QWidget& parent)
+    : QWidget(&parent, Qt::Window),
+      context_(context),
+      controls_(BuildControls(*this)),
+      model_(std::make_unique<RecordTableModel>()) {
+  Child<QLabel>(*this, "Label1").setBuddy(&controls_.titles);
+  Child<QLabel>(*this, "Label2").setBuddy(&controls_.search);
+  QTableView& table = controls_.table;
+  table.setModel(model_.get());
+  table.setAccessibleName(QString::fromUtf8("レコードの一覧"));
+  table.verticalHeader()->setDefaultSectionSize(table.fontMetrics().height() + 6);
+  table.setColumnWidth(0, TwipsToPixels(kNumberColumnWidth));
+  table.setColumnWidth(1, TwipsToPixels(kTermColumnWidth));
+  connect(&controls_.titles, &QComboBox::currentIndexChanged, this, &RecordListWindow::Reload);
+  connect(&controls_.search, &QLineEdit::textChanged, this, &RecordListWindow::Filter);
+  connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
+}
+
+RecordListWindow::~RecordListWindow() = default;
+
+bool RecordListWindow::RunOpeningSteps() {
+  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  if (titles_.empty()) {
+    context_.mainScreen.ShowMessage("一覧にするタイトルがありません。データメンテでタイトルを作成して下さい",
+                                    kMessageTitle);
+    return false;
+  }
+  QStringList names;
+  for (const TitleRecord& title : titles_) names << ToQString(WithoutTrailingBlanks(title.title));
+  {
+    const QSignalBlocker quiet(controls_.titles);  // one read, below, not one per entry
+    controls_.titles.addItems(names);
+  }
+  Reload();
+  show();
+  controls_.search.setFocus();
+  return true;
+}
+
+bool RecordListWindow::event(QEvent* event) {
+  // Back from another window, which may have changed the file meanwhile.
+  if (event->type() == QEvent::WindowActivate && !titles_.empty()) Reload();
+  return QWidget::event(event);
+}
+
+void RecordListWindow::Reload() {
+  const int picked = controls_.titles.currentIndex();
+  if (picked < 0) return;
+  const TitleRecord& title = titles_[static_cast<std::size_t>(picked)];
+  std::vector<TermRecord> records;
+  const bool read = context_.Perform([&](Context&) {
+    if (const std::optional<std::string> termFile = TermFileNameOf(title)) records = ReadAllTerms(*termFile);
+  });
+  // A file that cannot be read shows no rows rather than rows it may not hold.
+  model_->SetRecords(read ? std::move(records) : std::vector<TermRecord>{});
+  Filter();
+}
+
+void RecordListWindow::Filter() {
+  model_->ShowMatching(ToUtf8(controls_.search.text()));
+  controls_.shownCount.setText(
+      QString::fromUtf8("%1 件中 %2 件").arg(model_->RecordCount()).arg(model_->rowCount(QModelIndex())));
+}
+
+}  // namespace pokopen

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "ui/window_context.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace pokopen {
+
+class RecordTableModel;
+
+// frmItiran (一覧): every record of a title in one table, narrowed as a
+// search text is typed. The table is read from the term file when the window
+// opens, when it becomes the active window again and after every change, so
+// it never shows a record the file does not hold.
+class RecordListWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  RecordListWindow(const WindowContext& context, QWidget& parent);
+  ~RecordListWindow() override;
+
+  // Lists the titles, the one in use first, reads the first and shows the
+  // window; false, after saying so, when the catalogue holds none.
+  bool RunOpeningSteps();
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  // The controls the handlers work on, bound once when the form is built.
+  struct Controls {
+    QComboBox& titles;   // LstTitol
+    QLineEdit& search;   // txtKensaku
+    QTableView& table;   // grdItiran
+    QLabel& shownCount;  // lblKensu
+  };
+  // Builds the form on the window and binds its controls.
+  static Controls BuildControls(QWidget& window);
+
+  // Reads the picked title's term file again and shows what the search holds.
+  void Reload();
+  void Filter();
+
+  WindowContext context_;
+  Controls controls_;
+  std::unique_ptr<RecordTableModel> model_;
+  std::vector<TitleRecord> titles_;  // in the order of the list
+};
+
+}  // namespace pokopen
