@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "core/context.h"
 #include "core/cp932.h"
+#include "core/errors.h"
 #include "core/file_stream.h"
+#include "core/numbers.h"
+#include "core/record_maintenance.h"
+#include "core/screen.h"
+#include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "core/utf8.h"
 
@@ -102,6 +108,19 @@ std::vector<TermRecord> ReadAllTerms(std::string_view termFileName) {
     bytes.resize(kTermRecordSize);
   }
   return records;
+}
+
+std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
+                                 std::span<const std::int32_t> positions) {
+  const std::optional<std::string> termFile = TermFileNameOf(title);
+  if (!termFile || positions.empty()) return 0;
+  const std::string question =
+      "タイトル [" + std::string(WithoutTrailingBlanks(title.title)) + "] の選んだレコード" +
+      BlankLedNumber(static_cast<std::int64_t>(positions.size())) + " 件を削除しますか";
+  if (!context.screen.Ask(question, kQuestionTitle)) return 0;
+  const std::int32_t removed = DeleteTermRecords(*termFile, positions);
+  NoteRecordsRemoved(context.state, *termFile, CountTerms(*termFile));
+  return removed;
 }
 
 std::string SearchFolded(std::string_view text) {

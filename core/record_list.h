@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,20 @@
 // them that a user typing in either width and either case expects.
 namespace pokopen {
 
+struct Context;
+
 // Every record of the term file, in file order (record n at index n - 1).
 // A missing file has none; a pipe, a device or a file too large to count is
 // refused as every read of a term file is.
 std::vector<TermRecord> ReadAllTerms(std::string_view termFileName);
+
+// Asks, saying how many, whether to delete the records at the given
+// positions (counting from 1) of the title's term file; on はい removes them
+// in one staged write (the records after them move up). A running test on
+// that file stops and the counts follow. Gives how many were removed, 0 when
+// the answer was いいえ or nothing was selected.
+std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
+                                 std::span<const std::int32_t> positions);
 
 // The text as a search compares it: full-width letters, digits and signs as
 // their half-width forms, half-width katakana as full-width (a voiced or

@@ -20,8 +20,6 @@ namespace names = maintenance_controls;
 
 namespace {
 
-constexpr std::string_view kQuestionTitle = "確認";
-
 void ShowRecordCount(const SharedState& state, Screen& screen) {
   screen.SetCaption(names::txtWrite, BlankLedNumber(state.EditRecordCount));
 }
@@ -55,6 +53,7 @@ void TakeTitleInBox(Context& window) {
   state.EditTitle = window.screen.Caption(names::LstTitol);
   state.EditTermFile = state.TermFileName;
   state.EditRecordCount = state.RecordCount;
+  state.EditRecordsMoved = false;
   window.screen.SetCaption(names::DataTatol, state.EditTitle);
   StandAtFreePosition(state, window.screen);
   ClearTextBoxes(window.screen);
@@ -100,6 +99,13 @@ void RequireBothBoxesFilled(Screen& screen) {
 // file in use, when it is the same file, follows. Once the write is done, a
 // failed count does not make it a failure (the user would do it twice): the
 // user is told, and the count takes the value the write left.
+// A running test reads the records by their numbers, which have moved.
+void StopTestOn(SharedState& state, std::string_view termFileName) {
+  if (termFileName == state.TermFileName && state.TestState == test_state::kRunning) {
+    state.TestState = test_state::kMustStart;
+  }
+}
+
 void RecountAfterWrite(SharedState& state, Screen& screen, std::int32_t expected) {
   try {
     state.EditRecordCount = CountTerms(state.EditTermFile);
@@ -163,6 +169,14 @@ void LoadMaintenanceTitles(Context& window) {
 }
 
 void PickMaintenanceTitle(Context& window) { TakeTitleInBox(window); }
+
+void ShowTitleRecord(Context& window, const std::string& title, std::int32_t position) {
+  window.screen.SetCaption(names::LstTitol, title);
+  TakeTitleInBox(window);
+  if (position >= 1 && position <= window.state.EditRecordCount) {
+    ShowRecordAt(window.state, window.screen, position);
+  }
+}
 
 void ShowPreviousRecord(Context& window) {
   SharedState& state = window.state;
@@ -236,10 +250,7 @@ bool DeleteRecordOnShow(Context& window) {
 
   const std::int32_t positions[] = {position};
   DeleteTermRecords(state.EditTermFile, positions);
-  // A running test reads the records by their numbers, which have moved.
-  if (state.EditTermFile == state.TermFileName && state.TestState == test_state::kRunning) {
-    state.TestState = test_state::kMustStart;
-  }
+  StopTestOn(state, state.EditTermFile);
   RecountAfterWrite(state, screen, count - 1);
   ShowRecordCount(state, screen);
   if (position <= state.EditRecordCount) {
@@ -274,6 +285,21 @@ std::int32_t DeleteTermRecords(std::string_view termFileName, std::span<const st
 
 void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen) {
   mainScreen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+}
+
+void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::int32_t count) {
+  StopTestOn(state, termFileName);
+  if (termFileName == state.TermFileName) state.RecordCount = count;
+  if (termFileName == state.EditTermFile) {
+    state.EditRecordCount = count;
+    state.EditRecordsMoved = true;
+  }
+}
+
+void ShowMovedRecords(Context& window) {
+  if (!window.state.EditRecordsMoved) return;
+  window.state.EditRecordsMoved = false;
+  StandAtFreePosition(window.state, window.screen);
 }
 
 }  // namespace pokopen

@@ -57,6 +57,11 @@ void LoadMaintenanceTitles(Context& window);
 // is switched then).
 void PickMaintenanceTitle(Context& window);
 
+// The title (a catalogue title, as its record holds it) becomes the window's
+// and the one in use, as a pick in its title box does, and the window shows
+// its record at position; past the last record, the free position.
+void ShowTitleRecord(Context& window, const std::string& title, std::int32_t position);
+
 // Step to the record before or after the one on show; a beep at either end,
 // where the counter shows 0 or the free position and the text boxes keep
 // their text. The boxes show the fields without their filling blanks.
@@ -91,6 +96,16 @@ bool DeleteRecordOnShow(Context& window);
 // write: the records after them move up, and the file is replaced whole or
 // not at all. Gives how many records were removed.
 std::int32_t DeleteTermRecords(std::string_view termFileName, std::span<const std::int32_t> positions);
+
+// After records were removed from the term file elsewhere (the 一覧
+// window): a running test on it stops, and the counts of the term file in
+// use and of the record window's title follow the new count.
+void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::int32_t count);
+
+// The record window's counters after its records moved elsewhere: when the
+// window's own count changed, it stands at the free position, so that no
+// write lands on a record the user has not seen; the boxes keep their text.
+void ShowMovedRecords(Context& window);
 
 // Closing: the main window's record count shows that of the term file in use.
 void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen);

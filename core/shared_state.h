@@ -73,6 +73,7 @@ struct SharedState {
   std::string EditTermFile;
   std::int32_t EditRecordCount = 0;
   std::int32_t EditPosition = 0;
+  bool EditRecordsMoved = false;  // records of its title were removed elsewhere since it last showed them
   std::string ChosenFile;
   TestReview Review;  // the last test, for its review
 };
@@ -85,6 +86,8 @@ std::int16_t DefaultQuestionCount(std::int32_t recordCount);
 
 inline constexpr std::string_view kStartFromMenuMessage = "プルダウンメニューのテスト開始から始めて下さい";
 inline constexpr std::string_view kMessageTitle = "メッセージ";
+// The title of every question box (はい or いいえ).
+inline constexpr std::string_view kQuestionTitle = "確認";
 inline constexpr std::string_view kRestartMessage = "「ぼこぺんくいず」を一度、終了し、再起動して下さい";
 
 // Run while the main window loads: fills its title box from the catalogue,

@@ -199,21 +199,22 @@ void LookTheSameWhenDisabled(QWidget& widget) {
 using WindowOpener = std::function<void(const WindowContext&, QWidget& parent)>;
 
 template <typename Window>
-WindowOpener OpenerOf() {
-  auto slot = std::make_shared<WindowSlot<Window>>();
+WindowOpener OpenerOf(std::shared_ptr<WindowSlot<Window>> slot = std::make_shared<WindowSlot<Window>>()) {
   return [slot](const WindowContext& context, QWidget& parent) { slot->Open(context, parent); };
 }
 
 // Which menu item opens which window. To add a window: include its header
-// above and add its row here.
-std::vector<std::pair<const char*, WindowOpener>> MenuWindows() {
+// above and add its row here. The record maintenance window's slot is the
+// main window's, because other windows open it on a record too.
+std::vector<std::pair<const char*, WindowOpener>> MenuWindows(
+    const std::shared_ptr<WindowSlot<RecordMaintenanceWindow>>& recordWindow) {
   return {
       {"mnuVer", OpenerOf<VersionDialog>()},
       {"mnuSentaku", OpenerOf<QuestionCountDialog>()},
       {"mnuTAKU", OpenerOf<ChoiceCountDialog>()},
       {"mnuHint", OpenerOf<AnswerDisplayDialog>()},
       {"mnuTitleMake", OpenerOf<TitleCreationDialog>()},
-      {"mnuDataMnt", OpenerOf<RecordMaintenanceWindow>()},
+      {"mnuDataMnt", OpenerOf(recordWindow)},
       {"mnuItiran", OpenerOf<RecordListWindow>()},
       {"mnuNewFile", OpenerOf<TermFileImport>()},
       {"mnuFukusyu", OpenerOf<ReviewWindow>()},
@@ -224,7 +225,7 @@ std::vector<std::pair<const char*, WindowOpener>> MenuWindows() {
 }  // namespace
 
 void MainWindow::ConnectWindowMenu() {
-  for (auto& [item, open] : MenuWindows()) {
+  for (auto& [item, open] : MenuWindows(recordWindow_)) {
     connect(&MenuItem(item), &QAction::triggered, this, [this, open = std::move(open)] {
       windowContext_.Perform([&](Context&) { open(windowContext_, *this); });
     });
@@ -235,12 +236,15 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
     : state_(state),
       surface_(new QWidget(this)),
       screen_(*surface_, messenger),
-      windowContext_{state,
-                     random,
-                     messenger,
-                     screen_,
-                     [this] { ShowInFront(); },
-                     [this](void (*start)(Context&)) { StartTestBy(start); }} {
+      windowContext_{
+          state,
+          random,
+          messenger,
+          screen_,
+          [this] { ShowInFront(); },
+          [this](void (*start)(Context&)) { StartTestBy(start); },
+          [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); }},
+      recordWindow_(std::make_shared<WindowSlot<RecordMaintenanceWindow>>()) {
   PlaceWindow(*this, kForm);
   if (const QString icon = QStringLiteral(":/pokopen.ico"); QFile::exists(icon)) setWindowIcon(QIcon(icon));
   setCentralWidget(surface_);
@@ -261,6 +265,12 @@ QAction& MainWindow::MenuItem(const char* name) const {
   auto* item = findChild<QAction*>(QString::fromUtf8(name));
   if (item == nullptr) qFatal("no menu item named %s", name);
   return *item;
+}
+
+void MainWindow::ShowRecord(const std::string& title, std::int32_t position) {
+  if (RecordMaintenanceWindow* window = recordWindow_->Open(windowContext_, *this)) {
+    window->ShowRecord(title, position);
+  }
 }
 
 void MainWindow::ShowInFront() { WindowSlot<MainWindow>::BringToFront(*this); }

@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "core/main_controls.h"
 #include "ui/messenger.h"
@@ -16,6 +19,9 @@ namespace pokopen {
 
 struct SharedState;
 class RandomSource;
+class RecordMaintenanceWindow;
+template <typename Window>
+class WindowSlot;
 
 // frmEI, the window the program starts with. Its controls carry the names
 // of core/main_controls.h; the windows it opens reach them through the
@@ -56,11 +62,14 @@ class MainWindow final : public QMainWindow {
   // one's misses), offers the choice buttons of its choice count and gives
   // the first of them the focus.
   void StartTestBy(void (*start)(Context&));
+  // Opens the record maintenance window on the record at position of the title.
+  void ShowRecord(const std::string& title, std::int32_t position);
 
   SharedState& state_;
   QWidget* surface_;  // the central widget that holds every control
   QtScreen screen_;
   WindowContext windowContext_;  // what this window and those it opens work on
+  std::shared_ptr<WindowSlot<RecordMaintenanceWindow>> recordWindow_;
   std::array<QRadioButton*, controls::kChoiceButtons> choices_{};  // ASW1 to ASW20
   QPushButton* check_ = nullptr;                                   // cmdCheck
   QPushButton* next_ = nullptr;                                    // cmdNext

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <array>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "core/csv_export.h"
 #include "core/numbers.h"
 #include "core/record_list.h"
+#include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"
@@ -38,6 +40,8 @@ const std::array kControls{
                   .width = 9120, .height = 5040, .font = {kPGothic, 11.25}},
     ControlDesign{.kind = ControlKind::Label, .name = "lblKensu", .left = 240, .top = 6600,
                   .width = 4200, .height = 375},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdSakujo", .caption = "削除", .left = 6240,
+                  .top = 6540, .width = 1455, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 7905,
                   .top = 6540, .width = 1455, .height = 495, .systemColours = true},
 };
@@ -64,6 +68,9 @@ class RecordTableModel final : public QAbstractTableModel {
   }
 
   int RecordCount() const { return static_cast<int>(records_.size()); }
+
+  // The record number (counting from 1) a row shows.
+  std::int32_t PositionOf(int row) const { return rows_[static_cast<std::size_t>(row)] + 1; }
 
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -118,7 +125,17 @@ RecordListWindow::RecordListWindow(const WindowContext& context, QWidget& parent
   table.setColumnWidth(1, TwipsToPixels(kTermColumnWidth));
   connect(&controls_.titles, &QComboBox::currentIndexChanged, this, &RecordListWindow::Reload);
   connect(&controls_.search, &QLineEdit::textChanged, this, &RecordListWindow::Filter);
+  connect(&table, &QTableView::doubleClicked, this, &RecordListWindow::OpenRecord);
+  connect(&Child<QPushButton>(*this, "cmdSakujo"), &QPushButton::clicked, this,
+          &RecordListWindow::DeleteSelected);
   connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
+  // Keys of the table's own: Enter opens the record, Delete removes the rows selected.
+  for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* open = new QShortcut(key, &table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(open, &QShortcut::activated, this, [this] { OpenRecord(controls_.table.currentIndex()); });
+  }
+  auto* remove = new QShortcut(Qt::Key_Delete, &table, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, &RecordListWindow::DeleteSelected);
 }
 
 RecordListWindow::~RecordListWindow() = default;
@@ -149,16 +166,42 @@ bool RecordListWindow::event(QEvent* event) {
 }
 
 void RecordListWindow::Reload() {
-  const int picked = controls_.titles.currentIndex();
-  if (picked < 0) return;
-  const TitleRecord& title = titles_[static_cast<std::size_t>(picked)];
+  const TitleRecord* title = PickedTitle();
+  if (title == nullptr) return;
   std::vector<TermRecord> records;
   const bool read = context_.Perform([&](Context&) {
-    if (const std::optional<std::string> termFile = TermFileNameOf(title)) records = ReadAllTerms(*termFile);
+    if (const std::optional<std::string> termFile = TermFileNameOf(*title)) records = ReadAllTerms(*termFile);
   });
   // A file that cannot be read shows no rows rather than rows it may not hold.
   model_->SetRecords(read ? std::move(records) : std::vector<TermRecord>{});
   Filter();
+}
+
+const TitleRecord* RecordListWindow::PickedTitle() const {
+  const int picked = controls_.titles.currentIndex();
+  return picked < 0 ? nullptr : &titles_[static_cast<std::size_t>(picked)];
+}
+
+void RecordListWindow::OpenRecord(const QModelIndex& row) {
+  const TitleRecord* title = PickedTitle();
+  if (title == nullptr || !row.isValid()) return;
+  context_.showRecord(title->title, model_->PositionOf(row.row()));
+}
+
+void RecordListWindow::DeleteSelected() {
+  const TitleRecord* title = PickedTitle();
+  if (title == nullptr) return;
+  std::vector<std::int32_t> positions;
+  for (const QModelIndex& row : controls_.table.selectionModel()->selectedRows()) {
+    positions.push_back(model_->PositionOf(row.row()));
+  }
+  if (positions.empty()) {
+    context_.mainScreen.ShowMessage("削除するレコードを一覧から選んで下さい", kMessageTitle);
+    return;
+  }
+  context_.Perform([&](Context& context) { DeleteListedRecords(context, *title, positions); });
+  Reload();  // what the file holds now, whether the deletion went through or not
+  controls_.table.setFocus();
 }
 
 void RecordListWindow::Filter() {

@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QTableView;
 
 namespace pokopen {
@@ -18,7 +19,8 @@ namespace pokopen {
 class RecordTableModel;
 
 // frmItiran (一覧): every record of a title in one table, narrowed as a
-// search text is typed. The table is read from the term file when the window
+// search text is typed; a row opens in the record maintenance window, and
+// selected rows can be deleted. The table is read from the term file when the window
 // opens, when it becomes the active window again and after every change, so
 // it never shows a record the file does not hold.
 class RecordListWindow final : public QWidget {
@@ -49,6 +51,11 @@ class RecordListWindow final : public QWidget {
   // Reads the picked title's term file again and shows what the search holds.
   void Reload();
   void Filter();
+  // Enter or a double click: the record of the row in the record maintenance window.
+  void OpenRecord(const QModelIndex& row);
+  // 削除 or the Delete key: the selected rows' records, after one question.
+  void DeleteSelected();
+  const TitleRecord* PickedTitle() const;  // nullptr before the list is filled
 
   WindowContext context_;
   Controls controls_;

@@ -148,6 +148,17 @@ void RecordMaintenanceWindow::Back() {
   context_.showMainInFront();
 }
 
+void RecordMaintenanceWindow::ShowRecord(const std::string& title, std::int32_t position) {
+  Run([&](Context& window) { ShowTitleRecord(window, title, position); });
+  WindowSlot<RecordMaintenanceWindow>::BringToFront(*this);
+  FocusTermBox();
+}
+
+bool RecordMaintenanceWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) Run(ShowMovedRecords);
+  return QWidget::event(event);
+}
+
 void RecordMaintenanceWindow::keyPressEvent(QKeyEvent* event) {
   auto* focused = qobject_cast<QPushButton*>(focusWidget());
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <string>
 
 #include "ui/qt_screen.h"
 #include "ui/window_context.h"
@@ -22,9 +24,15 @@ class RecordMaintenanceWindow final : public QWidget {
   // it, when the catalogue holds no title.
   bool RunOpeningSteps();
 
+  // Shows the record at position of the title (as its catalogue record
+  // holds it), which becomes the window's, as a pick in its title box does.
+  void ShowRecord(const std::string& title, std::int32_t position);
+
  protected:
   // Enter presses the button that has the focus; the window has no default button.
   void keyPressEvent(QKeyEvent* event) override;
+  // Back from another window, which may have removed records of its title.
+  bool event(QEvent* event) override;
 
  private:
   // Runs one step on this window's own controls; gives whether it went through.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -16,7 +18,8 @@ struct SharedState;
 
 // What a window is handed when it is opened: the state, the random source,
 // the messenger, the main window's controls, a way to bring the main window
-// to the front and one to start a test on it. A window knows nothing else
+// to the front, one to start a test on it and one to show a record in the
+// record maintenance window. A window knows nothing else
 // of the main window.
 struct WindowContext {
   SharedState& state;
@@ -27,6 +30,9 @@ struct WindowContext {
   // Starts a test on the main window by the operation given (StartTest, or a
   // test of the last one's misses), as its menu does.
   std::function<void(void (*)(Context&))> startTestBy;
+  // Opens the record maintenance window, or brings it to the front, on the
+  // record at a position of a title (as its catalogue record holds it).
+  std::function<void(const std::string& title, std::int32_t position)> showRecord;
 
   // Runs one user action as an operation on the given controls (the main
   // window's unless a window passes its own). A UserError stops it and is

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/guard.h"
+#include "core/shared_state.h"
+#include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/work_dir.h"
 
@@ -84,6 +87,55 @@ TEST(RecordSearch, ShowsTheRecordsWhoseTermOrContentHoldsTheText) {
       {"nothing", {}},
   };
   for (const auto& row : cases) EXPECT_EQ(search.Matching(row.text), row.rows) << row.text;
+}
+
+struct ListedDeletion : QuizFixture, testing::Test {
+  void SetUp() override {
+    WriteTitle("一", 4);
+    WriteTitle("二", 3);
+  }
+  std::int32_t Delete(int title, std::vector<std::int32_t> positions, bool answer) {
+    screen.answers = {answer};
+    std::int32_t removed = -1;
+    Guarded(screen, [&] { removed = DeleteListedRecords(context, ReadTitle(title), positions); });
+    return removed;
+  }
+};
+
+TEST_F(ListedDeletion, RemovesTheSelectedRecordsInOneWriteAfterOneQuestion) {
+  const std::string before = dir.Read("tango01.txt");
+  EXPECT_EQ(Delete(1, {4, 1}, false), 0);
+  EXPECT_EQ(dir.Read("tango01.txt"), before);
+  EXPECT_EQ(Delete(1, {4, 1}, true), 2);
+  EXPECT_EQ(dir.Read("tango01.txt"), before.substr(112, 2 * 112));
+  EXPECT_EQ(screen.questions, (std::vector<RecordingScreen::Shown>{
+                                  {"タイトル [一] の選んだレコード 2 件を削除しますか", "確認"},
+                                  {"タイトル [一] の選んだレコード 2 件を削除しますか", "確認"}}));
+  EXPECT_TRUE(screen.messages.empty());
+}
+
+// A running test on that title stops, its count follows, and the record
+// window showing it learns that its records moved; another title's test and
+// window go on.
+TEST_F(ListedDeletion, StopsATestAndMovesTheRecordWindowOnlyOnItsOwnTitle) {
+  const struct {
+    int title;
+    bool stops;
+  } cases[] = {{1, true}, {2, false}};
+  for (const auto& row : cases) {
+    state.TermFileName = "tango01.txt";
+    state.RecordCount = CountTerms("tango01.txt");
+    state.TestState = test_state::kRunning;
+    state.EditTermFile = "tango01.txt";
+    state.EditRecordCount = state.RecordCount;
+    state.EditRecordsMoved = false;
+    const std::int32_t count = state.RecordCount;
+    ASSERT_EQ(Delete(row.title, {1}, true), 1);
+    EXPECT_EQ(state.TestState == test_state::kMustStart, row.stops) << row.title;
+    EXPECT_EQ(state.RecordCount, row.stops ? count - 1 : count) << row.title;
+    EXPECT_EQ(state.EditRecordCount, state.RecordCount) << row.title;
+    EXPECT_EQ(state.EditRecordsMoved, row.stops) << row.title;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -40,6 +42,13 @@ QStringList Rows(QWidget& window) {
     rows << cells.join(' ');
   }
   return rows;
+}
+
+// Picks the entry in the row of a pick-only box by the arrow keys.
+void PickByKeys(QComboBox& box, int row) {
+  box.setFocus();
+  QTest::keyClick(&box, Qt::Key_Home);
+  for (int i = 0; i < row; ++i) QTest::keyClick(&box, Qt::Key_Down);
 }
 
 // Text committed by an input method, as a Japanese keyboard types it.
@@ -86,9 +95,7 @@ class RecordListWindowTest : public QObject {
     QWidget* window = OpenList(*main);
     QVERIFY(window);
     QCOMPARE(Rows(*window).size(), 2);
-    auto& titles = Child<QComboBox>(*window, "LstTitol");
-    titles.setFocus();
-    QTest::keyClick(&titles, Qt::Key_Down);
+    PickByKeys(Child<QComboBox>(*window, "LstTitol"), 1);
     QCOMPARE(Rows(*window), (QStringList{"1 term1 content1"}));
   }
 
@@ -137,6 +144,94 @@ class RecordListWindowTest : public QObject {
     window->activateWindow();
     QVERIFY(BecomesActive(*window));
     QCOMPARE(Rows(*window), (QStringList{"2 term2 content2", "3 term3 content3"}));
+  }
+
+  // Enter and a double click open the row's record in the record window,
+  // on the list's title, which becomes the one in use.
+  void aRowOpensInTheRecordWindow_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("double click") << false;
+  }
+  void aRowOpensInTheRecordWindow() {
+    QFETCH(bool, byEnter);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("一", 2), UiFixture::NumberedTitle("二", 5)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenList(*main);
+    QVERIFY(window);
+    PickByKeys(Child<QComboBox>(*window, "LstTitol"), 1);
+    Search(*window).setFocus();
+    QTest::keyClicks(&Search(*window), "4");
+    QTableView& table = Table(*window);
+    QCOMPARE(Rows(*window), (QStringList{"4 term4 content4"}));
+    const QModelIndex row = table.model()->index(0, 1);
+    if (byEnter) {
+      QTest::keyClick(&Search(*window), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), &table);
+      table.setCurrentIndex(row);
+      QTest::keyClick(&table, Qt::Key_Return);
+    } else {
+      const QPoint centre = table.visualRect(row).center();
+      QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre);
+      QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, centre);
+    }
+    QWidget* records = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+      records = qobject_cast<QWidget*>(QApplication::activeWindow());
+      return records != nullptr && records->objectName() == "DataMnt";
+    }));
+    QCOMPARE(CaptionOf(Child<QWidget>(*records, "DataTatol")).trimmed(), "二");
+    QCOMPARE(CaptionOf(Child<QWidget>(*records, "txtEigo")), "term4");
+    QCOMPARE(CaptionOf(Child<QWidget>(*records, "txtJapan")), "content4");
+    QCOMPARE(CaptionOf(Child<QWidget>(*records, "txtSansyo")), " 4");
+    QCOMPARE(fixture.state.TermFileName, "tango02.txt");
+  }
+
+  // Rows selected by keys go at 削除 or the Delete key after one question;
+  // いいえ keeps them. The file is written once, and the table and the
+  // counts follow.
+  void selectedRowsAreDeletedAfterOneQuestion_data() {
+    QTest::addColumn<bool>("byDeleteKey");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Delete key, はい") << true << true;
+    QTest::newRow("削除, はい") << false << true;
+    QTest::newRow("削除, いいえ") << false << false;
+  }
+  void selectedRowsAreDeletedAfterOneQuestion() {
+    QFETCH(bool, byDeleteKey);
+    QFETCH(bool, answer);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("一", 5)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenList(*main);
+    QVERIFY(window);
+    const QByteArray before = fixture.ReadFile("tango01.txt");
+    QTableView& table = Table(*window);
+    table.setFocus();
+    table.setCurrentIndex(table.model()->index(1, 0));
+    QTest::keyClick(&table, Qt::Key_Down, Qt::ShiftModifier);  // rows 2 and 3
+    QCOMPARE(table.selectionModel()->selectedRows().size(), 2);
+    fixture.messenger.answers = {answer};
+    if (byDeleteKey) {
+      QTest::keyClick(&table, Qt::Key_Delete);
+    } else {
+      QTest::mouseClick(&Child<QPushButton>(*window, "cmdSakujo"), Qt::LeftButton);
+    }
+    QCOMPARE(fixture.messenger.questions.size(), std::size_t{1});
+    QCOMPARE(fixture.messenger.questions[0].title, "確認");
+    QCOMPARE(fixture.messenger.questions[0].text, "タイトル [一] の選んだレコード 2 件を削除しますか");
+    if (!answer) {
+      QCOMPARE(fixture.ReadFile("tango01.txt"), before);
+      QCOMPARE(Rows(*window).size(), 5);
+      return;
+    }
+    QCOMPARE(fixture.ReadFile("tango01.txt"), before.left(112) + before.mid(3 * 112));
+    QCOMPARE(Rows(*window), (QStringList{"1 term1 content1", "2 term4 content4", "3 term5 content5"}));
+    QCOMPARE(Child<QLabel>(*window, "lblKensu").text(), "3 件中 3 件");
+    QCOMPARE(fixture.state.RecordCount, 3);
+    QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"tango01.txt", "tatol.txt"}));  // nothing staged left behind
   }
 
   void saysSoWhenNoTitleIsListed() {
