@@ -72,7 +72,7 @@ std::optional<std::string> CsvReader::NextField() {
     while (Peek() == ' ') Take();
     const int next = Peek();
     if (next != kEnd && !IsLineEnd(next)) break;
-    // The end of the source or of a line: only a comma just before it makes a field.
+    // The end of the source or of a line: only a separator just before it makes a field.
     const bool pending = fieldPending_;
     fieldPending_ = false;
     BeginField();
