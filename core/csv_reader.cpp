@@ -11,8 +11,8 @@ bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
 
 }  // namespace
 
-CsvReader::CsvReader(std::streambuf& source, std::size_t maxFieldBytes)
-    : source_(source), maxFieldBytes_(maxFieldBytes) {}
+CsvReader::CsvReader(std::streambuf& source, std::size_t maxFieldBytes, char separator)
+    : source_(source), maxFieldBytes_(maxFieldBytes), separator_(separator) {}
 
 bool CsvReader::Refill() {
   const std::streamsize count = source_.sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
@@ -50,6 +50,13 @@ void CsvReader::AppendUpTo(std::string& field, const char* stop) {
 void CsvReader::FinishLineEnd(int first) {
   if (first == '\r' && Peek() == '\n') Take();
   ++line_;
+  rowLine_ = line_;
+}
+
+void CsvReader::BeginField() {
+  fieldLine_ = line_;
+  rowLineOfField_ = rowLine_;
+  fieldCut_ = false;
 }
 
 void CsvReader::Append(std::string& field, int byte) {
@@ -65,18 +72,16 @@ std::optional<std::string> CsvReader::NextField() {
     while (Peek() == ' ') Take();
     const int next = Peek();
     if (next != kEnd && !IsLineEnd(next)) break;
-    // The end of the source or of a line: only a comma just before it makes a field.
+    // The end of the source or of a line: only a separator just before it makes a field.
     const bool pending = fieldPending_;
     fieldPending_ = false;
-    fieldLine_ = line_;
-    fieldCut_ = false;
+    BeginField();
     if (next != kEnd) FinishLineEnd(Take());
     if (pending) return std::string();
     if (next == kEnd) return std::nullopt;
   }
 
-  fieldLine_ = line_;
-  fieldCut_ = false;
+  BeginField();
   fieldPending_ = false;
   std::string field;
   std::size_t quotedLength = 0;  // bytes that trailing-blank trimming must keep
@@ -103,12 +108,15 @@ std::optional<std::string> CsvReader::NextField() {
   }
 
   while (Peek() != kEnd) {
-    const char* stop = FindStop([](char byte) { return byte == ',' || IsLineEnd(byte); });
+    const char separator = separator_;
+    const char* stop = FindStop([separator](char byte) { return byte == separator || IsLineEnd(byte); });
+    if (separator != ',' && std::find(next_, stop, ',') != stop) commaOutsideQuotes_ = true;
     AppendUpTo(field, stop);
     if (stop == end_) continue;
     const int byte = Take();
-    if (byte == ',') {
+    if (byte == separator) {
       fieldPending_ = true;
+      separatorRead_ = true;
     } else {
       FinishLineEnd(byte);
     }
@@ -117,6 +125,14 @@ std::optional<std::string> CsvReader::NextField() {
 
   while (field.size() > quotedLength && field.back() == ' ') field.pop_back();
   return field;
+}
+
+char ChooseSeparator(std::streambuf& source) {
+  CsvReader reader(source, 0, '\t');
+  while (reader.NextField()) {
+    if (reader.CommaOutsideQuotes()) return ',';
+  }
+  return reader.SeparatorRead() ? '\t' : ',';
 }
 
 }  // namespace pokopen

@@ -9,22 +9,29 @@
 
 namespace pokopen {
 
-// Reads comma-separated text field by field, without regard to lines:
-// - commas and line ends (CR LF, LF or CR) separate fields; an empty line
-//   gives no field, a line end right after a comma ends an empty field;
+// Reads comma-separated (or tab-separated) text field by field, without
+// regard to lines:
+// - the separator (a comma unless told otherwise) and line ends (CR LF, LF or
+//   CR) separate fields; an empty line gives no field, a line end right after
+//   a separator ends an empty field;
 // - blanks before a field are skipped, blanks after an unquoted field dropped;
-// - a field in double quotes may hold commas and line ends and loses its
+// - a field in double quotes may hold separators and line ends and loses its
 //   quotes; a doubled quote inside quotes is one quote; text after the
 //   closing quote, up to the next separator, belongs to the field.
-// Works on bytes: CP932 and UTF-8 never hold a blank, comma, quote, CR or LF
-// inside a multi-byte character. Reads the source through a fixed buffer of
-// its own and takes the bytes between separators as whole runs, so memory
-// does not grow with the source.
+// A row of the list runs from one line end outside quotes to the next, so a
+// quoted field that spans lines belongs to the row it began in.
+// Works on bytes: CP932 and UTF-8 never hold a blank, comma, tab, quote, CR
+// or LF inside a multi-byte character. Reads the source through a fixed
+// buffer of its own and takes the bytes between separators as whole runs, so
+// memory does not grow with the source.
 class CsvReader {
  public:
+  static constexpr std::size_t kFieldBytesKept = 4096;
+
   // Fields longer than maxFieldBytes keep their first maxFieldBytes bytes;
   // the rest is read past.
-  explicit CsvReader(std::streambuf& source, std::size_t maxFieldBytes = 4096);
+  explicit CsvReader(std::streambuf& source, std::size_t maxFieldBytes = kFieldBytesKept,
+                     char separator = ',');
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
 
@@ -34,8 +41,19 @@ class CsvReader {
   // The line (from 1) on which the field given last began.
   std::int64_t FieldLine() const { return fieldLine_; }
 
+  // The line on which the row of the field given last began: fields of one
+  // row give the same line, fields of different rows different lines.
+  std::int64_t RowLine() const { return rowLineOfField_; }
+
   // True when the field given last was cut to maxFieldBytes.
   bool FieldCut() const { return fieldCut_; }
+
+  // True when some separator has ended a field so far.
+  bool SeparatorRead() const { return separatorRead_; }
+
+  // True when a comma has stood outside quotes in a field read so far, which
+  // only happens when the separator is not the comma.
+  bool CommaOutsideQuotes() const { return commaOutsideQuotes_; }
 
  private:
   int Take();
@@ -46,8 +64,11 @@ class CsvReader {
   // or end_.
   template <typename IsStop>
   const char* FindStop(IsStop isStop) const;
-  // Consumes a line end whose first byte (CR or LF) was just taken.
+  // Consumes a line end outside quotes whose first byte (CR or LF) was just
+  // taken; it ends the row.
   void FinishLineEnd(int first);
+  // A field begins here: takes its line and row, and clears its cut.
+  void BeginField();
   void Append(std::string& field, int byte);
   // Appends the bytes from next_ up to stop and moves next_ there.
   void AppendUpTo(std::string& field, const char* stop);
@@ -57,11 +78,22 @@ class CsvReader {
   std::array<char, 1 << 14> buffer_{};
   const char* next_ = buffer_.data();  // the bytes not read yet: next_ to end_
   const char* end_ = buffer_.data();
+  char separator_;
   std::int64_t line_ = 1;
+  std::int64_t rowLine_ = 1;  // the line the row being read began on
   std::int64_t fieldLine_ = 0;
+  std::int64_t rowLineOfField_ = 0;
   bool fieldCut_ = false;
-  // A comma ended the last field, so the line holds one more, even if empty.
+  // A separator ended the last field, so the line holds one more, even if empty.
   bool fieldPending_ = false;
+  bool separatorRead_ = false;
+  bool commaOutsideQuotes_ = false;
 };
+
+// The separator a list is written with: the tab when the list, read with the
+// tab as separator, has a tab between fields and no comma outside quotes;
+// otherwise the comma. Reads the source from where it stands, up to its end
+// or its first comma outside quotes.
+char ChooseSeparator(std::streambuf& source);
 
 }  // namespace pokopen

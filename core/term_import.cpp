@@ -30,6 +30,7 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 constexpr std::size_t kChunk = 1 << 16;
+constexpr std::string_view kConfirmTitle = "確認";
 
 // Text never holds control codes other than tabs, line ends, form feeds and
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
@@ -51,6 +52,12 @@ void AppendTermField(std::string& record, std::string_view cp932) {
   const std::string_view kept = cp932::CutToWidth(cp932, kTermWidth);
   record.append(kept);
   record.append(kTermWidth - kept.size(), ' ');
+}
+
+// Counts a field that its record cannot hold whole, remembering the line of the first.
+void NoteIfCut(Conversion& conversion, std::string_view cp932, std::int64_t line) {
+  if (cp932.size() <= kTermWidth) return;
+  if (conversion.cutFields++ == 0) conversion.firstCutLine = line;
 }
 
 // The CP932 bytes of a field as the source holds it; encode is the
@@ -151,27 +158,83 @@ bool IsFixedFormat(InputFile& source) {
   }
 }
 
-Conversion ConvertCsv(InputFile& source) {
-  const std::string& path = source.path();
-  const EncodingFound found = DetectEncoding(source);
+// How a separated list is written, found before it is converted.
+struct ListForm {
+  EncodingFound found;
+  char separator = ',';
+};
+
+// A row of a list whose fields do not pair up within it: the line it
+// begins on and its number of fields.
+struct OddRow {
+  std::int64_t line = 0;
+  std::int64_t fields = 0;
+};
+
+// Back to the first byte of the text, past a byte-order mark.
+void ReadFromStart(InputFile& source, const EncodingFound& found) {
   source.Rewind();
   for (std::size_t skipped = 0; skipped < found.markLength; ++skipped) source.sbumpc();
+}
+
+ListForm LookAtList(InputFile& source) {
+  ListForm form{DetectEncoding(source)};
+  ReadFromStart(source, form.found);
+  form.separator = ChooseSeparator(source);
+  return form;
+}
+
+// The first row holding an odd number of fields that another row holding
+// fields follows: there, pairs taken two fields at a time cross a line end.
+// Rows without fields (blank lines) do not count.
+std::optional<OddRow> FindPairsAcrossLines(InputFile& source, const ListForm& form) {
+  ReadFromStart(source, form.found);
+  CsvReader reader(source, 0, form.separator);  // counts fields, keeping none of their bytes
+  OddRow row;
+  while (reader.NextField()) {
+    if (reader.RowLine() != row.line) {
+      if (row.fields % 2 != 0) return row;
+      row = {reader.RowLine(), 0};
+    }
+    ++row.fields;
+  }
+  return std::nullopt;
+}
+
+std::string PairsAcrossLinesQuestion(const OddRow& row) {
+  return PlainNumber(row.line) + " 行目の項目は" + BlankLedNumber(row.fields) +
+         " 個です。2 個ずつ組にすると、行をまたいで組になります。このまま登録しますか";
+}
+
+std::string CutFieldsNote(const Conversion& conversion) {
+  return "長すぎるため" + BlankLedNumber(static_cast<std::int64_t>(kTermWidth)) + " バイトに縮めた項目が" +
+         BlankLedNumber(conversion.cutFields) + " 個あります (最初は" +
+         BlankLedNumber(conversion.firstCutLine) + " 行目)";
+}
+
+Conversion ConvertCsv(InputFile& source, const ListForm& form) {
+  const std::string& path = source.path();
+  const SourceEncoding encoding = form.found.encoding;
+  ReadFromStart(source, form.found);
 
   // The scratch file is read back at once to be copied; only that copy must reach the disk.
   StagedFile scratch(WorkingPath(kScratchFileName), Durability::Scratch);
-  CsvReader reader(source);
+  CsvReader reader(source, CsvReader::kFieldBytesKept, form.separator);
   cp932::Encoder encode;
   Conversion conversion;
   std::string record;  // one record's bytes, its room used again for every record
   record.reserve(kTermRecordSize);
+  const auto appendField = [&](std::string_view cp932) {
+    NoteIfCut(conversion, cp932, reader.FieldLine());
+    AppendTermField(record, cp932);
+  };
   while (std::optional<std::string> term = reader.NextField()) {
     record.clear();
-    AppendTermField(record, FieldBytes(std::move(*term), reader, found.encoding, encode, path));
+    appendField(FieldBytes(std::move(*term), reader, encoding, encode, path));
     record.append(kReservedWidth, ' ');
     std::optional<std::string> content = reader.NextField();
     conversion.lastTermAlone = !content;
-    AppendTermField(record,
-                    content ? FieldBytes(std::move(*content), reader, found.encoding, encode, path) : "");
+    appendField(content ? FieldBytes(std::move(*content), reader, encoding, encode, path) : "");
     record += "\r\n";
     scratch.Write(record);
     ++conversion.records;
@@ -195,7 +258,8 @@ bool IsFixedFormat(const std::string& path) {
 
 Conversion ConvertCsv(const std::string& path) {
   InputFile source(path);
-  return ConvertCsv(source);
+  const ListForm form = LookAtList(source);
+  return ConvertCsv(source, form);
 }
 
 void FileChosen(Context& context, std::string path) { context.state.ChosenFile = std::move(path); }
@@ -214,7 +278,12 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   const bool fixed = IsFixedFormat(source);
   source.Rewind();
   Conversion conversion;
-  if (!fixed) conversion = ConvertCsv(source);
+  if (!fixed) {
+    const ListForm form = LookAtList(source);
+    const std::optional<OddRow> odd = FindPairsAcrossLines(source, form);
+    if (odd && !context.screen.Ask(PairsAcrossLinesQuestion(*odd), kConfirmTitle)) return;
+    conversion = ConvertCsv(source, form);
+  }
   StagedFile termFile(termPath);
   if (fixed) {
     termFile.CopyFrom(source);
@@ -230,9 +299,10 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   termFile.Seal();
   const std::string note = RegisterAndInstall(termFile, termPath, record);
 
-  std::string registered = TitleRegisteredMessage(title) + note;
+  std::string registered = TitleRegisteredMessage(title);
+  if (conversion.cutFields > 0) registered += "\n" + CutFieldsNote(conversion);
   if (conversion.lastTermAlone) registered += "\n" + std::string(kLastTermAloneNote);
-  context.screen.ShowMessage(registered, kMessageTitle);
+  context.screen.ShowMessage(registered + note, kMessageTitle);
   SwitchTermFile(context.state, termFileName);
   context.state.RestartRequired = restart_required::kRequired;
   context.state.TestState = test_state::kMustStart;

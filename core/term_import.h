@@ -41,12 +41,16 @@ bool IsFixedFormat(const std::string& path);
 
 struct Conversion {
   std::int64_t records = 0;
-  bool lastTermAlone = false;  // an odd number of fields: the last term has an empty content
+  bool lastTermAlone = false;     // an odd number of fields: the last term has an empty content
+  std::int64_t cutFields = 0;     // fields longer than a record's 50 bytes, cut to fit
+  std::int64_t firstCutLine = 0;  // the line the first of them began on
 };
 
 // Converts a comma-separated source, two fields to a term record, into
-// "work.tmp", which is replaced only once the conversion is complete. Text
-// CP932 cannot hold (in a UTF-8 source) is refused naming its line.
+// "work.tmp", which is replaced only once the conversion is complete. A
+// source with tabs between its fields and no comma outside quotes is read
+// with the tab as separator instead. Text CP932 cannot hold (in a UTF-8
+// source) is refused naming its line.
 Conversion ConvertCsv(const std::string& path);
 
 // "ＯＫ" of the file chooser: the path picked becomes ChosenFile.
@@ -54,6 +58,9 @@ void FileChosen(Context& context, std::string path);
 
 // "登録" of the import dialog: registers title with the records of the file
 // at path (term-record form or comma-separated), then requires a restart.
+// When the pairs of a separated list cross a line end (a line other than the
+// last holds an odd number of fields), it asks first, and registers nothing
+// when the user says no.
 // The new term file is staged and flushed before the title is added to the
 // catalogue, and renamed into place after; a failure before the title is
 // registered leaves the catalogue and every term file as they were, and a

@@ -1,5 +1,5 @@
-// The comma-separated reader on any bytes: it must end, keep every field
-// within its limit, and count lines forwards only.
+// The separated-list reader on any bytes: it must end, keep every field
+// within its limit, and count lines and rows forwards only.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -23,25 +23,33 @@ std::int64_t LineCount(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the field limit; small limits reach the cutting.
+  // The first byte picks the field limit (small limits reach the cutting)
+  // and, by its top bit, the separator.
   const std::size_t limit = 1 + data[0] % 64;
+  const char separator = (data[0] & 0x80) != 0 ? '\t' : ',';
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const bool quoted = text.find('"') != std::string::npos;
   const std::int64_t lines = LineCount(text);
 
   std::stringbuf source(text);
-  pokopen::CsvReader reader(source, limit);
+  pokopen::CsvReader reader(source, limit, separator);
   std::int64_t previousLine = 0;
+  std::int64_t previousRow = 0;
   std::size_t fields = 0;
   while (const auto field = reader.NextField()) {
-    // Every field but a last empty one after a comma takes at least one byte.
+    // Every field but a last empty one after a separator takes at least one byte.
     FUZZ_CHECK(++fields <= text.size() + 1);
     FUZZ_CHECK(field->size() <= limit);
     FUZZ_CHECK(reader.FieldLine() >= previousLine && reader.FieldLine() <= lines);
     previousLine = reader.FieldLine();
+    // A field's row begins on its line or before, and rows follow each other.
+    FUZZ_CHECK(reader.RowLine() >= previousRow && reader.RowLine() <= reader.FieldLine());
+    previousRow = reader.RowLine();
     if (!quoted) {
-      // Without quotes, separators never get into a field, nor blanks around it.
-      FUZZ_CHECK(field->find_first_of(",\r\n") == std::string::npos);
+      // Without quotes, separators never get into a field, nor blanks around
+      // it, and every field begins on the line of its row.
+      FUZZ_CHECK(field->find_first_of(std::string{separator, '\r', '\n'}) == std::string::npos);
+      FUZZ_CHECK(reader.RowLine() == reader.FieldLine());
       FUZZ_CHECK(field->empty() || (field->front() != ' ' && field->back() != ' '));
     }
   }

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace pokopen {
@@ -14,13 +15,14 @@ struct ReadCase {
   const char* name;
   std::string source;
   std::vector<std::string> fields;
+  char separator = ',';
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<std::string> ReadAll(const std::string& source, std::size_t maxFieldBytes = 4096) {
+std::vector<std::string> ReadAll(const std::string& source, char separator) {
   std::stringbuf buffer(source);
-  CsvReader reader(buffer, maxFieldBytes);
+  CsvReader reader(buffer, CsvReader::kFieldBytesKept, separator);
   std::vector<std::string> fields;
   while (auto field = reader.NextField()) fields.push_back(*field);
   return fields;
@@ -28,7 +30,9 @@ std::vector<std::string> ReadAll(const std::string& source, std::size_t maxField
 
 class CsvReaderFields : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(CsvReaderFields, SplitsAsWritten) { EXPECT_EQ(ReadAll(GetParam().source), GetParam().fields); }
+TEST_P(CsvReaderFields, SplitsAsWritten) {
+  EXPECT_EQ(ReadAll(GetParam().source, GetParam().separator), GetParam().fields);
+}
 
 // "\x88\x9f" is 亜 and "\x83\x5c" is ソ in CP932: a trail byte that is a
 // backslash must not disturb the reader.
@@ -60,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"quoted_empty_ends_the_source", "a,\"\"", {"a", ""}},
         ReadCase{"quoted_field_ends_the_source", "a,\"b\"", {"a", "b"}},
         ReadCase{"one_byte_field_ends_the_source", "ab,c", {"ab", "c"}},
-        ReadCase{"cp932_bytes_pass_through", "\x88\x9f,\x83\x5c\r\n", {"\x88\x9f", "\x83\x5c"}}),
+        ReadCase{"cp932_bytes_pass_through", "\x88\x9f,\x83\x5c\r\n", {"\x88\x9f", "\x83\x5c"}},
+        ReadCase{"tabs_separate", "a\tb\r\nc\t\td\t", {"a", "b", "c", "", "d", ""}, '\t'},
+        ReadCase{"tab_lists_keep_commas", "a,b\t\"c\td\",e\r\n", {"a,b", "c\td,e"}, '\t'},
+        ReadCase{"blanks_around_tab_fields", "  a \t \" b \" \r\n", {"a", " b "}, '\t'},
+        ReadCase{"tabs_are_text_in_comma_lists", "a\tb, \tc\r\n", {"a\tb", "\tc"}}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, NamesTheLineEachFieldBeginsOn) {
@@ -70,6 +78,32 @@ TEST(CsvReader, NamesTheLineEachFieldBeginsOn) {
   std::vector<std::int64_t> lines;
   while (reader.NextField()) lines.push_back(reader.FieldLine());
   EXPECT_EQ(lines, (std::vector<std::int64_t>{1, 1, 2, 3, 5, 5, 6, 7, 9}));
+}
+
+TEST(CsvReader, NamesTheLineEachRowBeginsOn) {
+  // Line ends inside quotes do not end a row; blank lines hold no row.
+  std::stringbuf buffer("a,b\r\n\"c\r\nc\",d\n\ne,\r\nf\r\"g\r\rg\",h");
+  CsvReader reader(buffer);
+  std::vector<std::int64_t> rows;
+  while (reader.NextField()) rows.push_back(reader.RowLine());
+  EXPECT_EQ(rows, (std::vector<std::int64_t>{1, 1, 2, 2, 5, 5, 6, 7, 7}));
+}
+
+TEST(ChooseSeparator, TakesTheTabOnlyWithoutACommaOutsideQuotes) {
+  const std::vector<std::tuple<const char*, std::string, char>> cases = {
+      {"commas", "a,b\r\n", ','},
+      {"tabs", "a\tb\r\nc\td\r\n", '\t'},
+      {"tabs, a comma in the last line", "a\tb\r\nc\td,e", ','},
+      {"tabs, commas inside quotes", "\"a,b\"\tc\r\n\"d\r\n,\"\te", '\t'},
+      {"a comma after a closing quote", "a\t\"b\" c,d", ','},
+      {"a tab inside quotes only", "\"a\tb\"\r\nc\r\n", ','},
+      {"one field", "abc", ','},
+      {"empty", "", ','},
+  };
+  for (const auto& [name, source, separator] : cases) {
+    std::stringbuf buffer(source);
+    EXPECT_EQ(ChooseSeparator(buffer), separator) << name;
+  }
 }
 
 TEST(CsvReader, CutsLongFieldsAndReadsPastTheRest) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -338,6 +339,131 @@ TEST_F(Import, DoesNothingForATitleAlreadyThere) {
   EXPECT_TRUE(screen.messages.empty());
   EXPECT_EQ(Snapshot(dir.path()), before);
   EXPECT_EQ(state.RestartRequired, restart_required::kNormal);
+}
+
+// --- what a separated list tells before and after it is registered ---
+
+const std::string kPairsQuestion =
+    " 個です。2 個ずつ組にすると、行をまたいで組になります。このまま登録しますか";
+
+std::string Letters(std::size_t count, char letter) { return std::string(count, letter); }
+
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int n = 0; n < times; ++n) repeated += text;
+  return repeated;
+}
+
+struct ListCase {
+  const char* name;
+  std::string source;                                      // the file's bytes
+  std::vector<std::pair<std::string, std::string>> pairs;  // UTF-8 texts of the records registered
+  std::string question{};  // the question asked (title 確認), empty for none
+  std::string notes{};     // the lines the registration message has after its first
+};
+
+void PrintTo(const ListCase& list, std::ostream* os) { *os << list.name; }
+
+class ImportOfList : public Import, public testing::WithParamInterface<ListCase> {};
+
+TEST_P(ImportOfList, AsksWhenPairsCrossLinesAndTellsWhatWasCut) {
+  const ListCase& list = GetParam();
+  dir.Write("source.csv", list.source);
+  if (!list.question.empty()) screen.answers = {true};
+
+  Run("List", "./source.csv");
+
+  std::vector<RecordingScreen::Shown> questions;
+  if (!list.question.empty()) questions.push_back({list.question, "確認"});
+  EXPECT_EQ(screen.questions, questions);
+  std::string expected;
+  for (const auto& [term, content] : list.pairs) expected += TermBytesOfText(term, content);
+  EXPECT_EQ(dir.Read("tango01.txt"), expected);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"タイトル名 [List] を登録しました" + list.notes,
+                                                  "「ぼこぺんくいず」を一度、終了し、再起動して下さい"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportOfList,
+    testing::Values(
+        ListCase{"two_columns", Sjis("apple,りんご\r\npear,梨\r\n"), {{"apple", "りんご"}, {"pear", "梨"}}},
+        ListCase{"three_columns",
+                 "a,b\r\nc,d\r\nbank,銀行,I went to the bank.\r\nriver,川\r\n",
+                 {{"a", "b"}, {"c", "d"}, {"bank", "銀行"}, {"I went to the bank.", "river"}, {"川", ""}},
+                 "3 行目の項目は 3" + kPairsQuestion,
+                 "\n" + std::string(kLastTermAloneNote)},
+        ListCase{"first_odd_line_named",
+                 "a\r\nb,c,d\r\ne,f\r\n",
+                 {{"a", "b"}, {"c", "d"}, {"e", "f"}},
+                 "1 行目の項目は 1" + kPairsQuestion},
+        ListCase{"odd_last_line_then_blank_lines",
+                 "a,b\r\nc,d,e\r\n\r\n   \r\n",
+                 {{"a", "b"}, {"c", "d"}, {"e", ""}},
+                 "",
+                 "\n" + std::string(kLastTermAloneNote)},
+        ListCase{"blank_lines_between_pairs", "\r\na,b\r\n\r\n  \r\nc,d", {{"a", "b"}, {"c", "d"}}},
+        // The quoted field belongs to line 1; line 3 begins the next row.
+        ListCase{"quoted_line_end_inside_a_field",
+                 "\"a\r\nb\",c\r\nd,\"e\r\n\r\nf\"\r\ng,h\r\n",
+                 {{"a\r\nb", "c"}, {"d", "e\r\n\r\nf"}, {"g", "h"}}},
+        ListCase{"odd_line_after_a_quoted_line_end",
+                 "\"a\r\nb\",c\r\nd\r\ne,f\r\n",
+                 {{"a\r\nb", "c"}, {"d", "e"}, {"f", ""}},
+                 "3 行目の項目は 1" + kPairsQuestion,
+                 "\n" + std::string(kLastTermAloneNote)},
+        ListCase{"tabs_in_cp932",
+                 Sjis("りんご\t林檎\r\n \"梨\tpear\" \t\"洋梨, 西洋梨\"\r\n\tempty\r\n"),
+                 {{"りんご", "林檎"}, {"梨\tpear", "洋梨, 西洋梨"}, {"", "empty"}}},
+        ListCase{"tabs_in_utf8",
+                 "\xEF\xBB\xBFりんご\t林檎\r\n \"梨\tpear\" \t\"洋梨, 西洋梨\"\r\n\tempty\r\n",
+                 {{"りんご", "林檎"}, {"梨\tpear", "洋梨, 西洋梨"}, {"", "empty"}}},
+        ListCase{"tabs_with_three_columns",
+                 "a\tb\tc\r\nd\r\n",
+                 {{"a", "b"}, {"c", "d"}},
+                 "1 行目の項目は 3" + kPairsQuestion},
+        ListCase{"a_comma_outside_quotes_wins_over_tabs",
+                 "a\tb,c\r\nd\te,f\r\n",
+                 {{"a\tb", "c"}, {"d\te", "f"}}},
+        ListCase{"fields_cut_counted_from_the_first",
+                 Letters(50, 'a') + "," + Letters(50, 'b') + "\r\nc,d\r\n\"e\r\ne\"," + Letters(51, 'f') +
+                     "\r\n" + Letters(80, 'g') + ",h\r\n",
+                 {{Letters(50, 'a'), Letters(50, 'b')},
+                  {"c", "d"},
+                  {"e\r\ne", Letters(50, 'f')},
+                  {Letters(50, 'g'), "h"}},
+                 "",
+                 "\n長すぎるため 50 バイトに縮めた項目が 2 個あります (最初は 4 行目)"},
+        // In CP932, 25 あ take 50 bytes and 26 take 52, cut at a whole character.
+        ListCase{"utf8_fields_measured_in_cp932_bytes",
+                 Repeated("あ", 25) + ",x\r\ny," + Repeated("あ", 26) + "\r\n",
+                 {{Repeated("あ", 25), "x"}, {"y", Repeated("あ", 25)}},
+                 "",
+                 "\n長すぎるため 50 バイトに縮めた項目が 1 個あります (最初は 2 行目)"},
+        ListCase{"cut_and_a_lone_last_term",
+                 "a," + Letters(60, 'b') + "\r\nc\r\n",
+                 {{"a", Letters(50, 'b')}, {"c", ""}},
+                 "",
+                 "\n長すぎるため 50 バイトに縮めた項目が 1 個あります (最初は 1 行目)\n" +
+                     std::string(kLastTermAloneNote)}),
+    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// いいえ to the question: nothing is written, and nothing more is said.
+TEST_F(Import, RegistersNothingWhenToldNotToPairAcrossLines) {
+  WriteCatalogue({"Fruits"});
+  dir.Write("tango01.txt", TermBytes("apple", "ringo"));
+  dir.Write("work.tmp", "earlier");
+  dir.Write("source.csv", "word,meaning,example\r\nbank,銀行,I went to the bank.\r\n");
+  const auto before = Snapshot(dir.path());
+  screen.answers = {false};
+
+  Run("Words", "./source.csv");
+
+  EXPECT_EQ(screen.questions,
+            (std::vector<RecordingScreen::Shown>{{"1 行目の項目は 3" + kPairsQuestion, "確認"}}));
+  EXPECT_TRUE(screen.messages.empty());
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(state.RestartRequired, restart_required::kNormal);
+  EXPECT_EQ(state.TestState, test_state::kNone);
 }
 
 struct RefusalCase {

@@ -195,6 +195,95 @@ class TermFileImportTest : public QObject {
     QCOMPARE(fixture.state.RestartRequired, restart_required::kNormal);
   }
 
+  // A three-column list (word, meaning, example): 登録 asks first; はい
+  // registers the pairs as they fall, いいえ registers nothing and says nothing.
+  void asksBeforePairingAcrossLines_data() {
+    QTest::addColumn<bool>("byEnter");  // 登録 by the Enter key in the title box, else by a click
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("click, はい") << false << true;
+    QTest::newRow("click, いいえ") << false << false;
+    QTest::newRow("Enter, はい") << true << true;
+    QTest::newRow("Enter, いいえ") << true << false;
+  }
+
+  void asksBeforePairingAcrossLines() {
+    QFETCH(bool, byEnter);
+    QFETCH(bool, answer);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 3)});
+    WriteFile(fixture.Path("words.csv"),
+              "apple,りんご\r\nbank,銀行,I went to the bank.\r\nriver,川,by the river\r\n");
+    const QByteArray catalogue = fixture.ReadFile("tatol.txt");
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    fixture.messenger.messages.clear();
+
+    QTest::keyClicks(&TitleBox(*dialog), "Words");
+    FileName(*dialog).setText(fixture.Path("words.csv"));
+    fixture.messenger.answers = {answer};
+    if (byEnter) {
+      QTest::keyClick(&TitleBox(*dialog), Qt::Key_Return);
+    } else {
+      Click(*dialog, "cmdTouroku");
+    }
+
+    QCOMPARE(
+        fixture.messenger.questions,
+        (std::vector<RecordingMessenger::Shown>{
+            {"2 行目の項目は 3 個です。2 個ずつ組にすると、行をまたいで組になります。このまま登録しますか",
+             "確認"}}));
+    QVERIFY(dialog->isVisible());
+    if (answer) {
+      QCOMPARE(MessagesShown(fixture.messenger),
+               (QStringList{"メッセージ: タイトル名 [Words] を登録しました", kRestart}));
+      QCOMPARE(fixture.ReadFile("tango02.txt"), TermLine("apple", "りんご") + TermLine("bank", "銀行") +
+                                                    TermLine("I went to the bank.", "river") +
+                                                    TermLine("川", "by the river"));
+      QCOMPARE(fixture.state.RestartRequired, restart_required::kRequired);
+    } else {
+      QCOMPARE(MessagesShown(fixture.messenger), QStringList{});
+      QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
+      QVERIFY(!QFile::exists(fixture.Path("tango02.txt")));
+      QVERIFY(!QFile::exists(fixture.Path("work.tmp")));
+      QCOMPARE(fixture.state.RestartRequired, restart_required::kNormal);
+      // The title and the file stay for another try.
+      QCOMPARE(TitleBox(*dialog).text(), "Words");
+      QCOMPARE(FileName(*dialog).text(), fixture.Path("words.csv"));
+    }
+  }
+
+  // A spreadsheet's tab-separated CP932 text, picked through the chooser:
+  // read by its tabs, and the message tells which fields were cut.
+  void registersATabListAndTellsWhatWasCut() {
+    UiFixture fixture;
+    const std::string longMeaning(60, 'm');
+    WriteFile(fixture.Path("表.tsv"),
+              QByteArray::fromStdString(cp932::Encode("りんご\t\"apple, red\"\r\n梨\tpear\r\n" +
+                                                      std::string(50, 'w') + "\t" + longMeaning + "\r\n")));
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    fixture.messenger.messages.clear();
+
+    EnterTitle(*dialog, "果物");
+    Click(*dialog, "cmdSansyou");
+    QWidget* chooser = dialog->findChild<QWidget*>("frmFILELIST");
+    QVERIFY(chooser);
+    Child<QComboBox>(*chooser, "CmSyruiList").setEditText("*.tsv");
+    Click(*chooser, "CmBotuonOk");
+    QCOMPARE(FileName(*dialog).text(), QDir::currentPath() + "/表.tsv");
+    Click(*dialog, "cmdTouroku");
+
+    QCOMPARE(fixture.messenger.questions.size(), 0u);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             (QStringList{"メッセージ: タイトル名 [果物] を登録しました\n"
+                          "長すぎるため 50 バイトに縮めた項目が 1 個あります (最初は 3 行目)",
+                          kRestart}));
+    QCOMPARE(fixture.ReadFile("tango01.txt"), TermLine("りんご", "apple, red") + TermLine("梨", "pear") +
+                                                  TermLine(std::string(50, 'w'), longMeaning.substr(0, 50)));
+  }
+
   void enterRegistersAndEscapeCloses() {
     UiFixture fixture;
     auto main = fixture.OpenMainWindow();
