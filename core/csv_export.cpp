@@ -26,6 +26,8 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
 std::string TitleShown(const TitleRecord& title) { return std::string(WithoutTrailingBlanks(title.title)); }
 
 // "tango" + two digits + ".txt", whether a title lists it or not.
@@ -136,6 +138,29 @@ void RequireNotAKeptFile(const std::string& path) {
   if (error) throw FileError(".", FileAction::Read, error.value());
 }
 
+// Counts the exported fields whose bytes were not CP932 and so went out as
+// U+FFFD (no CP932 character reads as U+FFFD), and where the first was.
+struct UnreadableFields {
+  std::int64_t count = 0;
+  std::int64_t firstRecord = 0;
+  std::string_view firstSide;
+
+  void Check(std::string_view text, std::int64_t record, std::string_view side) {
+    if (text.find(kReplacement) == std::string_view::npos) return;
+    if (count++ == 0) {
+      firstRecord = record;
+      firstSide = side;
+    }
+  }
+  // A line for the export's message, or nothing when every field was CP932.
+  std::string Note() const {
+    if (count == 0) return "";
+    return "\nCP932 として読めないバイトを含む項目が" + BlankLedNumber(count) + " 個あり、そのバイトは「" +
+           std::string(kReplacement) + "」にしました (最初はレコード" + BlankLedNumber(firstRecord) + " の" +
+           std::string(firstSide) + ")。このファイルは、その文字を直すまでファイル読込で読み込めません";
+  }
+};
+
 }  // namespace
 
 std::vector<TitleRecord> ExportableTitles(const SharedState& state) {
@@ -187,17 +212,20 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
   InputFile terms(termPath);
   cp932::Decoder decode;
   std::string bytes(kTermRecordSize, ' ');
+  UnreadableFields unreadable;
   for (std::int64_t n = 1; n <= records; ++n) {
     // A short last record reads as its bytes filled out with blanks.
     bytes.resize(
         static_cast<std::size_t>(std::max<std::streamsize>(terms.sgetn(bytes.data(), kTermRecordSize), 0)));
     const TermRecord record = DecodeTermRecord(bytes, decode);
+    unreadable.Check(record.term, n, "用語名");
+    unreadable.Check(record.content, n, "内容");
     file.Write(CsvField(record.term) + "," + CsvField(record.content) + std::string(kLineEnd));
     bytes.resize(kTermRecordSize);
   }
   file.Commit();
   context.screen.ShowMessage("タイトル [" + TitleShown(title) + "] の用語" + BlankLedNumber(records) +
-                                 " 件を書き出しました。\n" + path,
+                                 " 件を書き出しました。\n" + path + unreadable.Note(),
                              kMessageTitle);
   return records;
 }

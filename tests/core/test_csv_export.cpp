@@ -244,6 +244,25 @@ TEST(ExportCsv, WritesATermFileNameInAnotherFolderAndAnOrdinaryName) {
   EXPECT_EQ(fixture.dir.Read("tango01.txt"), TermBytesOfText("apple", "りんご"));
 }
 
+TEST(ExportCsv, SaysHowManyFieldsHeldBytesThatAreNotCp932AndWhereTheFirstWas) {
+  Export fixture;
+  const std::string unassigned = "\x85\x40";  // a lead byte whose code CP932 leaves empty
+  const std::string loneLead = "ab\x82";      // followed by the field's blanks
+  const TitleRecord title =
+      fixture.AddTitle("壊れた字", TermBytesOfText("fine", "大丈夫") + TermBytes("ok", unassigned) +
+                                       TermBytes(loneLead, unassigned));
+  ASSERT_TRUE(fixture.Write(title, "./out.csv"));
+  EXPECT_EQ(fixture.screen.messages,
+            (std::vector<Shown>{
+                {"タイトル [壊れた字] の用語 3 件を書き出しました。\n./out.csv\n"
+                 "CP932 として読めないバイトを含む項目が 3 個あり、そのバイトは「\uFFFD」にしました "
+                 "(最初はレコード 2 の内容)。このファイルは、その文字を直すまでファイル読込で読み込めません",
+                 "メッセージ"}}));
+  EXPECT_EQ(fixture.dir.Read("out.csv"), kMark + "fine,大丈夫\r\nok,\uFFFD@\r\nab\uFFFD,\uFFFD@\r\n");
+  // As the message says, the import takes nothing back from it.
+  EXPECT_FALSE(Guarded(fixture.screen, [&] { ImportTermFile(fixture.context, "読み戻し", "./out.csv"); }));
+}
+
 TEST(ExportableTitles, PutTheTitleInUseFirstAndTheOthersInCatalogueOrder) {
   Export fixture;
   for (const char* title : {"一", "二", "三"}) fixture.WriteTitle(title, 1);
