@@ -125,8 +125,9 @@ void RequireNotAKeptFile(const std::string& path) {
   const std::optional<struct stat> file = StatusOf(path);
   if (!file) return;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-    const std::string keptName = entry.path().filename().string();
+  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string keptName = entry->path().filename().string();
     const auto kind = KeptFileKind(keptName);
     if (!kind) continue;
     const std::optional<struct stat> kept = StatusOf(WorkingPath(keptName));
