@@ -1,13 +1,20 @@
 #include "core/csv_export.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "core/context.h"
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/file_stream.h"
 #include "core/numbers.h"
+#include "core/quiz_run.h"
 #include "core/record_file.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
@@ -19,7 +26,141 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
 std::string TitleShown(const TitleRecord& title) { return std::string(WithoutTrailingBlanks(title.title)); }
+
+// "tango" + two digits + ".txt", whether a title lists it or not.
+bool IsTermFileName(std::string_view name) {
+  return name.size() == 11 && name.starts_with("tango") && IsDigit(name[5]) && IsDigit(name[6]) &&
+         name.substr(7) == ".txt";
+}
+
+// The files the program keeps in its working directory, a row per kind:
+// what names it and what it holds, as a message says it.
+struct KeptFile {
+  bool (*names)(std::string_view name);
+  std::string_view holds;
+};
+// clang-format off
+constexpr std::array kKeptFiles{
+    KeptFile{[](std::string_view name) { return name == CatalogueFileName; }, "タイトルの一覧"},
+    KeptFile{IsTermFileName, "用語ファイル"},
+    KeptFile{[](std::string_view name) { return name == kScratchFileName; }, "ファイル読込の作業ファイル"},
+    KeptFile{[](std::string_view name) { return name == kRightPicture || name == kWrongPicture; },
+             "正解と間違いの絵"},
+};
+// clang-format on
+
+// The files a write leaves beside a kept file while it runs: kept name +
+// "." + anything + ending (the six letters of a staged or set-aside name, or
+// nothing at all, as the earlier version's "tango05.txt.old").
+struct KeptSibling {
+  std::string_view ending;
+  std::string_view is;
+};
+constexpr std::array kKeptSiblings{
+    KeptSibling{kStagedEnding, "の書き込み途中のファイル"},
+    KeptSibling{kSetAsideEnding, "の退避ファイル"},
+};
+
+std::optional<std::string> KeptFileHolding(std::string_view name) {
+  for (const KeptFile& kept : kKeptFiles) {
+    if (kept.names(name)) return std::string(kept.holds);
+  }
+  return std::nullopt;
+}
+
+// What the file of this name in the working directory holds for the
+// program, or nothing when the program keeps no file of that name.
+std::optional<std::string> KeptFileKind(std::string_view name) {
+  if (auto holds = KeptFileHolding(name)) return holds;
+  for (const KeptSibling& sibling : kKeptSiblings) {
+    if (!name.ends_with(sibling.ending)) continue;
+    const std::string_view stem = name.substr(0, name.size() - sibling.ending.size());
+    for (std::size_t dot = stem.find('.');; dot = stem.find('.', dot + 1)) {
+      if (auto holds = KeptFileHolding(stem.substr(0, dot))) return *holds + std::string(sibling.is);
+      if (dot == std::string_view::npos) break;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<struct stat> StatusOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+Refusal KeptFileRefusal(const std::string& path, const std::string& why) {
+  return Refusal(path + " には書き出せません。" + why + "別の名前か別のフォルダーを選んで下さい");
+}
+
+// Refuses a target that is, or would become, a file the program keeps in
+// its working directory, however the path leads there: a name in that
+// folder (under any spelling of the folder, existing or not), a name whose
+// temporary beside it would look like a kept file's staged one, or a file
+// that is a kept file through a symbolic or a hard link.
+void RequireNotAKeptFile(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string name = target.filename().string();
+  const std::filesystem::path parent = target.parent_path();
+  const std::optional<struct stat> folder = StatusOf(parent.empty() ? "." : parent.string());
+  const std::optional<struct stat> workingFolder = StatusOf(".");
+  if (folder && workingFolder && SameFile(*folder, *workingFolder)) {
+    if (const auto kind = KeptFileKind(name)) {
+      throw KeptFileRefusal(
+          path, "作業フォルダーの " + name + " は、このプログラムが" + *kind + "に使う名前です。");
+    }
+    const std::string temporary = name + ".XXXXXX" + std::string(kStagedEnding);
+    if (const auto kind = KeptFileKind(temporary)) {
+      throw KeptFileRefusal(path, "書き出しの途中で作業フォルダーに置く " + temporary +
+                                      " が、このプログラムが" + *kind + "に使う名前になります。");
+    }
+  }
+  const std::optional<struct stat> file = StatusOf(path);
+  if (!file) return;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string keptName = entry->path().filename().string();
+    const auto kind = KeptFileKind(keptName);
+    if (!kind) continue;
+    const std::optional<struct stat> kept = StatusOf(WorkingPath(keptName));
+    if (kept && SameFile(*file, *kept)) {
+      throw KeptFileRefusal(path, "作業フォルダーの " + keptName + " (このプログラムの" + *kind +
+                                      ") と同じファイルです (リンク)。");
+    }
+  }
+  if (error) throw FileError(".", FileAction::Read, error.value());
+}
+
+// Counts the exported fields whose bytes were not CP932 and so went out as
+// U+FFFD (no CP932 character reads as U+FFFD), and where the first was.
+struct UnreadableFields {
+  std::int64_t count = 0;
+  std::int64_t firstRecord = 0;
+  std::string_view firstSide;
+
+  void Check(std::string_view text, std::int64_t record, std::string_view side) {
+    if (text.find(kReplacement) == std::string_view::npos) return;
+    if (count++ == 0) {
+      firstRecord = record;
+      firstSide = side;
+    }
+  }
+  // A line for the export's message, or nothing when every field was CP932.
+  std::string Note() const {
+    if (count == 0) return "";
+    return "\nCP932 として読めないバイトを含む項目が" + BlankLedNumber(count) + " 個あり、そのバイトは「" +
+           std::string(kReplacement) + "」にしました (最初はレコード" + BlankLedNumber(firstRecord) + " の" +
+           std::string(firstSide) + ")。このファイルは、その文字を直すまでファイル読込で読み込めません";
+  }
+};
 
 }  // namespace
 
@@ -58,6 +199,7 @@ std::string CsvField(std::string_view text) {
 std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path) {
   const std::optional<std::string> termFileName = TermFileNameOf(title);
   if (!termFileName) throw Refusal("タイトル [" + TitleShown(title) + "] には番号がないため、書き出せません");
+  RequireNotAKeptFile(path);
   const std::string termPath = WorkingPath(*termFileName);
   const std::int64_t records = record_file::RecordCount(termPath, kTermRecordSize);
   if (records == 0) {
@@ -71,17 +213,20 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
   InputFile terms(termPath);
   cp932::Decoder decode;
   std::string bytes(kTermRecordSize, ' ');
+  UnreadableFields unreadable;
   for (std::int64_t n = 1; n <= records; ++n) {
     // A short last record reads as its bytes filled out with blanks.
     bytes.resize(
         static_cast<std::size_t>(std::max<std::streamsize>(terms.sgetn(bytes.data(), kTermRecordSize), 0)));
     const TermRecord record = DecodeTermRecord(bytes, decode);
+    unreadable.Check(record.term, n, "用語名");
+    unreadable.Check(record.content, n, "内容");
     file.Write(CsvField(record.term) + "," + CsvField(record.content) + std::string(kLineEnd));
     bytes.resize(kTermRecordSize);
   }
   file.Commit();
   context.screen.ShowMessage("タイトル [" + TitleShown(title) + "] の用語" + BlankLedNumber(records) +
-                                 " 件を書き出しました。\n" + path,
+                                 " 件を書き出しました。\n" + path + unreadable.Note(),
                              kMessageTitle);
   return records;
 }

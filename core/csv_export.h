@@ -30,7 +30,11 @@ std::string CsvField(std::string_view text);
 // Writes every record of the title to path, through a new file beside it
 // that replaces the file at path only when complete. A title without
 // records writes an empty file after saying so. Ends with a message of what
-// was written; gives the number of records.
+// was written, which also counts the fields whose bytes are not CP932 (they
+// go out as U+FFFD, which the import cannot take back); gives the number of
+// records. Refuses, writing nothing, a path that leads to a file the program
+// keeps in its working directory (the catalogue, a term file, work.tmp, the
+// pictures, their staged and set-aside files), by name or through a link.
 std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path);
 
 }  // namespace pokopen

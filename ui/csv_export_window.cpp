@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <array>
 
 #include "core/csv_export.h"
@@ -34,9 +35,20 @@ const std::array kControls{
 };
 // clang-format on
 
+// Qt's own file dialog reads its history, side bar and last folder from the
+// user's QtProject.conf (through QSettings) when it opens and writes them
+// back when it closes. The program keeps no settings, so the settings of
+// both scopes are pointed below a file that is no folder, where nothing can
+// be read or written.
+void KeepTheDialogFromSettings() {
+  for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+    QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
+}
+
 // Where to save: Qt's own save dialog, in Japanese, suggesting the file; it
 // asks before an existing file is replaced. Empty when cancelled.
 QString AskWhereToSave(QWidget& parent, const QString& suggested) {
+  KeepTheDialogFromSettings();
   QFileDialog dialog(&parent, QString::fromUtf8("名前を付けて保存"));
   dialog.setObjectName(QStringLiteral("dlgHozon"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -1,8 +1,10 @@
 #include "core/csv_export.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,106 @@ TEST(ExportCsv, AWriteErrorNamesTheFileAndTheReasonAndLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(fixture.dir.path() / "フォルダー"));
     EXPECT_EQ(std::distance(fs::directory_iterator(fixture.dir.path()), fs::directory_iterator()), 3);
   }
+}
+
+// Every file under the working directory, by relative path, with its bytes
+// (a link by what it points to).
+std::map<std::string, std::string> Snapshot(const WorkDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string name = fs::relative(entry.path(), dir.path()).string();
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      files[name] = dir.Read(name);
+    }
+  }
+  return files;
+}
+
+TEST(ExportCsv, RefusesEveryPathToAFileTheProgramKeepsAndWritesNothing) {
+  Export fixture;
+  const TitleRecord title = fixture.AddTitle("英単語", TermBytesOfText("apple", "りんご"));
+  fixture.AddTitle("果物", TermBytesOfText("banana", "バナナ") + TermBytesOfText("cherry", "さくらんぼ"));
+  fixture.dir.Write("work.tmp", TermBytesOfText("scratch", "作業"));
+  fixture.dir.Write("FACE02.ICO", "picture");
+  const fs::path work = fixture.dir.path();
+  const std::string folder = work.filename().string();
+  fs::create_directory(work / "別のフォルダー");
+  fs::create_symlink(work / "tango02.txt", work / "別のフォルダー/記号リンク.csv");
+  fs::create_hard_link(work / "tango02.txt", work / "別のフォルダー/ハードリンク.csv");
+  fs::create_directory_symlink(work, work / "別のフォルダー/作業フォルダーへ");
+
+  const std::string named = " は、このプログラムが";
+  const std::string linked = " と同じファイルです (リンク)。";
+  const std::string pick = "別の名前か別のフォルダーを選んで下さい";
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {"tango02.txt", "作業フォルダーの tango02.txt" + named + "用語ファイルに使う名前です。"},
+      {"./../" + folder + "/tango02.txt",
+       "作業フォルダーの tango02.txt" + named + "用語ファイルに使う名前です。"},
+      {(work / "tango02.txt").string(),
+       "作業フォルダーの tango02.txt" + named + "用語ファイルに使う名前です。"},
+      {"./別のフォルダー/作業フォルダーへ/tango02.txt",
+       "作業フォルダーの tango02.txt" + named + "用語ファイルに使う名前です。"},
+      {"./別のフォルダー/記号リンク.csv",
+       "作業フォルダーの tango02.txt (このプログラムの用語ファイル)" + linked},
+      {"./別のフォルダー/ハードリンク.csv",
+       "作業フォルダーの tango02.txt (このプログラムの用語ファイル)" + linked},
+      {"./tatol.txt", "作業フォルダーの tatol.txt" + named + "タイトルの一覧に使う名前です。"},
+      {"./work.tmp", "作業フォルダーの work.tmp" + named + "ファイル読込の作業ファイルに使う名前です。"},
+      {"./FACE02.ICO", "作業フォルダーの FACE02.ICO" + named + "正解と間違いの絵に使う名前です。"},
+      {"./tango07.txt", "作業フォルダーの tango07.txt" + named + "用語ファイルに使う名前です。"},
+      {"./tango02.txt.a1B2c3.new", "作業フォルダーの tango02.txt.a1B2c3.new" + named +
+                                       "用語ファイルの書き込み途中のファイルに使う名前です。"},
+      {"./tango05.txt.old",
+       "作業フォルダーの tango05.txt.old" + named + "用語ファイルの退避ファイルに使う名前です。"},
+      {"./tango02.txt.csv",
+       "書き出しの途中で作業フォルダーに置く tango02.txt.csv.XXXXXX.new が、このプログラムが"
+       "用語ファイルの書き込み途中のファイルに使う名前になります。"},
+  };
+  const auto before = Snapshot(fixture.dir);
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.path);
+    fixture.screen.messages.clear();
+    EXPECT_FALSE(fixture.Write(title, row.path));
+    EXPECT_EQ(fixture.screen.messages,
+              (std::vector<Shown>{{row.path + " には書き出せません。" + row.why + pick, "メッセージ"}}));
+    EXPECT_EQ(Snapshot(fixture.dir), before);
+  }
+}
+
+TEST(ExportCsv, WritesATermFileNameInAnotherFolderAndAnOrdinaryName) {
+  Export fixture;
+  const TitleRecord title = fixture.AddTitle("英単語", TermBytesOfText("apple", "りんご"));
+  fs::create_directory(fixture.dir.path() / "別のフォルダー");
+  for (const std::string path : {"./別のフォルダー/tango01.txt", "./英単語.csv", "./tango01.csv"}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(fixture.Write(title, path)) << fixture.screen.messages.back().text;
+    EXPECT_EQ(fixture.dir.Read(path), kMark + "apple,りんご\r\n");
+  }
+  EXPECT_EQ(fixture.dir.Read("tango01.txt"), TermBytesOfText("apple", "りんご"));
+}
+
+TEST(ExportCsv, SaysHowManyFieldsHeldBytesThatAreNotCp932AndWhereTheFirstWas) {
+  Export fixture;
+  const std::string unassigned = "\x85\x40";  // a lead byte whose code CP932 leaves empty
+  const std::string loneLead = "ab\x82";      // followed by the field's blanks
+  const TitleRecord title =
+      fixture.AddTitle("壊れた字", TermBytesOfText("fine", "大丈夫") + TermBytes("ok", unassigned) +
+                                       TermBytes(loneLead, unassigned));
+  ASSERT_TRUE(fixture.Write(title, "./out.csv"));
+  EXPECT_EQ(fixture.screen.messages,
+            (std::vector<Shown>{
+                {"タイトル [壊れた字] の用語 3 件を書き出しました。\n./out.csv\n"
+                 "CP932 として読めないバイトを含む項目が 3 個あり、そのバイトは「\uFFFD」にしました "
+                 "(最初はレコード 2 の内容)。このファイルは、その文字を直すまでファイル読込で読み込めません",
+                 "メッセージ"}}));
+  EXPECT_EQ(fixture.dir.Read("out.csv"), kMark + "fine,大丈夫\r\nok,\uFFFD@\r\nab\uFFFD,\uFFFD@\r\n");
+  // As the message says, the import takes nothing back from it.
+  EXPECT_FALSE(Guarded(fixture.screen, [&] { ImportTermFile(fixture.context, "読み戻し", "./out.csv"); }));
 }
 
 TEST(ExportableTitles, PutTheTitleInUseFirstAndTheOthersInCatalogueOrder) {

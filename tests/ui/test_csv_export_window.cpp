@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -83,6 +84,24 @@ class CsvExportWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // First, so that on its own Qt's settings would go to this test's home.
+  void leavesNoDialogSettingsBehind() {
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 1)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+    WhenModal<QFileDialog>([](QFileDialog& dialog) { ClickSave(dialog); });
+    Child<QPushButton>(*window, "cmdKakidasi").click();
+    QCOMPARE(fixture.messenger.messages.size(), 1u);
+    QVERIFY(QFile::exists(QDir::home().filePath("英単語.csv")));
+    // Neither under this home nor wherever Qt's user settings are kept now.
+    QVERIFY(!QFile::exists(QDir::home().filePath(".config/QtProject.conf")));
+    const QString kept = QSettings(QSettings::UserScope, "QtProject").fileName();
+    QVERIFY2(!QFile::exists(kept), qPrintable(kept));
+  }
+
   void offersTheTitleInUseFirst() {
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("一", 2), UiFixture::NumberedTitle("二", 0),
@@ -165,6 +184,39 @@ class CsvExportWindowTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), agree ? kMark + "term1,content1\r\n" : QByteArray("old\r\n"));
     QCOMPARE(fixture.messenger.messages.size(), agree ? 1u : 0u);
+  }
+
+  void refusesATermFileOfTheWorkingFolderEvenWhenTheUserAgreedToReplaceIt() {
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 1), UiFixture::NumberedTitle("果物", 3)});
+    const QByteArray fruits = fixture.ReadFile("tango02.txt");
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+    QCOMPARE(Titles(*window).currentText(), "英単語");
+
+    QString chosen;
+    bool asked = false;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(fixture.Path("tango02.txt"));
+      WhenModal<QMessageBox>([&](QMessageBox& box) {
+        asked = true;
+        box.button(QMessageBox::Yes)->click();
+      });
+      QObject::connect(&dialog, &QFileDialog::fileSelected, [&](const QString& file) { chosen = file; });
+      ClickSave(dialog);
+    });
+    Child<QPushButton>(*window, "cmdKakidasi").click();
+    QVERIFY(asked);
+    QCOMPARE(QFileInfo(chosen), QFileInfo(fixture.Path("tango02.txt")));
+    QCOMPARE(
+        MessagesShown(fixture.messenger),
+        QStringList{"メッセージ: " + chosen +
+                    " には書き出せません。作業フォルダーの tango02.txt は、このプログラムが用語ファイルに"
+                    "使う名前です。別の名前か別のフォルダーを選んで下さい"});
+    QCOMPARE(fixture.ReadFile("tango02.txt"), fruits);
+    QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files).filter("tango02"), QStringList{"tango02.txt"});
   }
 
   void aWriteErrorNamesTheFileAndTheReason() {
