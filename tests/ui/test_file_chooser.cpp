@@ -444,13 +444,15 @@ class FileChooserTest : public QObject {
     Opened opened = OpenChooser(*main);
     QVERIFY(opened.chooser);
     QWidget& chooser = *opened.chooser;
-    const QString here = QDir::currentPath();
-    QCOMPARE(Child<PathLabel>(chooser, "CmCurrentDir").shownText(), here);
+    // The root is short wherever the temporary folder lies: it shows whole.
+    QVERIFY(EnterDirectory(chooser, "/"));
+    QCOMPARE(Child<PathLabel>(chooser, "CmCurrentDir").shownText(), "/");
 
-    QString path = here;
-    for (const QString& name : deep.split('/')) {
+    // Down from the root to the deepest folder, one folder at a time.
+    QString path;
+    for (const QString& name : (QDir::currentPath() + "/" + deep).split('/', Qt::SkipEmptyParts)) {
       path += "/" + name;
-      QVERIFY(EnterDirectory(chooser, path));
+      QVERIFY2(EnterDirectory(chooser, path), qPrintable(path));
     }
     const QString chosen = path + "/" + file;
     for (const char* name : {"CmCurrentDir", "DubugTxt"}) {
