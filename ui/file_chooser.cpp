@@ -289,14 +289,14 @@ void FileChooser::TypedTextEntered() {
     Relist();
     return;
   }
-  if (!named.isDir() && !named.isFile()) {
-    // A named pipe, a device or a socket is never taken: as a pattern it
-    // lists nothing, and the beep says the name was not taken.
+  // Only a regular file or a folder that can be read is gone to. Anything
+  // else (a named pipe, a device, a socket) is not taken: as a pattern it
+  // lists nothing, so nothing highlighted before is handed on, and a beep
+  // says the name was not taken.
+  const bool folder = named.isDir();
+  if (!(folder || named.isFile()) ||
+      !ChangeDirectory(folder ? named.absoluteFilePath() : named.absolutePath())) {
     Relist();
-    context_.messenger.Beep();
-    return;
-  }
-  if (!ChangeDirectory(named.isDir() ? named.absoluteFilePath() : named.absolutePath())) {
     context_.messenger.Beep();
     return;
   }
