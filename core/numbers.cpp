@@ -12,6 +12,39 @@ std::size_t SkipDigits(std::string_view text, std::size_t at) {
   return at;
 }
 
+// Each of these full-width characters takes three bytes in UTF-8.
+constexpr std::size_t kFullWidthBytes = 3;
+
+// The half-width form of the full-width character the text begins with, if
+// it is one of those a number is written with: the digits ０ to ９, ＋, －
+// and ．, and the ideographic blank U+3000 as a blank; 0 for any other text.
+// In UTF-8 they are EF BC followed by 8B, 8D, 8E or 90 to 99, and E3 80 80.
+char HalfWidthFormAt(std::string_view text) {
+  if (text.starts_with("\xE3\x80\x80")) return ' ';
+  if (text.size() < kFullWidthBytes || !text.starts_with("\xEF\xBC")) return 0;
+  const auto last = static_cast<unsigned char>(text[2]);
+  const bool numberForm = (last >= 0x90 && last <= 0x99) || last == 0x8B || last == 0x8D || last == 0x8E;
+  // U+FF0B to U+FF19 lie 0xFEE0 above "+" to "9": their last bytes 0x60 above.
+  return numberForm ? static_cast<char>(last - 0x60) : 0;
+}
+
+// The text with those full-width characters in their half-width forms; no
+// other character's bytes become ASCII.
+std::string NarrowNumberForms(std::string_view text) {
+  std::string narrow;
+  narrow.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const char form = HalfWidthFormAt(text.substr(at));
+    if (form != 0) {
+      narrow += form;
+      at += kFullWidthBytes;
+    } else {
+      narrow += text[at++];
+    }
+  }
+  return narrow;
+}
+
 }  // namespace
 
 std::string PlainNumber(std::int64_t value) { return std::to_string(value); }
@@ -20,7 +53,9 @@ std::string BlankLedNumber(std::int64_t value) {
   return value < 0 ? PlainNumber(value) : " " + PlainNumber(value);
 }
 
-double TextValue(std::string_view text) {
+double TextValue(std::string_view typed) {
+  const std::string narrow = NarrowNumberForms(typed);
+  const std::string_view text = narrow;
   std::size_t at = text.find_first_not_of(' ');
   if (at == std::string_view::npos) return 0;
   bool negative = false;

@@ -15,9 +15,11 @@ std::string PlainNumber(std::int64_t value);
 // The plain number preceded by one blank when zero or positive (" 7", "-3").
 std::string BlankLedNumber(std::int64_t value);
 
-// The number a text begins with: leading blanks skipped, an optional sign,
-// digits and an optional decimal fraction ("20.4" is 20.4); 0 when the text
-// does not begin with a number.
+// The number a UTF-8 text begins with: leading blanks skipped, an optional
+// sign, digits and an optional decimal fraction ("20.4" is 20.4); 0 when the
+// text does not begin with a number. Full-width digits, signs and points
+// count as their half-width forms and the full-width blank as a blank, in any
+// mix ("　１５問" and "1５" are 15), as a Japanese keyboard types them.
 double TextValue(std::string_view text);
 
 // The nearest whole number, halves to the even neighbour (20.5 -> 20, 21.5 -> 22).

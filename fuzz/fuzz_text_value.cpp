@@ -1,5 +1,6 @@
 // The text value of anything typed into the count boxes, and the choice
-// count dialog's apply step on it: the counts stay within their limits.
+// count dialog's apply step on it: the counts stay within their limits, and
+// digits and blanks typed in full width read as in half width.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,20 @@ namespace {
 // a letter that starts no number: the reference for such text.
 bool StrtodComparable(const std::string& text) {
   return text.find_first_not_of(" +-.0123456789a") == std::string::npos;
+}
+
+// The text with every ASCII digit in its full-width form (U+FF10 to U+FF19).
+std::string WidenDigits(const std::string& text) {
+  std::string wide;
+  for (const char c : text) {
+    if (pokopen::IsDigit(c)) {
+      wide += "\xEF\xBC";
+      wide += static_cast<char>(0x90 + (c - '0'));
+    } else {
+      wide += c;
+    }
+  }
+  return wide;
 }
 
 void CheckCounts(const std::string& text, double value) {
@@ -53,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double value = pokopen::TextValue(text);
   FUZZ_CHECK(!std::isnan(value));
   FUZZ_CHECK(pokopen::TextValue(" " + text) == value);
+  FUZZ_CHECK(pokopen::TextValue("\xE3\x80\x80" + text) == value);  // a full-width blank before
+  FUZZ_CHECK(pokopen::TextValue(WidenDigits(text)) == value);
   if (StrtodComparable(text)) {
     const std::size_t start = text.find_first_not_of(' ');
     const double reference = start == std::string::npos ? 0 : std::strtod(text.c_str() + start, nullptr);

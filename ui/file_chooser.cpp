@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,7 @@ const std::array kControls{
 // clang-format on
 
 const QStringList kPatterns{"*.txt", "*.csv", "*.lst", "*.*"};
+const QString kEveryFile = "*.*";
 
 // File systems of the kernel and of memory that hold no files of the user's.
 const QStringList kPseudoFileSystems{
@@ -73,7 +75,7 @@ QStringList NamePatterns(const QString& text) {
   QStringList patterns;
   for (const QString& part : text.split(';', Qt::SkipEmptyParts)) {
     const QString pattern = part.trimmed();
-    if (!pattern.isEmpty()) patterns << (pattern == "*.*" ? QStringLiteral("*") : pattern);
+    if (!pattern.isEmpty()) patterns << (pattern == kEveryFile ? QStringLiteral("*") : pattern);
   }
   return patterns.isEmpty() ? QStringList{"*"} : patterns;
 }
@@ -191,7 +193,7 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
   // The text as it stood before the key takes effect.
   const QString before = types.currentText();
   const bool enter = IsEnter(event);
-  if (enter) Relist();
+  if (enter) TypedTextEntered();
   controls_.typedPattern.setText(before);
   return enter;
 }
@@ -277,6 +279,42 @@ void FileChooser::Relist() {
   else
     controls_.chosen.clear();
   controls_.directoryShown.setText(directory_);
+}
+
+void FileChooser::TypedTextEntered() {
+  const QString text = controls_.types.currentText();
+  // A name is taken relative to the folder shown; a whole path as it is.
+  const QFileInfo named(QDir(directory_), text);
+  if (text.isEmpty() || !named.exists()) {
+    Relist();
+    return;
+  }
+  // Only a regular file or a folder that can be read is gone to. Anything
+  // else (a named pipe, a device, a socket) is not taken: as a pattern it
+  // lists nothing, so nothing highlighted before is handed on, and a beep
+  // says the name was not taken.
+  const bool folder = named.isDir();
+  if (!(folder || named.isFile()) ||
+      !ChangeDirectory(folder ? named.absoluteFilePath() : named.absolutePath())) {
+    Relist();
+    context_.messenger.Beep();
+    return;
+  }
+  // The folder's files are listed, and the file named is picked among them.
+  controls_.types.setEditText(kEveryFile);
+  if (named.isFile()) PickFile(named.fileName());
+}
+
+void FileChooser::PickFile(const QString& name) {
+  auto& files = controls_.files;
+  const QList<QListWidgetItem*> found = files.findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (!found.isEmpty()) {
+    files.setCurrentItem(found.first());
+    return;
+  }
+  // A hidden file (its name begins with ".") is listed only when named.
+  files.insertItem(0, name);
+  files.setCurrentRow(0);
 }
 
 void FileChooser::FilePicked(int row) {

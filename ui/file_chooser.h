@@ -34,7 +34,8 @@ QString JoinPath(const QString& directory, const QString& fileName);
 // box, starting in the working directory. "ＯＫ", or a double click on a
 // file, hands the path of the file picked in the directory shown to the
 // import dialog's label and to ChosenFile; a directory without a matching
-// file offers none, and "ＯＫ" there only beeps.
+// file offers none, and "ＯＫ" there only beeps. The type box takes a
+// pattern, or at Enter the path of a folder or file to go to.
 class FileChooser final : public QWidget {
   Q_OBJECT
 
@@ -70,6 +71,12 @@ class FileChooser final : public QWidget {
   void OpenDirectoryEntry(const QListWidgetItem& entry);
   void ShowDirectories();
   void Relist();
+  // Enter in the type box: a path or name of an existing folder moves the
+  // lists there, one of a regular file moves them to its folder and picks it;
+  // any other text is a pattern.
+  void TypedTextEntered();
+  // Picks the file of that name in the directory shown.
+  void PickFile(const QString& name);
   void FilePicked(int row);
   void Accept();
 

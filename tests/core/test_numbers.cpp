@@ -32,17 +32,30 @@ TEST_P(TextValueOf, IsTheNumberTheTextBeginsWith) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextValueOf,
-    testing::Values(TextValueCase{"digits", "20", 20}, TextValueCase{"leading_blanks", "   7", 7},
-                    TextValueCase{"plus_sign", "+5", 5}, TextValueCase{"minus_sign", "-3", -3},
-                    TextValueCase{"trailing_text", " 12abc", 12}, TextValueCase{"fraction", "20.4", 20.4},
-                    TextValueCase{"fraction_only", ".5", 0.5}, TextValueCase{"trailing_point", "5.", 5},
-                    TextValueCase{"second_point_ends_it", "1.2.3", 1.2}, TextValueCase{"letters", "abc", 0},
-                    TextValueCase{"empty", "", 0}, TextValueCase{"blanks_only", "   ", 0},
-                    TextValueCase{"sign_only", "-", 0}, TextValueCase{"point_only", ".", 0},
-                    TextValueCase{"blank_after_sign", "- 5", 0},
-                    TextValueCase{"blank_inside_number", "1 2", 1},
-                    TextValueCase{"exponent_not_read", "2e3", 2},
-                    TextValueCase{"full_width_digits", "２０", 0}),
+    testing::Values(
+        TextValueCase{"digits", "20", 20}, TextValueCase{"leading_blanks", "   7", 7},
+        TextValueCase{"plus_sign", "+5", 5}, TextValueCase{"minus_sign", "-3", -3},
+        TextValueCase{"trailing_text", " 12abc", 12}, TextValueCase{"fraction", "20.4", 20.4},
+        TextValueCase{"fraction_only", ".5", 0.5}, TextValueCase{"trailing_point", "5.", 5},
+        TextValueCase{"second_point_ends_it", "1.2.3", 1.2}, TextValueCase{"letters", "abc", 0},
+        TextValueCase{"empty", "", 0}, TextValueCase{"blanks_only", "   ", 0},
+        TextValueCase{"sign_only", "-", 0}, TextValueCase{"point_only", ".", 0},
+        TextValueCase{"blank_after_sign", "- 5", 0}, TextValueCase{"blank_inside_number", "1 2", 1},
+        TextValueCase{"exponent_not_read", "2e3", 2},
+        // Full width, as a Japanese keyboard types unless switched.
+        TextValueCase{"full_width_digits", "１５", 15},
+        TextValueCase{"full_width_blank_and_trailing_text", "　１５問", 15},
+        TextValueCase{"half_width_blank_before_full_width", " １５問", 15},
+        TextValueCase{"mixed_widths", "1５", 15}, TextValueCase{"mixed_widths_other_way", "１5", 15},
+        TextValueCase{"all_ten_full_width_digits", "９８７６５４３２１０", 9876543210},
+        TextValueCase{"full_width_minus", "－３", -3}, TextValueCase{"full_width_plus", "＋５", 5},
+        TextValueCase{"full_width_point", "２０．４", 20.4},
+        TextValueCase{"full_width_blank_after_sign", "－　５", 0},
+        TextValueCase{"full_width_blank_inside_number", "１　２", 1},
+        TextValueCase{"full_width_comma_ends_it", "１，０００", 1},
+        TextValueCase{"full_width_letters", "ａｂｃ", 0},
+        // The prolonged sound mark a kana keyboard types for "-" is no minus.
+        TextValueCase{"prolonged_sound_mark", "ー３", 0}, TextValueCase{"kanji_numeral", "十五", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Numbers, TextValueOfHugeNumberIsInfiniteNotZero) {

@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "core/shared_state.h"
 #include "support/dialog_checks.h"
@@ -27,12 +30,23 @@ QStringList Entries(const QComboBox& box) {
   return entries;
 }
 
-// Replaces the combo box's text key by key, as a user would.
+bool IsLatin1(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+// Replaces the combo box's text as a user would type it.
 void Type(QWidget& dialog, const QString& text) {
   QLineEdit& edit = *CountBox(dialog).lineEdit();
   edit.selectAll();
   QTest::keyClick(&edit, Qt::Key_Backspace);
-  QTest::keyClicks(&edit, text);
+  // Text beyond Latin-1 comes from an input method, as one commit string.
+  if (IsLatin1(text)) {
+    QTest::keyClicks(&edit, text);
+    return;
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(&edit, &commit);
 }
 
 void PressBack(QWidget& dialog) {
@@ -125,6 +139,13 @@ class ChoiceCountDialogTest : public QObject {
     QTest::newRow("10 by Enter") << "10" << true << true << 10 << QStringList{kStartFromMenu} << "10択問題";
     QTest::newRow("above the question count")
         << "15" << false << true << 15 << QStringList{kStartFromMenu} << "15択問題";
+    // Full width, as a Japanese keyboard types; the label shows the text as typed.
+    QTest::newRow("full-width 15") << "１５" << false << true << 15 << QStringList{kStartFromMenu}
+                                   << "１５択問題";
+    QTest::newRow("full-width 3 does nothing")
+        << "３" << false << false << 20 << QStringList{} << " 20択問題";
+    QTest::newRow("full-width 25 is refused")
+        << "２５" << true << false << 20 << QStringList{"メッセージ:  20まで設定可能です"} << " 20択問題";
   }
 
   void typed() {

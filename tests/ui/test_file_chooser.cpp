@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <vector>
 
 #include "core/shared_state.h"
@@ -74,6 +77,22 @@ bool EnterDirectory(QWidget& chooser, const QString& path) {
     }
   }
   return false;
+}
+
+// Replaces the type box's text as a user would: key by key, or, beyond
+// Latin-1, as one commit string of an input method (or a paste).
+void TypeInto(QComboBox& types, const QString& text) {
+  types.setFocus();
+  QLineEdit& edit = *types.lineEdit();
+  QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; })) {
+    QTest::keyClicks(&edit, text);
+    return;
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(&edit, &commit);
 }
 
 }  // namespace
@@ -296,6 +315,103 @@ class FileChooserTest : public QObject {
     QCOMPARE(Text(chooser, "DubugTxt"), QString());
   }
 
+  // Enter on a path or name of an existing file or folder moves the lists
+  // there, and "ＯＫ" hands on exactly the file named; other text is a
+  // pattern. "{here}" is the working directory, "{other}" a folder elsewhere.
+  void typedPathsMoveTheLists_data() {
+    QTest::addColumn<QString>("start");  // a folder of the working directory to enter first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("typesAfter");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("chosen");  // empty: nothing is taken, and "ＯＫ" beeps
+    QTest::addColumn<int>("beeps");
+
+    const QStringList here{"a.txt", "b.txt", "c.csv", "tatol.txt"};
+    const QStringList other{"a-first.csv", "果物.csv"};
+    QTest::newRow("whole path to a file elsewhere") << ""
+                                                    << "{other}/果物.csv"
+                                                    << "{other}"
+                                                    << "*.*" << other << "{other}/果物.csv" << 0;
+    QTest::newRow("name relative to the folder shown")
+        << "単語"
+        << "more/notes.csv"
+        << "{here}/単語/more"
+        << "*.*" << QStringList{"a-first.csv", "notes.csv"} << "{here}/単語/more/notes.csv" << 0;
+    QTest::newRow("hidden file by its name")
+        << ""
+        << ".secret.csv"
+        << "{here}"
+        << "*.*" << QStringList{".secret.csv"} + here << "{here}/.secret.csv" << 0;
+    QTest::newRow("whole path to a folder") << ""
+                                            << "{other}"
+                                            << "{other}"
+                                            << "*.*" << other << "{other}/a-first.csv" << 0;
+    QTest::newRow("the parent folder") << "単語"
+                                       << ".."
+                                       << "{here}"
+                                       << "*.*" << here << "{here}/a.txt" << 0;
+    QTest::newRow("a pattern still filters") << ""
+                                             << "*.csv"
+                                             << "{here}"
+                                             << "*.csv" << QStringList{"c.csv"} << "{here}/c.csv" << 0;
+    QTest::newRow("a named pipe is not taken") << ""
+                                               << "{here}/a-pipe.txt"
+                                               << "{here}"
+                                               << "{here}/a-pipe.txt" << QStringList{} << "" << 2;
+    QTest::newRow("a device is not taken") << ""
+                                           << "/dev/null"
+                                           << "{here}"
+                                           << "/dev/null" << QStringList{} << "" << 2;
+  }
+
+  void typedPathsMoveTheLists() {
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QString, folder);
+    QFETCH(QString, typesAfter);
+    QFETCH(QStringList, files);
+    QFETCH(QString, chosen);
+    QFETCH(int, beeps);
+
+    UiFixture fixture;
+    for (const char* name : {"a.txt", "b.txt", "c.csv", ".secret.csv"}) Touch(fixture.Path(name));
+    QVERIFY(QDir().mkpath(fixture.Path("単語/more")));
+    for (const char* name : {"単語/more/a-first.csv", "単語/more/notes.csv"}) Touch(fixture.Path(name));
+    QCOMPARE(mkfifo(QFile::encodeName(fixture.Path("a-pipe.txt")), 0644), 0);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    for (const char* name : {"a-first.csv", "果物.csv"}) Touch(elsewhere.filePath(name));
+    auto fill = [&](QString text) {
+      return text.replace("{here}", QDir::currentPath()).replace("{other}", elsewhere.path());
+    };
+    auto main = fixture.OpenMainWindow();
+    Opened opened = OpenChooser(*main);
+    QVERIFY(opened.chooser);
+    QWidget& chooser = *opened.chooser;
+
+    // Another file is highlighted first.
+    QTest::keyClick(&Files(chooser), Qt::Key_Down);
+    QCOMPARE(Text(chooser, "DubugTxt"), fill("{here}/b.txt"));
+    if (!start.isEmpty()) QVERIFY(EnterDirectory(chooser, fill("{here}/" + start)));
+    QComboBox& types = Types(chooser);
+    TypeInto(types, fill(typed));
+    QTest::keyClick(types.lineEdit(), Qt::Key_Return);
+
+    QCOMPARE(Text(chooser, "CmCurrentDir"), fill(folder));
+    QCOMPARE(types.currentText(), fill(typesAfter));
+    QCOMPARE(Entries(Files(chooser)), files);
+    QCOMPARE(Text(chooser, "DubugTxt"), fill(chosen));
+    if (!chosen.isEmpty()) QCOMPARE(Files(chooser).currentItem()->text(), QFileInfo(fill(chosen)).fileName());
+    QVERIFY(chooser.isVisible());
+
+    QTest::mouseClick(&Child<QPushButton>(chooser, "CmBotuonOk"), Qt::LeftButton);
+    QCOMPARE(fixture.messenger.beeps, beeps);
+    QCOMPARE(Text(*opened.importDialog, "lblFileName"), fill(chosen));
+    QCOMPARE(QString::fromStdString(fixture.state.ChosenFile), fill(chosen));
+    QCOMPARE(chooser.isVisible(), chosen.isEmpty());
+  }
+
   // A double click on a file accepts it, as "ＯＫ" does.
   void aDoubleClickOnAFileAcceptsIt() {
     UiFixture fixture;
@@ -328,13 +444,15 @@ class FileChooserTest : public QObject {
     Opened opened = OpenChooser(*main);
     QVERIFY(opened.chooser);
     QWidget& chooser = *opened.chooser;
-    const QString here = QDir::currentPath();
-    QCOMPARE(Child<PathLabel>(chooser, "CmCurrentDir").shownText(), here);
+    // The root is short wherever the temporary folder lies: it shows whole.
+    QVERIFY(EnterDirectory(chooser, "/"));
+    QCOMPARE(Child<PathLabel>(chooser, "CmCurrentDir").shownText(), "/");
 
-    QString path = here;
-    for (const QString& name : deep.split('/')) {
+    // Down from the root to the deepest folder, one folder at a time.
+    QString path;
+    for (const QString& name : (QDir::currentPath() + "/" + deep).split('/', Qt::SkipEmptyParts)) {
       path += "/" + name;
-      QVERIFY(EnterDirectory(chooser, path));
+      QVERIFY2(EnterDirectory(chooser, path), qPrintable(path));
     }
     const QString chosen = path + "/" + file;
     for (const char* name : {"CmCurrentDir", "DubugTxt"}) {

@@ -1,6 +1,9 @@
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "core/shared_state.h"
 #include "support/dialog_checks.h"
@@ -22,12 +25,23 @@ std::unique_ptr<MainWindow> StartWithRecords(UiFixture& fixture, int records) {
 
 QLineEdit& CountBox(QWidget& dialog) { return Child<QLineEdit>(dialog, "txtMonSu"); }
 
-// Empties the box and types the text key by key, as a user would.
+bool IsLatin1(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+// Empties the box and types the text, as a user would.
 void Type(QWidget& dialog, const QString& text) {
   QLineEdit& box = CountBox(dialog);
   box.selectAll();
   QTest::keyClick(&box, Qt::Key_Backspace);
-  QTest::keyClicks(&box, text);
+  // Text beyond Latin-1 comes from an input method, as one commit string.
+  if (IsLatin1(text)) {
+    QTest::keyClicks(&box, text);
+    return;
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(&box, &commit);
 }
 
 void PressBack(QWidget& dialog) {
@@ -137,6 +151,12 @@ class QuestionCountDialogTest : public QObject {
         << " 3択問題";
     QTest::newRow("20.4 differs from 20, by Enter")
         << 30 << "20.4" << true << 20 << 20 << QStringList{kStartFromMenu} << " 20択問題";
+    // Digits in full width, as a Japanese keyboard types them, count as typed.
+    const QStringList fifteen{"メッセージ: 選択数が 15件のため、択数も 15件になります", kStartFromMenu};
+    QTest::newRow("full-width 15") << 30 << "１５" << false << 15 << 15 << fifteen << " 15択問題";
+    QTest::newRow("full-width blank, 15 and a word, by Enter")
+        << 30 << "　１５問" << true << 15 << 15 << fifteen << " 15択問題";
+    QTest::newRow("mixed widths") << 30 << "1５" << false << 15 << 15 << fifteen << " 15択問題";
   }
 
   void applies() {
