@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,36 @@ std::string WorkingDirectoryName() {
   return failed ? std::string(kWorkingDirectory) : path.string();
 }
 
+// Retries a call that a signal interrupted; gives its result.
+template <typename Call>
+int Uninterrupted(Call call) {
+  int result;
+  do {
+    result = call();
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+// The lock file, opened and locked whole for writing; -1 when it cannot be
+// made, is no regular file, or takes no such lock. Throws Refusal when
+// another program holds it.
+int LockedLockFile() {
+  const int descriptor = ::open(kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) return -1;
+  struct stat status {};
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      Uninterrupted([&] { return ::fcntl(descriptor, F_OFD_SETLK, &whole); }) == 0) {
+    return descriptor;
+  }
+  const int reason = errno;
+  ::close(descriptor);
+  if (reason == EAGAIN || reason == EACCES) throw Refusal(DirectoryInUseMessage(WorkingDirectoryName()));
+  return -1;
+}
+
 }  // namespace
 
 std::string DirectoryInUseMessage(const std::string& directory) {
@@ -31,17 +62,23 @@ std::string DirectoryInUseMessage(const std::string& directory) {
 DirectoryLock::DirectoryLock() {
   descriptor_ = ::open(kWorkingDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ < 0) throw FileError(WorkingDirectoryName(), FileAction::Open, errno);
-  int result;
-  do {
-    result = ::flock(descriptor_, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return;
-  const int reason = errno;
-  ::close(descriptor_);
-  if (reason == EWOULDBLOCK) throw Refusal(DirectoryInUseMessage(WorkingDirectoryName()));
-  throw FileError(WorkingDirectoryName(), FileAction::Open, reason);
+  if (Uninterrupted([&] { return ::flock(descriptor_, LOCK_EX | LOCK_NB); }) != 0) {
+    const int reason = errno;
+    ::close(descriptor_);
+    if (reason == EWOULDBLOCK) throw Refusal(DirectoryInUseMessage(WorkingDirectoryName()));
+    throw FileError(WorkingDirectoryName(), FileAction::Open, reason);
+  }
+  try {
+    lockFile_ = LockedLockFile();
+  } catch (...) {
+    ::close(descriptor_);
+    throw;
+  }
 }
 
-DirectoryLock::~DirectoryLock() { ::close(descriptor_); }
+DirectoryLock::~DirectoryLock() {
+  if (lockFile_ >= 0) ::close(lockFile_);
+  ::close(descriptor_);
+}
 
 }  // namespace pokopen

@@ -16,6 +16,13 @@ class UserError : public std::runtime_error {
 // Reasons of a FileError that are no error number of the system's.
 inline constexpr int kWriteCutShort = 0;  // the system took fewer bytes and gave no reason
 inline constexpr int kNotAFile = -1;      // a named pipe, a socket or a device stands at the name
+inline constexpr int kSymbolicLink = -2;  // a data file to be written is a symbolic link
+inline constexpr int kDanglingLink = -3;  // a symbolic link to nothing where a file is to be made
+
+// The reason, in Japanese, for an error number of the system's or one of the
+// reasons above. Every error number has a text of its own or a plain one that
+// names the number; the C library's English never reaches the user.
+std::string ReasonFor(int errorNumber);
 
 // What could not be done with a file, or was done without the system's word
 // that the data reached the disk.

@@ -15,16 +15,47 @@
 namespace pokopen::record_file {
 namespace {
 
+constexpr const char* kNothingWritten = "何も書き込まれていません。";
+constexpr const char* kMaybePartlyWritten = "レコードの一部が書き込まれたかもしれません。";
+constexpr const char* kRecordInTheFile =
+    "新しいレコードはファイルに入っていますが、電源が切れると失われるおそれがあります。";
+constexpr const char* kHandedToADevice = "レコードは装置に渡されただけで、ファイルには入っていません。";
+
+enum class Purpose { Read, Write };
+
+// Why open failed, as a FileError reason: a symbolic link where a write
+// follows none, a link that leads nowhere (nothing is made at its far end),
+// or the system's error.
+int OpenFailure(const std::string& path, int error, Purpose purpose) {
+  // ENXIO: a named pipe opened for writing that no one reads.
+  if (error == ENXIO) return kNotAFile;
+  struct stat status {};
+  const bool link = ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  if (!link || error != ELOOP) return error;
+  if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) return kDanglingLink;
+  return purpose == Purpose::Write ? kSymbolicLink : error;
+}
+
 // An open file descriptor, closed when the call that opened it ends.
 class OpenFile {
  public:
   // Opens for record access; a missing file is created empty (mode 0644),
-  // an existing one is never truncated. The open never waits: a named pipe
-  // or a socket at the name is refused at once, as is a folder.
-  OpenFile(const std::string& path, int access) {
-    descriptor_ = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    // ENXIO: a named pipe opened for writing that no one reads.
-    if (descriptor_ < 0) throw FileError(path, FileAction::Open, errno == ENXIO ? kNotAFile : errno);
+  // an existing one is never truncated. Reading may go through a symbolic
+  // link to a file that exists; writing never does, and nothing is ever
+  // created through a link. The open never waits: a named pipe or a socket
+  // at the name is refused at once, as is a folder.
+  OpenFile(const std::string& path, Purpose purpose) {
+    const int access = purpose == Purpose::Write ? O_WRONLY | O_NOFOLLOW : O_RDONLY;
+    const int flags = access | O_CLOEXEC | O_NONBLOCK;
+    descriptor_ = ::open(path.c_str(), flags);
+    if (descriptor_ < 0 && errno == ENOENT) {
+      descriptor_ = ::open(path.c_str(), flags | O_CREAT | O_NOFOLLOW, 0644);
+    }
+    if (descriptor_ < 0) {
+      const int reason = OpenFailure(path, errno, purpose);
+      if (purpose == Purpose::Write) throw FileError(path, FileAction::Write, reason, kNothingWritten);
+      throw FileError(path, FileAction::Open, reason);
+    }
     struct stat status {};
     if (const int reason = UnusableReason(descriptor_, Accepted::RegularFilesAndDevices, status);
         reason != 0) {
@@ -32,6 +63,7 @@ class OpenFile {
       throw FileError(path, FileAction::Open, reason);
     }
     length_ = static_cast<std::uint64_t>(status.st_size);
+    regular_ = S_ISREG(status.st_mode);
   }
   ~OpenFile() { ::close(descriptor_); }
   OpenFile(const OpenFile&) = delete;
@@ -40,20 +72,18 @@ class OpenFile {
   int descriptor() const { return descriptor_; }
   // The length when the file was opened.
   std::uint64_t Length() const { return length_; }
+  // False for a device, which keeps nothing it is given as a file would.
+  bool IsRegular() const { return regular_; }
 
  private:
   int descriptor_ = -1;
   std::uint64_t length_ = 0;
+  bool regular_ = true;
 };
 
 off_t RecordOffset(std::size_t recordSize, std::int64_t n) {
   return static_cast<off_t>((n - 1) * static_cast<std::int64_t>(recordSize));
 }
-
-constexpr const char* kNothingWritten = "何も書き込まれていません。";
-constexpr const char* kMaybePartlyWritten = "レコードの一部が書き込まれたかもしれません。";
-constexpr const char* kRecordInTheFile =
-    "新しいレコードはファイルに入っていますが、電源が切れると失われるおそれがあります。";
 
 // Writes all of bytes at offset, going on after a short write so that the
 // system names its reason (a full disk, say) for the part it did not take.
@@ -88,16 +118,16 @@ bool TakeBack(const OpenFile& file, std::size_t written, off_t offset) {
 
 }  // namespace
 
-void EnsureExists(const std::string& path) { OpenFile file(path, O_RDONLY); }
+void EnsureExists(const std::string& path) { OpenFile file(path, Purpose::Read); }
 
-std::uint64_t Length(const std::string& path) { return OpenFile(path, O_RDONLY).Length(); }
+std::uint64_t Length(const std::string& path) { return OpenFile(path, Purpose::Read).Length(); }
 
 std::int64_t RecordCount(const std::string& path, std::size_t recordSize) {
   return DivideRoundHalfEven(static_cast<std::int64_t>(Length(path)), static_cast<std::int64_t>(recordSize));
 }
 
 RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int64_t n) {
-  OpenFile file(path, O_RDONLY);
+  OpenFile file(path, Purpose::Read);
   // Record numbers below 1 name no record: nothing there to read.
   if (n < 1) return {"", true};
   std::string bytes(recordSize, '\0');
@@ -111,10 +141,13 @@ RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int6
 void WriteRecord(const std::string& path, std::size_t recordSize, std::int64_t n, std::string_view bytes) {
   if (n < 1) throw std::invalid_argument("record numbers start at 1");
   if (bytes.size() != recordSize) throw std::invalid_argument("a record must fill its size exactly");
-  OpenFile file(path, O_WRONLY);
+  OpenFile file(path, Purpose::Write);
   const off_t offset = RecordOffset(recordSize, n);
   const Written written = WriteAll(file.descriptor(), bytes, offset);
   if (written.count == bytes.size()) {
+    // A device at the name (a null device takes every byte and keeps none)
+    // holds no record: the user is told where it went.
+    if (!file.IsRegular()) throw FileError(path, FileAction::Write, kNotAFile, kHandedToADevice);
     if (::fsync(file.descriptor()) == 0) return;
     const int reason = errno;
     // A new record is taken back and the write failed; a replaced one cannot

@@ -41,9 +41,12 @@ void CreateTitle(Context& context, std::string_view typed) {
   const std::string termPath = WorkingPath(TermFileNameOf(record).value());
   StagedFile termFile(termPath);
   termFile.Seal();
-  // A file already there is adopted as it is, but only one that opens.
+  // A file already there is adopted as it is, but only one that opens; a
+  // link that leads nowhere is refused here, before the title is written.
   std::error_code ignored;
-  if (std::filesystem::exists(termPath, ignored)) record_file::EnsureExists(termPath);
+  if (std::filesystem::exists(std::filesystem::symlink_status(termPath, ignored))) {
+    record_file::EnsureExists(termPath);
+  }
   AppendTitle(record);
   const std::string note = RunAfterRegistration([&] {
     CommitOrKeepForNextStart(termFile, &StagedFile::CommitUnlessTargetExists);

@@ -17,6 +17,8 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   # the tests that kill, fail or interrupt an action at each system call
   strace
+  # the lock's test through a FUSE view of the working directory
+  bindfs
   # the check of the sources' layout against .clang-format
   clang-format-14
 )

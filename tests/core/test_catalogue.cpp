@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/shared_state.h"
 #include "tests/core/record_bytes.h"
+#include "tests/core/test_faults_support.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -341,9 +342,9 @@ TEST_F(CatalogueFiles, InvalidBytesReadAsReplacementCharacters) {
   EXPECT_EQ(ReadTitle(1).title, kReplacement + Blanks(29));
 }
 
-TEST_F(CatalogueFiles, TermFileLinkedToAFullDiskIsAFileErrorNamingIt) {
+TEST_F(CatalogueFiles, TermFileOnAFullDiskIsAFileErrorNamingIt) {
   state.TermFileName = "tango01.txt";
-  std::filesystem::create_symlink("/dev/full", dir.path() / "tango01.txt");
+  if (!faults::MakeDeviceNode(dir.path() / "tango01.txt", "/dev/full")) GTEST_SKIP() << "no device nodes";
   try {
     WriteTerm(state.TermFileName, 1, {"a", "", "b"});
     FAIL() << "no error";

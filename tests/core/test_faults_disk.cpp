@@ -112,19 +112,30 @@ class DiskFaults : public testing::Test {
     };
   }
 
-  static void LinkToFullDisk(const fs::path& path) { fs::create_symlink("/dev/full", path); }
+  // A full disk in place of the file, or false when this user may make no device node.
+  bool OnAFullDisk(const std::string& file, std::function<void()>& mend) {
+    mend = Replace(file, [](const fs::path& path) { faults::MakeDeviceNode(path, "/dev/full"); });
+    if (fs::is_character_file(fixture.dir.path() / file)) return true;
+    mend();
+    return false;
+  }
   static void MakeFolder(const fs::path& path) { fs::create_directory(path); }
 
   QuizFixture fixture;
 };
 
-// /dev/full accepts no byte: a real full disk, even for root.
+constexpr const char* kNoDeviceNodes = "this user may make no device node";
+
 TEST_F(DiskFaults, CatalogueOnAFullDisk) {
-  ExpectStoppedThenWorks(kCreateTitle, "tatol.txt", kFullDisk, Replace("tatol.txt", LinkToFullDisk));
+  std::function<void()> mend;
+  if (!OnAFullDisk("tatol.txt", mend)) GTEST_SKIP() << kNoDeviceNodes;
+  ExpectStoppedThenWorks(kCreateTitle, "tatol.txt", kFullDisk, mend);
 }
 
 TEST_F(DiskFaults, TermFileOnAFullDisk) {
-  ExpectStoppedThenWorks(kAppendRecord, "tango01.txt", kFullDisk, Replace("tango01.txt", LinkToFullDisk));
+  std::function<void()> mend;
+  if (!OnAFullDisk("tango01.txt", mend)) GTEST_SKIP() << kNoDeviceNodes;
+  ExpectStoppedThenWorks(kAppendRecord, "tango01.txt", kFullDisk, mend);
 }
 
 TEST_F(DiskFaults, CatalogueIsAFolder) {

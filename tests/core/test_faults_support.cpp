@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,6 +30,11 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     }
   }
   return entries;
+}
+
+bool MakeDeviceNode(const fs::path& path, const char* device) {
+  struct stat status {};
+  return ::stat(device, &status) == 0 && ::mknod(path.c_str(), S_IFCHR | 0666, status.st_rdev) == 0;
 }
 
 std::string OnlyMessage(const RecordingScreen& screen) {

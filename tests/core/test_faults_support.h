@@ -16,6 +16,11 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder)
 // The one message shown, or a failure when none or several were.
 std::string OnlyMessage(const RecordingScreen& screen);
 
+// Makes a device node at path that is the same device as the named one
+// (/dev/full, which takes no byte, is a real full disk even for root). Only a
+// privileged user may make one: false when the system refused.
+bool MakeDeviceNode(const std::filesystem::path& path, const char* device);
+
 enum class Where { kHere, kRanAsNobody, kNoSuchUser };
 
 // Root passes every permission check, so a test that needs one to fail runs

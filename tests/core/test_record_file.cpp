@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "tests/core/test_faults_support.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen::record_file {
@@ -19,6 +21,7 @@ constexpr std::size_t kSize = 4;
 
 class RecordFile : public testing::Test {
  protected:
+  WorkDir outside;  // a folder elsewhere; made first, so dir is the working directory
   WorkDir dir;
 };
 
@@ -27,12 +30,23 @@ TEST(FileErrorMessage, NamesTheFileAndTheReasonInJapanese) {
     int errorNumber;
     std::string reason;
   };
-  for (const Case& c :
-       {Case{ENOSPC, "ディスクの空きがありません"}, Case{EACCES, "アクセスが許可されていません"},
-        Case{EPERM, "アクセスが許可されていません"}, Case{EISDIR, "フォルダーです"},
-        Case{EROFS, "読み取り専用です"}, Case{EIO, "ディスクの読み書きに失敗しました"},
-        Case{ENOTDIR, "途中の名前がフォルダーではありません"}, Case{ELOOP, std::strerror(ELOOP)},
-        Case{0, "途中までしか書き込めませんでした"}}) {
+  for (const Case& c : {
+           Case{ENOSPC, "ディスクの空きがありません"},
+           Case{EACCES, "アクセスが許可されていません"},
+           Case{EPERM, "アクセスが許可されていません"},
+           Case{EISDIR, "フォルダーです"},
+           Case{EROFS, "読み取り専用です"},
+           Case{EIO, "ディスクの読み書きに失敗しました"},
+           Case{ENOTDIR, "途中の名前がフォルダーではありません"},
+           Case{ELOOP, "シンボリックリンクが多すぎるか、輪になっています"},
+           Case{EINVAL, "このファイルにはこの操作ができません"},
+           Case{EXDEV, "別のディスクやファイルシステムをまたいではできません"},
+           Case{ESTALE, "ネットワーク上のファイルが、ほかで消されたか置き換えられました"},
+           Case{EHOSTDOWN, "ネットワークの接続がありません"},
+           Case{E2BIG, "システムのエラーです (E2BIG、番号 7)"},
+           Case{kWriteCutShort, "途中までしか書き込めませんでした"},
+           Case{kSymbolicLink, "シンボリックリンクです。リンクの先へは書き込みません"},
+       }) {
     const FileError error("./tatol.txt", FileAction::Write, c.errorNumber);
     EXPECT_EQ(std::string(error.what()), "ファイル ./tatol.txt に書き込めません。\n" + c.reason + "。");
     EXPECT_EQ(error.path(), "./tatol.txt");
@@ -40,6 +54,23 @@ TEST(FileErrorMessage, NamesTheFileAndTheReasonInJapanese) {
   }
   EXPECT_EQ(std::string(FileError("./a.txt", FileAction::Read, EISDIR).what()),
             "ファイル ./a.txt を読み込めません。\nフォルダーです。");
+}
+
+// Every error number the system has reads in Japanese: no letter of the C
+// library's English text, only the error's name where it has no text of its own.
+TEST(FileErrorMessage, EveryErrorNumberReadsInJapanese) {
+  for (int errorNumber = 1; errorNumber <= 133; ++errorNumber) {
+    std::string reason = ReasonFor(errorNumber);
+    if (const char* name = ::strerrorname_np(errorNumber)) {
+      if (const std::size_t at = reason.find(name); at != std::string::npos)
+        reason.erase(at, std::strlen(name));
+    }
+    const bool hasLetter = std::any_of(reason.begin(), reason.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    EXPECT_FALSE(hasLetter) << errorNumber << ": " << ReasonFor(errorNumber);
+    EXPECT_NE(reason.find_first_not_of(" ()0123456789"), std::string::npos) << errorNumber;
+  }
 }
 
 TEST_F(RecordFile, MissingFileIsCreatedEmptyByEveryAccess) {
@@ -118,17 +149,81 @@ TEST_F(RecordFile, FolderWhereTheFileShouldBeIsAFileError) {
   EXPECT_THROW(Length("./a.txt"), FileError);
 }
 
-TEST_F(RecordFile, FullDiskIsAFileErrorNamingTheFile) {
-  std::filesystem::create_symlink("/dev/full", dir.path() / "a.txt");
+// The message of a write that went wrong, or "" when it went through.
+std::string WriteMessage(const std::string& path) {
   try {
-    WriteRecord("./a.txt", kSize, 1, "aaaa");
-    FAIL() << "no error";
+    WriteRecord(path, kSize, 1, "aaaa");
+    return "";
   } catch (const FileError& error) {
-    EXPECT_EQ(error.errorNumber(), ENOSPC);
-    EXPECT_EQ(
-        std::string(error.what()),
-        "ファイル ./a.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");
+    return error.what();
   }
+}
+
+TEST_F(RecordFile, FullDiskIsAFileErrorNamingTheFile) {
+  if (!faults::MakeDeviceNode(dir.path() / "a.txt", "/dev/full")) GTEST_SKIP() << "no device nodes";
+  EXPECT_EQ(WriteMessage("./a.txt"),
+            "ファイル ./a.txt に書き込めません。\nディスクの空きがありません。\n何も書き込まれていません。");
+}
+
+// A device that takes every byte keeps none: the record is said to be in no file.
+TEST_F(RecordFile, ADeviceThatSwallowsTheRecordSaysItIsInNoFile) {
+  for (const char* device : {"/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(device);
+    std::filesystem::remove(dir.path() / "a.txt");
+    if (!faults::MakeDeviceNode(dir.path() / "a.txt", device)) GTEST_SKIP() << "no device nodes";
+    EXPECT_EQ(
+        WriteMessage("./a.txt"),
+        "ファイル ./a.txt に書き込めません。\n通常のファイルではありません (名前付きパイプやデバイスなど)。\n"
+        "レコードは装置に渡されただけで、ファイルには入っていません。");
+  }
+}
+
+// A write never goes through a symbolic link, wherever it leads, and nothing
+// is created at the far end of a link; reading follows a link to a file.
+TEST_F(RecordFile, WritesGoThroughNoLinkAndNothingIsCreatedThroughOne) {
+  outside.Write("theirs.txt", "mine");
+  const std::string link = "./a.txt";
+  const std::string refused =
+      "ファイル ./a.txt に書き込めません。\nシンボリックリンクです。リンクの先へは書き込みません。\n"
+      "何も書き込まれていません。";
+  struct Case {
+    const char* name;
+    std::filesystem::path target;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{"a file outside", outside.path() / "theirs.txt", refused},
+           Case{"/dev/zero", "/dev/zero", refused},
+           Case{"/dev/null", "/dev/null", refused},
+           Case{"nothing", outside.path() / "made.txt",
+                "ファイル ./a.txt に書き込めません。\n"
+                "行き先のないシンボリックリンクです。リンクの先にファイルは作りません。\n何も書き込まれていま"
+                "せん。"},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.path() / "a.txt");
+    std::filesystem::create_symlink(c.target, dir.path() / "a.txt");
+    EXPECT_EQ(WriteMessage(link), c.message);
+  }
+  EXPECT_EQ(outside.Read("theirs.txt"), "mine");
+
+  // A link that leads nowhere: no access creates the file it names.
+  EXPECT_THROW(Length(link), FileError);
+  EXPECT_THROW(EnsureExists(link), FileError);
+  EXPECT_THROW(ReadRecord(link, kSize, 1), FileError);
+  EXPECT_FALSE(outside.Exists("made.txt"));
+  try {
+    Length(link);
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "ファイル ./a.txt を開けません。\n"
+              "行き先のないシンボリックリンクです。リンクの先にファイルは作りません。");
+  }
+
+  std::filesystem::remove(dir.path() / "a.txt");
+  std::filesystem::create_symlink(outside.path() / "theirs.txt", dir.path() / "a.txt");
+  EXPECT_EQ(ReadRecord(link, kSize, 1).bytes, "mine");
+  EXPECT_EQ(Length(link), 4u);
 }
 
 // A file-size limit makes the system cut a write short, as a nearly full disk does.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/directory_lock.h"
@@ -23,24 +24,53 @@ QMap<QString, QByteArray> Snapshot() {
   return entries;
 }
 
-// Whether the kernel's table of locks shows an exclusive flock of the
-// process on the working directory.
-bool HoldsLockOnWorkingDirectory(qint64 pid) {
-  struct stat directory {};
-  if (::stat(".", &directory) != 0) return false;
+// Whether the kernel's table of locks shows an exclusive lock of the kind
+// ("FLOCK", "OFDLCK") held by owner (a process id; -1 for a lock of an open
+// file description, which belongs to no process) on the file at path.
+bool ShowsLock(const QByteArray& kind, qint64 owner, const char* path) {
+  struct stat file {};
+  if (::stat(path, &file) != 0) return false;
   QFile locks("/proc/locks");
   if (!locks.open(QIODevice::ReadOnly)) return false;
-  const QByteArray inodeEnding = ":" + QByteArray::number(static_cast<qulonglong>(directory.st_ino));
+  const QByteArray inodeEnding = ":" + QByteArray::number(static_cast<qulonglong>(file.st_ino));
   for (const QByteArray& line : locks.readAll().split('\n')) {
     const QList<QByteArray> fields = line.simplified().split(' ');
     // "1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF"
-    if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[3] == "WRITE" &&
-        fields[4] == QByteArray::number(pid) && fields[5].endsWith(inodeEnding)) {
+    if (fields.size() >= 6 && fields[1] == kind && fields[3] == "WRITE" &&
+        fields[4] == QByteArray::number(owner) && fields[5].endsWith(inodeEnding)) {
       return true;
     }
   }
   return false;
 }
+
+bool HoldsLockOnWorkingDirectory(qint64 pid) {
+  return ShowsLock("FLOCK", pid, ".") && ShowsLock("OFDLCK", -1, kLockFileName);
+}
+
+// A FUSE view of a folder that passes locks on to the folder's own file
+// system (bindfs), unmounted when it goes. Mounted() is false where bindfs
+// or FUSE is not to be had.
+class ForwardingView {
+ public:
+  explicit ForwardingView(const QString& folder) {
+    mounted_ = view_.isValid() && QProcess::execute("bindfs", {"--multithreaded", "--enable-lock-forwarding",
+                                                               folder, view_.path()}) == 0;
+  }
+  ~ForwardingView() {
+    if (mounted_ && QProcess::execute("fusermount3", {"-u", view_.path()}) != 0)
+      QProcess::execute("umount", {view_.path()});
+  }
+  ForwardingView(const ForwardingView&) = delete;
+  ForwardingView& operator=(const ForwardingView&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  QString path() const { return view_.path(); }
+
+ private:
+  QTemporaryDir view_;
+  bool mounted_ = false;
+};
 
 }  // namespace
 
@@ -85,6 +115,40 @@ class ProgramLockTest : public QObject {
     QVERIFY(ran);
     QVERIFY(fixture.messenger.messages.empty());
     QCOMPARE(Snapshot(), before);
+  }
+
+  // A lock on the folder itself stays in the view it was taken through; the
+  // lock on the lock file reaches the folder below the view.
+  void aSecondProgramThroughAViewThatForwardsLocksEndsWritingNothing() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("Fruits", 3)});
+    const QString folder = QDir::currentPath();
+    ForwardingView view(folder);
+    if (!view.Mounted()) QSKIP("no bindfs, or no FUSE mount allowed here");
+    QProcess first;
+    first.setWorkingDirectory(folder);
+    first.start(PROGRAM_PATH, {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(HoldsLockOnWorkingDirectory(first.processId()), 30000);
+
+    QVERIFY(QDir::setCurrent(view.path()));
+    const QMap<QString, QByteArray> before = Snapshot();
+    bool ran = false;
+    const int exitCode = RunHoldingWorkingDirectory(fixture.messenger, [&] {
+      ran = true;
+      return 0;
+    });
+    const QMap<QString, QByteArray> after = Snapshot();
+    QVERIFY(QDir::setCurrent(folder));
+    first.kill();
+    QVERIFY(first.waitForFinished());
+
+    QCOMPARE(exitCode, 1);
+    QVERIFY(!ran);
+    QCOMPARE(fixture.messenger.messages,
+             (std::vector<RecordingMessenger::Shown>{
+                 {DirectoryInUseMessage(view.path().toStdString()), "メッセージ"}}));
+    QCOMPARE(after, before);
   }
 };
 
