@@ -98,10 +98,7 @@ void ReviewWindow::Refresh() {
   QLabel& none = controls_.none;
   list.clear();
   controls_.title.setText(review ? ToQString(review->title) : QString());
-  controls_.result.setText(review ? ToQString("出題 " + PlainNumber(review->asked) +
-                                              " 問、最初のチェックで正解 " +
-                                              PlainNumber(review->rightAtFirstCheck) + " 問")
-                                  : QString());
+  controls_.result.setText(review ? ToQString(CountsLine(*review)) : QString());
   if (review) {
     for (const MissedEntry& entry : review->missed) list.addItem(EntryText(entry));
   }
