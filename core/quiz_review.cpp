@@ -56,6 +56,7 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
                         .rightAtFirstCheck = std::count_if(
                             log.questions.begin(), log.questions.end(),
                             [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
+                        .finished = asked > 0 && asked >= log.questionCount && log.questions.back().checked,
                         .missed = {}};
   cp932::Decoder decode;
   for (std::size_t i = 0; i < log.questions.size(); ++i) {
@@ -101,6 +102,7 @@ void DrawQuestions(Context& context) {
   TestLog log{
       context.screen.Caption(controls::LstTitol), state.TermFileName, {}, std::move(state.Review.retest)};
   state.Review.retest.clear();
+  log.questionCount = state.QuestionCount;
   if (log.earlierMisses.empty()) {
     MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kQuestions);
   } else {

@@ -33,6 +33,7 @@ struct ReviewSummary {
   std::int64_t asked = 0;
   std::int64_t right = 0;  // as the main window counts: a right check after a wrong one too
   std::int64_t rightAtFirstCheck = 0;
+  bool finished = false;  // every question of the test shown, the last one checked
   std::vector<MissedEntry> missed;
 };
 

@@ -54,8 +54,8 @@ class MainWindow final : public QMainWindow {
   void OfferChoices();
   // Starts a test by the operation given (StartTest, or a test of the last
   // one's misses), offers the choice buttons of its choice count and gives
-  // the first of them the focus.
-  void StartTestBy(void (*start)(Context&));
+  // the first of them the focus. False when the start was refused.
+  bool StartTestBy(void (*start)(Context&));
 
   SharedState& state_;
   QWidget* surface_;  // the central widget that holds every control

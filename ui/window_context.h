@@ -25,8 +25,8 @@ struct WindowContext {
   Screen& mainScreen;
   std::function<void()> showMainInFront;
   // Starts a test on the main window by the operation given (StartTest, or a
-  // test of the last one's misses), as its menu does.
-  std::function<void(void (*)(Context&))> startTestBy;
+  // test of the last one's misses), as its menu does; false when it was refused.
+  std::function<bool(void (*)(Context&))> startTestBy;
 
   // Runs one user action as an operation on the given controls (the main
   // window's unless a window passes its own). A UserError stops it and is

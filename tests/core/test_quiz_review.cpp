@@ -125,6 +125,7 @@ TEST(TestReview, HeadGivesTheMainWindowsRightCountBesideTheRightAtFirstCheck) {
     if (question == 1) {
       EXPECT_EQ(line(), "出題 2 問、正解 2 問 (最初のチェックで正解 1 問)");
     }
+    EXPECT_EQ(ReviewLastTest(quiz.state)->finished, question + 1 == checks.size());
   }
   ASSERT_TRUE(quiz.Run(NextQuestion));
   EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  80 %", "成績"}));

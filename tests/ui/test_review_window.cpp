@@ -212,6 +212,42 @@ class ReviewWindowTest : public QObject {
     QCOMPARE(Entries(*review).size(), 2);
   }
 
+  void aRetestClosesTheReviewWhichThenShowsTheNewTest_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("click") << false;
+    QTest::newRow("Enter") << true;
+  }
+  void aRetestClosesTheReviewWhichThenShowsTheNewTest() {
+    QFETCH(bool, byEnter);
+    UiFixture fixture;
+    auto main = StartedTest(fixture);
+    const QString missed = Question(*main);
+    CheckChoice(*main, WrongButton(*main));
+    Press(*main, "cmdNext");
+    QWidget* review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(Entries(*review).size(), 1);
+
+    if (byEnter) {
+      Type(Qt::Key_Return);
+    } else {
+      Press(*review, "cmdMissTest");
+    }
+    QCOMPARE(Question(*main), missed);
+    QTRY_COMPARE(VisibleWindows(*main, "frmFukusyu"), 0);
+    QVERIFY(BecomesActive(*main));
+    QTRY_COMPARE(QApplication::focusWidget(), &Choice(*main, 1));
+    QVERIFY(fixture.messenger.messages.empty());
+
+    review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QCOMPARE(Child<QLabel>(*review, "lblTitol").text(), "基本英単語");
+    QCOMPARE(CountsShown(*review), "出題 1 問、正解 0 問 (最初のチェックで正解 0 問)");
+    QCOMPARE(Child<QLabel>(*review, "lblNasi").text(), "このテストで間違えた問題は、まだありません");
+    QVERIFY(!Child<QPushButton>(*review, "cmdMissTest").isEnabled());
+  }
+
   void enterStartsATestOfTheMissesWithTheirWrongPicks() {
     UiFixture fixture;
     auto main = StartedTest(fixture);
