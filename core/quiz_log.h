@@ -26,6 +26,10 @@ struct TestLog {
   // A retest offers these wrong picks of the test before among the choices of
   // their question, by record.
   std::vector<AskedQuestion> earlierMisses;
+  std::int16_t questionCount = 0;  // the questions the test asks
+  // The right answers the main window counted (CorrectCount) at the last
+  // check; kept here, as a start refused later sets the state's count to 0.
+  std::int16_t correctCount = 0;
 };
 
 struct TestReview {

@@ -8,6 +8,7 @@
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/main_controls.h"
+#include "core/numbers.h"
 #include "core/random_lists.h"
 #include "core/record_file.h"
 #include "core/screen.h"
@@ -48,12 +49,15 @@ std::vector<AskedQuestion> MissedQuestions(const TestLog& log) {
 std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
   if (!state.Review.last) return std::nullopt;
   const TestLog& log = *state.Review.last;
-  ReviewSummary summary{
-      Shown(log.title),
-      static_cast<std::int64_t>(log.questions.size()),
-      std::count_if(log.questions.begin(), log.questions.end(),
-                    [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
-      {}};
+  const auto asked = static_cast<std::int64_t>(log.questions.size());
+  ReviewSummary summary{.title = Shown(log.title),
+                        .asked = asked,
+                        .right = log.correctCount,
+                        .rightAtFirstCheck = std::count_if(
+                            log.questions.begin(), log.questions.end(),
+                            [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
+                        .finished = asked > 0 && asked >= log.questionCount && log.questions.back().checked,
+                        .missed = {}};
   cp932::Decoder decode;
   for (std::size_t i = 0; i < log.questions.size(); ++i) {
     if (!IsMissed(log, i)) continue;
@@ -71,6 +75,11 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
     summary.missed.push_back(std::move(entry));
   }
   return summary;
+}
+
+std::string CountsLine(const ReviewSummary& review) {
+  return "出題 " + PlainNumber(review.asked) + " 問、正解 " + PlainNumber(review.right) +
+         " 問 (最初のチェックで正解 " + PlainNumber(review.rightAtFirstCheck) + " 問)";
 }
 
 void TakeRetestQuestionCount(SharedState& state) {
@@ -93,6 +102,7 @@ void DrawQuestions(Context& context) {
   TestLog log{
       context.screen.Caption(controls::LstTitol), state.TermFileName, {}, std::move(state.Review.retest)};
   state.Review.retest.clear();
+  log.questionCount = state.QuestionCount;
   if (log.earlierMisses.empty()) {
     MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kQuestions);
   } else {
@@ -147,6 +157,7 @@ void LogCheck(SharedState& state, std::int32_t pickedRecord) {
   const bool right = state.SelectedChoice == state.CorrectChoice;
   if (!question.checked) question.rightAtFirstCheck = right;
   question.checked = true;
+  state.Review.last->correctCount = state.CorrectCount;
   if (!right && pickedRecord >= 1 && pickedRecord != question.record &&
       !Contains(question.wrongPicks, pickedRecord)) {
     question.wrongPicks.push_back(pickedRecord);

@@ -31,13 +31,18 @@ struct MissedEntry {
 struct ReviewSummary {
   std::string title;
   std::int64_t asked = 0;
+  std::int64_t right = 0;  // as the main window counts: a right check after a wrong one too
   std::int64_t rightAtFirstCheck = 0;
+  bool finished = false;  // every question of the test shown, the last one checked
   std::vector<MissedEntry> missed;
 };
 
 // The review of the last test, its records read now from the term file it
 // ran on; nothing before the first test.
 std::optional<ReviewSummary> ReviewLastTest(const SharedState& state);
+
+// The review's head line: "出題 20 問、正解 16 問 (最初のチェックで正解 15 問)".
+std::string CountsLine(const ReviewSummary& review);
 
 // Hooks of the test run.
 // At a test start, before the counts are checked: a retest asks its misses;
@@ -50,8 +55,8 @@ void DrawQuestions(Context& context);
 void OfferEarlierPicks(SharedState& state);
 // A question was shown from ChoiceList slot 0.
 void LogQuestionShown(SharedState& state);
-// A check of the question on show; pickedRecord is the record of the button
-// checked (0 for a button that offers none).
+// A check of the question on show, after it was scored; pickedRecord is the
+// record of the button checked (0 for a button that offers none).
 void LogCheck(SharedState& state, std::int32_t pickedRecord);
 
 }  // namespace pokopen

@@ -201,8 +201,6 @@ void CheckAnswer(Context& context) {
     context.screen.Beep();
     return;
   }
-  LogCheck(state, PickedRecord(state));
-
   if (state.SelectedChoice == state.CorrectChoice) {
     ShowResult(context, kRightPicture, "正解");
     if (state.ScoreOpen == score_open::kOpen) ++state.CorrectCount;
@@ -212,6 +210,7 @@ void CheckAnswer(Context& context) {
     ShowResult(context, kWrongPicture, "間違い");
     RevealAnswer(context);
   }
+  LogCheck(state, PickedRecord(state));
   ShowCounter(context.screen, controls::txtSeikaiSu, state.CorrectCount);
 }
 

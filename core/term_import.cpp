@@ -30,7 +30,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 constexpr std::size_t kChunk = 1 << 16;
-constexpr std::string_view kConfirmTitle = "確認";
 
 // Text never holds control codes other than tabs, line ends, form feeds and
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
@@ -281,7 +280,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   if (!fixed) {
     const ListForm form = LookAtList(source);
     const std::optional<OddRow> odd = FindPairsAcrossLines(source, form);
-    if (odd && !context.screen.Ask(PairsAcrossLinesQuestion(*odd), kConfirmTitle)) return;
+    if (odd && !context.screen.Ask(PairsAcrossLinesQuestion(*odd), kQuestionTitle)) return;
     conversion = ConvertCsv(source, form);
   }
   StagedFile termFile(termPath);

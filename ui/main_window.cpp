@@ -242,7 +242,7 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
           messenger,
           screen_,
           [this] { ShowInFront(); },
-          [this](void (*start)(Context&)) { StartTestBy(start); },
+          [this](void (*start)(Context&)) { return StartTestBy(start); },
           [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); }},
       recordWindow_(std::make_shared<WindowSlot<RecordMaintenanceWindow>>()) {
   PlaceWindow(*this, kForm);
@@ -347,12 +347,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void MainWindow::StartTestBy(void (*start)(Context&)) {
-  windowContext_.Perform(start);
+bool MainWindow::StartTestBy(void (*start)(Context&)) {
+  const bool started = windowContext_.Perform(start);
   OfferChoices();
   // The choices take the focus, so the keys 1 to 0 and the arrows pick at
   // once, even when the test was started while typing in the title box.
   if (state_.TestState == test_state::kRunning) choices_[0]->setFocus(Qt::OtherFocusReason);
+  return started;
 }
 
 void MainWindow::ConnectMenu() {

@@ -60,8 +60,8 @@ class MainWindow final : public QMainWindow {
   void OfferChoices();
   // Starts a test by the operation given (StartTest, or a test of the last
   // one's misses), offers the choice buttons of its choice count and gives
-  // the first of them the focus.
-  void StartTestBy(void (*start)(Context&));
+  // the first of them the focus. False when the start was refused.
+  bool StartTestBy(void (*start)(Context&));
   // Opens the record maintenance window on the record at position of the title.
   void ShowRecord(const std::string& title, std::int32_t position);
 

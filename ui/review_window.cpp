@@ -11,7 +11,6 @@
 #include "core/numbers.h"
 #include "core/quiz_review.h"
 #include "core/quiz_run.h"
-#include "core/shared_state.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"
@@ -42,6 +41,14 @@ const std::array kControls{
 constexpr const char* kNoTest =
     "まだテストをしていません。設定メニューの「テスト開始」でテストを始めて下さい";
 constexpr const char* kNoneMissed = "最初のチェックで全問正解でした。間違えた問題はありません";
+constexpr const char* kNoneMissedYet = "このテストで間違えた問題は、まだありません";
+
+// What stands in place of an empty list: no test yet, a test over and right
+// at every first check, or a test not over yet that missed nothing so far.
+QString NoListText(const std::optional<ReviewSummary>& review) {
+  if (!review) return QString::fromUtf8(kNoTest);
+  return QString::fromUtf8(review->finished ? kNoneMissed : kNoneMissedYet);
+}
 
 // "3問目  apple" with the right answer and the wrong choices on lines below.
 QString EntryText(const MissedEntry& entry) {
@@ -98,15 +105,12 @@ void ReviewWindow::Refresh() {
   QLabel& none = controls_.none;
   list.clear();
   controls_.title.setText(review ? ToQString(review->title) : QString());
-  controls_.result.setText(review ? ToQString("出題 " + PlainNumber(review->asked) +
-                                              " 問、最初のチェックで正解 " +
-                                              PlainNumber(review->rightAtFirstCheck) + " 問")
-                                  : QString());
+  controls_.result.setText(review ? ToQString(CountsLine(*review)) : QString());
   if (review) {
     for (const MissedEntry& entry : review->missed) list.addItem(EntryText(entry));
   }
   const bool listed = list.count() > 0;
-  none.setText(!lastError_.isEmpty() ? lastError_ : QString::fromUtf8(review ? kNoneMissed : kNoTest));
+  none.setText(!lastError_.isEmpty() ? lastError_ : NoListText(review));
   none.setVisible(!listed);
   list.setVisible(listed);
   if (listed && list.currentRow() < 0) list.setCurrentRow(0);
@@ -114,9 +118,14 @@ void ReviewWindow::Refresh() {
 }
 
 void ReviewWindow::StartMissedTest() {
-  context_.startTestBy(StartRetest);
-  Refresh();
-  if (context_.state.TestState == test_state::kRunning) context_.showMainInFront();
+  if (!context_.startTestBy(StartRetest)) {
+    Refresh();
+    return;
+  }
+  // The review is of the test just started now: the window makes way for its
+  // first question and shows that test when it is opened again.
+  close();
+  context_.showMainInFront();
 }
 
 }  // namespace pokopen

@@ -28,8 +28,8 @@ struct WindowContext {
   Screen& mainScreen;
   std::function<void()> showMainInFront;
   // Starts a test on the main window by the operation given (StartTest, or a
-  // test of the last one's misses), as its menu does.
-  std::function<void(void (*)(Context&))> startTestBy;
+  // test of the last one's misses), as its menu does; false when it was refused.
+  std::function<bool(void (*)(Context&))> startTestBy;
   // Opens the record maintenance window, or brings it to the front, on the
   // record at a position of a title (as its catalogue record holds it).
   std::function<void(const std::string& title, std::int32_t position)> showRecord;

@@ -243,7 +243,7 @@ def read_review(window, asked, right, picked):
     expect("the review list", entries,
            ["2問目  %s\n　正解: %s\n　選んだ答え: %s" % (asked, right, picked)])
     texts = [label.get_name() for label in labels(review)]
-    if "出題 2 問、最初のチェックで正解 1 問" not in texts:
+    if "出題 2 問、正解 1 問 (最初のチェックで正解 1 問)" not in texts:
         fail("the review's counts are not read: %s" % texts)
 
 

@@ -106,6 +106,39 @@ TEST(TestReview, ListsTheQuestionsNotRightAtTheFirstCheckWithEveryWrongPick) {
   EXPECT_FALSE(passed.checked);
 }
 
+TEST(TestReview, HeadGivesTheMainWindowsRightCountBesideTheRightAtFirstCheck) {
+  Review quiz(10, 5, 5);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  const auto line = [&] {
+    const auto review = ReviewLastTest(quiz.state);
+    return review ? CountsLine(*review) : std::string("no review");
+  };
+  EXPECT_EQ(line(), "出題 1 問、正解 0 問 (最初のチェックで正解 0 問)");
+
+  // Right; wrong then right; right; wrong; right: the main window counts 4.
+  const std::vector<std::vector<bool>> checks{{true}, {false, true}, {true}, {false}, {true}};
+  for (std::size_t question = 0; question < checks.size(); ++question) {
+    if (question > 0) {
+      ASSERT_TRUE(quiz.Run(NextQuestion));
+    }
+    for (bool right : checks[question]) quiz.Check(right ? quiz.state.CorrectChoice : quiz.WrongButton());
+    if (question == 1) {
+      EXPECT_EQ(line(), "出題 2 問、正解 2 問 (最初のチェックで正解 1 問)");
+    }
+    EXPECT_EQ(ReviewLastTest(quiz.state)->finished, question + 1 == checks.size());
+  }
+  ASSERT_TRUE(quiz.Run(NextQuestion));
+  EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  80 %", "成績"}));
+  EXPECT_EQ(line(), "出題 5 問、正解 4 問 (最初のチェックで正解 3 問)");
+
+  // A start refused for a title not listed sets the state's count to 0; the
+  // review is still of the test that ran, and keeps its count.
+  quiz.screen.SetCaption(controls::LstTitol, "野菜");
+  EXPECT_FALSE(quiz.Run(StartTest));
+  EXPECT_EQ(quiz.state.CorrectCount, 0);
+  EXPECT_EQ(line(), "出題 5 問、正解 4 問 (最初のチェックで正解 3 問)");
+}
+
 TEST(TestReview, ShowsTheSideAskedAndTheRecordsAsTheyAreNowInTheTestsOwnTitle) {
   Review quiz(10, 5, 5);
   AskModeChosen(quiz.context, ask_mode::kContent);

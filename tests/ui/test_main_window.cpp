@@ -194,7 +194,7 @@ class TestMainWindow : public QObject {
                           << "データメンテ"
                           << QStringList{"mnuTitleMake",   "タイトル作成", "mnuNewFile", "ファイル読込",
                                          "mnuCsvKakidasi", "CSV書き出し",  "mnuDataMnt", "データメンテナンス",
-                                         "mnuExcel",       "エクセル起動"};
+                                         "mnuItiran",      "一覧",         "mnuExcel",   "エクセル起動"};
     QTest::newRow("options") << "mnuOption"
                              << "オプション"
                              << QStringList{"mnuHint", "答え表示", "mnuVer", "バージョン情報"};

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <map>
+#include <vector>
 
 #include "core/main_controls.h"
 #include "core/shared_state.h"
@@ -67,6 +68,19 @@ void CheckChoice(MainWindow& main, int n) {
   Press(main, "cmdCheck");
 }
 
+// A key typed where the focus is.
+void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Picks choice n (1 to 9) by its number key and checks it by Enter.
+void CheckChoiceByKeys(int n) {
+  Type(static_cast<Qt::Key>(Qt::Key_0 + n));
+  Type(Qt::Key_Return);
+}
+
+QString CountsShown(const QWidget& review) { return Child<QLabel>(review, "lblKekka").text(); }
+
 QStringList Entries(const QWidget& review) {
   QStringList entries;
   const auto& list = Child<QListWidget>(review, "LstMachigai");
@@ -121,7 +135,7 @@ class ReviewWindowTest : public QObject {
     }
     review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
     QVERIFY(review);
-    QCOMPARE(Child<QLabel>(*review, "lblKekka").text(), "出題 5 問、最初のチェックで正解 5 問");
+    QCOMPARE(Child<QLabel>(*review, "lblKekka").text(), "出題 5 問、正解 5 問 (最初のチェックで正解 5 問)");
     QCOMPARE(Child<QLabel>(*review, "lblNasi").text(),
              "最初のチェックで全問正解でした。間違えた問題はありません");
     QVERIFY(!Child<QPushButton>(*review, "cmdMissTest").isEnabled());
@@ -147,7 +161,7 @@ class ReviewWindowTest : public QObject {
     QVERIFY(review);
     QVERIFY(BecomesActive(*review));
     QCOMPARE(Child<QLabel>(*review, "lblTitol").text(), "基本英単語");
-    QCOMPARE(Child<QLabel>(*review, "lblKekka").text(), "出題 4 問、最初のチェックで正解 1 問");
+    QCOMPARE(Child<QLabel>(*review, "lblKekka").text(), "出題 4 問、正解 2 問 (最初のチェックで正解 1 問)");
     QCOMPARE(Entries(*review),
              (QStringList{Entry(1, first, picks), "3問目  " + third + "\n　正解: " + AnswerTo(third) +
                                                       "\n　チェックせずに次へ進みました"}));
@@ -165,6 +179,73 @@ class ReviewWindowTest : public QObject {
     QCOMPARE(Entries(*review).size(), 3);
     QCOMPARE(Entries(*review).last(), Entry(4, fourth, pick));
     SaveScreenshot(*review, "frmFukusyu");
+  }
+
+  void headGivesTheCountOfTheMainWindowBesideTheRightAtFirstCheck() {
+    UiFixture fixture;
+    auto main = StartedTest(fixture);
+    QVERIFY(BecomesActive(*main));
+    // Right; wrong then right; right; wrong; right, all by keys.
+    const std::vector<std::vector<bool>> checks{{true}, {false, true}, {true}, {false}, {true}};
+    QWidget* review = nullptr;
+    for (std::size_t question = 0; question < checks.size(); ++question) {
+      if (question > 0) Type(Qt::Key_Return, Qt::ControlModifier);
+      for (bool right : checks[question]) CheckChoiceByKeys(right ? RightButton(*main) : WrongButton(*main));
+      if (question == 1) {
+        // In the middle of the test the head follows the main window's counter.
+        QCOMPARE(Child<QLabel>(*main, "txtSeikaiSu").text(), "2");
+        review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+        QVERIFY(review);
+        QVERIFY(BecomesActive(*review));
+        QCOMPARE(CountsShown(*review), "出題 2 問、正解 2 問 (最初のチェックで正解 1 問)");
+        main->activateWindow();
+        QVERIFY(BecomesActive(*main));
+      }
+    }
+    Type(Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  80 %"});
+    QCOMPARE(Child<QLabel>(*main, "txtSeikaiSu").text(), "4");
+
+    review->activateWindow();
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(CountsShown(*review), "出題 5 問、正解 4 問 (最初のチェックで正解 3 問)");
+    QCOMPARE(Entries(*review).size(), 2);
+  }
+
+  void aRetestClosesTheReviewWhichThenShowsTheNewTest_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("click") << false;
+    QTest::newRow("Enter") << true;
+  }
+  void aRetestClosesTheReviewWhichThenShowsTheNewTest() {
+    QFETCH(bool, byEnter);
+    UiFixture fixture;
+    auto main = StartedTest(fixture);
+    const QString missed = Question(*main);
+    CheckChoice(*main, WrongButton(*main));
+    Press(*main, "cmdNext");
+    QWidget* review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QVERIFY(BecomesActive(*review));
+    QCOMPARE(Entries(*review).size(), 1);
+
+    if (byEnter) {
+      Type(Qt::Key_Return);
+    } else {
+      Press(*review, "cmdMissTest");
+    }
+    QCOMPARE(Question(*main), missed);
+    QTRY_COMPARE(VisibleWindows(*main, "frmFukusyu"), 0);
+    QVERIFY(BecomesActive(*main));
+    QTRY_COMPARE(QApplication::focusWidget(), &Choice(*main, 1));
+    QVERIFY(fixture.messenger.messages.empty());
+
+    review = OpenFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QCOMPARE(Child<QLabel>(*review, "lblTitol").text(), "基本英単語");
+    QCOMPARE(CountsShown(*review), "出題 1 問、正解 0 問 (最初のチェックで正解 0 問)");
+    QCOMPARE(Child<QLabel>(*review, "lblNasi").text(), "このテストで間違えた問題は、まだありません");
+    QVERIFY(!Child<QPushButton>(*review, "cmdMissTest").isEnabled());
   }
 
   void enterStartsATestOfTheMissesWithTheirWrongPicks() {
