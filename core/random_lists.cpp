@@ -28,7 +28,7 @@ double RandomSource::Next() {
 
 namespace {
 
-// A uniform pick from 0 to n - 1; the product can round up to n itself, hence the cap.
+// A uniform pick from 0 to n - 1, kept below n whatever the rounding of the product.
 std::int32_t PickBelow(RandomSource& random, std::int32_t n) {
   const auto picked = static_cast<std::int32_t>(n * random.Next());
   return std::min(picked, n - 1);
@@ -40,7 +40,7 @@ std::int32_t PickBelow(RandomSource& random, std::int32_t n) {
 // no more than a small one. With k above n, the slots after all n numbers
 // hold 0, no number.
 void DrawDistinct(SharedState& state, RandomSource& random, std::int32_t n, std::int32_t k) {
-  const std::int32_t drawn = std::clamp(n, 0, k);
+  const std::int32_t drawn = std::max(0, std::min(n, k));
   std::unordered_map<std::int32_t, std::int32_t> moved;  // position -> number, where a swap put another
   moved.reserve(static_cast<std::size_t>(drawn));
   const auto numberAt = [&moved](std::int32_t position) {
@@ -52,7 +52,7 @@ void DrawDistinct(SharedState& state, RandomSource& random, std::int32_t n, std:
     state.DrawList[c] = numberAt(pick);
     moved[pick] = numberAt(c);
   }
-  std::fill(state.DrawList.begin() + drawn, state.DrawList.begin() + k, 0);
+  if (k > drawn) std::fill(state.DrawList.begin() + drawn, state.DrawList.begin() + k, 0);
 }
 
 template <std::size_t Slots>
