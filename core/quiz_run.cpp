@@ -66,9 +66,9 @@ void MoveAnswerOutOfOthers(SharedState& state, std::int32_t answer) {
   }
 }
 
-// The record button i + 1 offers. The button order is a permutation while the
-// term file has as many records as choices; after a switch to a shorter file
-// it may hold 0, which offers no record.
+// The record button i + 1 offers; 0, no record, where the choice list holds
+// none (after a switch to a term file with fewer records than choices) or the
+// button order was not drawn for this many choices.
 std::int32_t OfferedRecord(const SharedState& state, int i) {
   const std::int32_t slot = state.ChoiceOrder[i];
   return slot >= 1 ? state.ChoiceList[slot - 1] : 0;

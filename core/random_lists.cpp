@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "core/context.h"
@@ -28,16 +28,31 @@ double RandomSource::Next() {
 
 namespace {
 
-// A fresh draw from 1 to n; the product can round up to n itself, hence the cap.
-std::int32_t FreshDraw(double r, std::int32_t n) {
-  const auto drawn = static_cast<std::int64_t>(std::floor(n * r + 1.0));
-  return static_cast<std::int32_t>(std::min<std::int64_t>(drawn, n));
+// A uniform pick from 0 to n - 1, kept below n whatever the rounding of the product.
+std::int32_t PickBelow(RandomSource& random, std::int32_t n) {
+  const auto picked = static_cast<std::int32_t>(n * random.Next());
+  return std::min(picked, n - 1);
 }
 
-// The first c + 1 slots of the draw list, slot c included.
-bool Taken(const SharedState& state, std::int32_t c, std::int32_t number) {
-  const auto begin = state.DrawList.begin();
-  return std::find(begin, begin + c + 1, number) != begin + c + 1;
+// Slots 0 to k - 1 of the draw list: the first k numbers of 1 to n shuffled
+// (Fisher-Yates), so every order of every k distinct numbers is equally
+// likely. Only the positions a swap has moved are kept, so a large n costs
+// no more than a small one. With k above n, the slots after all n numbers
+// hold 0, no number.
+void DrawDistinct(SharedState& state, RandomSource& random, std::int32_t n, std::int32_t k) {
+  const std::int32_t drawn = std::max(0, std::min(n, k));
+  std::unordered_map<std::int32_t, std::int32_t> moved;  // position -> number, where a swap put another
+  moved.reserve(static_cast<std::size_t>(drawn));
+  const auto numberAt = [&moved](std::int32_t position) {
+    const auto found = moved.find(position);
+    return found == moved.end() ? position + 1 : found->second;
+  };
+  for (std::int32_t c = 0; c < drawn; ++c) {
+    const std::int32_t pick = c + PickBelow(random, n - c);
+    state.DrawList[c] = numberAt(pick);
+    moved[pick] = numberAt(c);
+  }
+  if (k > drawn) std::fill(state.DrawList.begin() + drawn, state.DrawList.begin() + k, 0);
 }
 
 template <std::size_t Slots>
@@ -52,14 +67,8 @@ void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target
   context.screen.SetCaption(controls::lblMsgOut, "");
   context.screen.ShowPicture(controls::imgOpr, "");
 
-  const std::int32_t limit = k <= state.RecordCount ? k : state.RecordCount;
   context.random.Reseed();
-  for (std::int32_t c = 0; c < k; ++c) state.DrawList[c] = FreshDraw(context.random.Next(), n);
-
-  for (std::int32_t c = 1; c < k; ++c) {
-    const auto begin = state.DrawList.begin();
-    if (std::find(begin, begin + c, state.DrawList[c]) != begin + c) ResolveRepeat(context, c, limit);
-  }
+  DrawDistinct(state, context.random, n, k);
 
   switch (target) {
     case list_target::kQuestions:
@@ -73,26 +82,6 @@ void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target
       break;
     default:
       break;
-  }
-}
-
-void ResolveRepeat(Context& context, std::int32_t c, std::int32_t limit) {
-  SharedState& state = context.state;
-  std::int32_t& slot = state.DrawList[c];
-  // Downward first: the largest free number below the repeat, at worst 0.
-  for (std::int32_t i = slot - 1; i >= 0; --i) {
-    if (!Taken(state, c, i)) {
-      slot = i;
-      break;
-    }
-  }
-  // Then upward: the smallest free number above, up to limit, wins when there is one.
-  if (limit <= 0) return;
-  for (std::int32_t j = slot + 1; j <= limit; ++j) {
-    if (!Taken(state, c, j)) {
-      slot = j;
-      break;
-    }
   }
 }
 

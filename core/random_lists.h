@@ -32,12 +32,10 @@ inline constexpr int kOrder = 3;      // ChoiceOrder
 }  // namespace list_target
 
 // Draws K distinct numbers from 1 to N into slots 0 to K - 1 of the target
-// list (K at most 501, at most 21 for the button order); slots above K keep
-// their values. Numbers are distinct while K does not exceed RecordCount.
+// list (K at most 501, at most 21 for the button order), each set and each
+// order of them equally likely; slots above K keep their values. With K above
+// N, all N numbers come first and the slots after them hold 0.
 void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target);
-
-// Replaces the repeated number in DrawList slot c.
-void ResolveRepeat(Context& context, std::int32_t c, std::int32_t limit);
 
 // What AnswerAmongOthers gives.
 namespace among_others {

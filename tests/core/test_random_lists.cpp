@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <ostream>
 #include <set>
@@ -47,19 +49,106 @@ TEST(RandomSource, ReplaysTheSameValuesAfterTheSameSeedAndStaysBelowOne) {
   }
 }
 
+// The button order does not depend on the records: a permutation of 1 to K
+// even when the term file in use has fewer records than buttons.
 TEST(MakeRandomList, ButtonOrderIsAPermutationAndLeavesHigherSlotsAlone) {
-  for (std::int32_t k : {5, 12, 20}) {
-    Lists lists(30);
+  struct Case {
+    std::int32_t k;
+    std::int32_t recordCount;
+  };
+  for (const Case& order : {Case{5, 30}, Case{12, 30}, Case{20, 30}, Case{20, 6}}) {
+    Lists lists(order.recordCount);
     for (int call = 0; call < 200; ++call) {
       lists.state.ChoiceOrder.fill(77);
-      MakeRandomList(lists.context, k, k, list_target::kOrder);
-      std::vector<std::int32_t> order = Head(lists.state.ChoiceOrder, k);
-      std::sort(order.begin(), order.end());
-      std::vector<std::int32_t> expected(k);
+      MakeRandomList(lists.context, order.k, order.k, list_target::kOrder);
+      std::vector<std::int32_t> drawn = Head(lists.state.ChoiceOrder, order.k);
+      std::sort(drawn.begin(), drawn.end());
+      std::vector<std::int32_t> expected(order.k);
       std::iota(expected.begin(), expected.end(), 1);
-      ASSERT_EQ(order, expected) << "k " << k << ", call " << call;
-      for (int slot = k; slot < kOrderSlots; ++slot) ASSERT_EQ(lists.state.ChoiceOrder[slot], 77);
+      ASSERT_EQ(drawn, expected) << "k " << order.k << ", records " << order.recordCount << ", call " << call;
+      for (int slot = order.k; slot < kOrderSlots; ++slot) ASSERT_EQ(lists.state.ChoiceOrder[slot], 77);
     }
+  }
+}
+
+// Pearson's statistic of counts against the expected count of each cell.
+double ChiSquare(const std::vector<double>& observed, const std::vector<double>& expected) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < observed.size(); ++i)
+    sum += (observed[i] - expected[i]) * (observed[i] - expected[i]) / expected[i];
+  return sum;
+}
+
+// The upper 0.1 % point of the chi-square distribution (Wilson-Hilferty):
+// a uniform draw stays below it but once in a thousand seeds.
+double ChiSquareBound(int degrees) {
+  const double a = 2.0 / (9.0 * degrees);
+  return degrees * std::pow(1.0 - a + 3.0902 * std::sqrt(a), 3);
+}
+
+// Over 20,000 button orders every number stands on every button equally
+// often; the number 1 is the right answer, so its row is the one a learner
+// sees. A repair of repeats by the next free number put it on the last
+// button about 4 times in 10.
+TEST(MakeRandomList, ButtonOrdersAreUniform) {
+  constexpr int kOrders = 20000;
+  for (std::int32_t k : {5, 10, 15, 20}) {
+    Lists lists(30);
+    std::vector<double> cells(k * k, 0.0);
+    std::vector<double> answerOn(k, 0.0);
+    for (int call = 0; call < kOrders; ++call) {
+      MakeRandomList(lists.context, k, k, list_target::kOrder);
+      for (std::int32_t button = 0; button < k; ++button) {
+        const std::int32_t number = lists.state.ChoiceOrder[button];
+        ++cells[button * k + number - 1];
+        if (number == 1) ++answerOn[button];
+      }
+    }
+    const double expected = static_cast<double>(kOrders) / k;
+    EXPECT_LT(ChiSquare(answerOn, std::vector<double>(k, expected)), ChiSquareBound(k - 1))
+        << k << " choices, the answer's button";
+    EXPECT_LT(ChiSquare(cells, std::vector<double>(k * k, expected)), ChiSquareBound((k - 1) * (k - 1)))
+        << k << " choices, every button and number";
+  }
+}
+
+// The share of lists of 20 from 100 whose last number has a neighbour (one
+// more or one less) among the 19 before it, for 20 distinct numbers drawn alike.
+double ShareWithANeighbour() {
+  double none = 0.0;
+  for (int last = 1; last <= 100; ++last) {
+    const int neighbours = (last > 1) + (last < 100);
+    // The 19 others are any 19 of the 99 numbers left; none of them a neighbour.
+    double chance = 1.0;
+    for (int i = 0; i < neighbours; ++i) chance *= (80.0 - i) / (99.0 - i);
+    none += chance / 100.0;
+  }
+  return 1.0 - none;
+}
+
+// 100,000 lists of 20 records from 100: every record, the last included, is
+// drawn equally often, and a record lands next to an earlier one no more
+// often than chance has it. A repair of repeats by the nearest free number
+// put repaired records beside the ones drawn before them.
+TEST(MakeRandomList, RecordListsOfTwentyFromAHundredAreUniform) {
+  constexpr int kLists = 100000;
+  for (int target : {list_target::kQuestions, list_target::kChoices}) {
+    Lists lists(100);
+    const auto& list = target == list_target::kQuestions ? lists.state.QuestionList : lists.state.ChoiceList;
+    std::vector<double> times(100, 0.0);
+    std::vector<double> neighboured(2, 0.0);  // last record without, with a neighbour before it
+    for (int call = 0; call < kLists; ++call) {
+      MakeRandomList(lists.context, 100, 20, target);
+      for (std::int32_t slot = 0; slot < 20; ++slot) ++times[list[slot] - 1];
+      const std::int32_t last = list[19];
+      ++neighboured[std::any_of(list.begin(), list.begin() + 19,
+                                [last](std::int32_t number) { return std::abs(number - last) == 1; })];
+    }
+    EXPECT_LT(ChiSquare(times, std::vector<double>(100, kLists * 20.0 / 100.0)), ChiSquareBound(99))
+        << "target " << target << ", records";
+    const double share = ShareWithANeighbour();
+    EXPECT_LT(ChiSquare(neighboured, {kLists * (1.0 - share), kLists * share}), ChiSquareBound(1))
+        << "target " << target << ", neighbours";
   }
 }
 
@@ -101,6 +190,21 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawCase{"AllOf500", 500, 500, 500, list_target::kChoices},
                     DrawCase{"BeyondSixteenBits", 100000, 20, 100000, list_target::kChoices}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// More entries than numbers, as a choice draw after a switch to a shorter term
+// file asks for: all the numbers once, then 0, no record, up to K.
+TEST(MakeRandomList, GivesEveryNumberOnceThenZeroWhenKExceedsN) {
+  Lists lists(6);
+  for (int call = 0; call < 100; ++call) {
+    lists.state.ChoiceList.fill(-1);
+    MakeRandomList(lists.context, 6, 20, list_target::kChoices);
+    std::vector<std::int32_t> numbers = Head(lists.state.ChoiceList, 6);
+    std::sort(numbers.begin(), numbers.end());
+    ASSERT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6})) << "call " << call;
+    for (int slot = 6; slot < 20; ++slot) ASSERT_EQ(lists.state.ChoiceList[slot], 0) << "slot " << slot;
+    ASSERT_EQ(lists.state.ChoiceList[20], -1);
+  }
+}
 
 TEST(MakeRandomList, ClearsTheResultDisplayAndStoresNothingForAnUnknownTarget) {
   Lists lists(30);
@@ -148,49 +252,6 @@ TEST(MakeRandomList, DrawsEveryRecordIncludingTheLast) {
     }
   }
 }
-
-struct RepeatCase {
-  const char* name;
-  std::vector<std::int32_t> drawn;  // slots 0 to c; slot c holds the repeat
-  std::int32_t limit;
-  std::int32_t expected;
-  std::vector<std::int32_t> later = {};  // slots after c, not resolved yet
-};
-
-void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
-
-class Repeats : public testing::TestWithParam<RepeatCase> {};
-
-TEST_P(Repeats, TakeTheSmallestFreeNumberAboveElseTheLargestBelow) {
-  const RepeatCase& repeat = GetParam();
-  Lists lists(100);
-  std::copy(repeat.drawn.begin(), repeat.drawn.end(), lists.state.DrawList.begin());
-  const auto c = static_cast<std::int32_t>(repeat.drawn.size()) - 1;
-  std::copy(repeat.later.begin(), repeat.later.end(), lists.state.DrawList.begin() + c + 1);
-  ResolveRepeat(lists.context, c, repeat.limit);
-  EXPECT_EQ(lists.state.DrawList[c], repeat.expected);
-  for (std::int32_t slot = 0; slot < c; ++slot) EXPECT_EQ(lists.state.DrawList[slot], repeat.drawn[slot]);
-  for (std::size_t i = 0; i < repeat.later.size(); ++i)
-    EXPECT_EQ(lists.state.DrawList[c + 1 + i], repeat.later[i]);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lists, Repeats,
-    testing::Values(RepeatCase{"NextFreeAbove", {3, 5, 3}, 5, 4},
-                    RepeatCase{"SkipsTakenAbove", {4, 2, 5, 4}, 6, 6},
-                    RepeatCase{"AboveTheLimitMovesDown", {37, 37}, 20, 36},
-                    RepeatCase{"NothingFreeAboveTakesTheLargestBelow", {5, 4, 3, 5}, 5, 2},
-                    RepeatCase{"NothingFreeBelowGoesUp", {2, 1, 2}, 3, 3},
-                    RepeatCase{"NoLimitLeavesZero", {1, 1}, 0, 0},
-                    // Zero already taken by an earlier repair: the search upward starts right above.
-                    RepeatCase{"NothingFreeBelowNotEvenZero", {0, 1, 1}, 3, 2},
-                    RepeatCase{"SmallestOfSeveralFreeAbove", {2, 2}, 5, 3},
-                    // The last slot of a list as long as the records: only the top number is free.
-                    RepeatCase{"LastSlotOfAFullListTakesTheTop", {1, 2, 3, 4, 1}, 5, 5},
-                    // A number that stands only in a later slot is still free here.
-                    RepeatCase{"NumberOfTheNextSlotIsFree", {3, 3}, 5, 4, {4}},
-                    RepeatCase{"NumberOfTheNextSlotIsFreeBelow", {4, 3, 4}, 4, 2, {2}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 struct AmongCase {
   const char* name;

@@ -215,6 +215,41 @@ class TestTestRun : public QObject {
   }
 
   // The answer line and the question side, switched by the options mid-test.
+  // Ten tests of 20 questions with 20 choices, seeded afresh for every list
+  // as the program is: the right answer stands on every button, and on none
+  // far more often than its share of 10 (it stood on the last one about 4
+  // times in 10 when repeats were repaired by the next free number).
+  void theRightAnswerSpreadsOverAllTwentyButtons() {
+    UiFixture fixture;
+    fixture.random = RandomSource([seed = std::uint64_t{1}]() mutable { return seed++; });
+    fixture.WriteTitles({UiFixture::NumberedTitle("三十", 30)});
+    auto window = fixture.OpenMainWindow();
+    constexpr int kTests = 10;
+    constexpr int kQuestions = 20;
+    QList<int> answerOn(controls::kChoiceButtons + 1, 0);
+    for (int test = 1; test <= kTests; ++test) {
+      window->MenuItem("mnuStart").trigger();
+      QCOMPARE(Text(*window, "LblTakusu"), QString(" 20択問題"));
+      for (int question = 1; question <= kQuestions; ++question) {
+        const int right = RightButton(*window);
+        QVERIFY2(right != 0, qPrintable(QString("test %1, question %2").arg(test).arg(question)));
+        ++answerOn[right];
+        Click(Choice(*window, right));
+        Press(*window, "cmdCheck");
+        QCOMPARE(Text(*window, "lblMsgOut"), QString("正解"));
+        Press(*window, "cmdNext");
+      }
+    }
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList(kTests, "成績: 正解率  100 %"));
+    const int share = kTests * kQuestions / controls::kChoiceButtons;
+    for (int button = 1; button <= controls::kChoiceButtons; ++button) {
+      const QString times =
+          QString("button %1: %2 of %3").arg(button).arg(answerOn[button]).arg(kTests * kQuestions);
+      QVERIFY2(answerOn[button] >= 1, qPrintable(times));
+      QVERIFY2(answerOn[button] <= 3 * share, qPrintable(times));
+    }
+  }
+
   void optionsMidTest() {
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("三十", 30)});
