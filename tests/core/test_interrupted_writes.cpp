@@ -349,19 +349,26 @@ struct CrashCase {
 
 void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
 
+std::vector<std::string> Probe(const std::vector<std::string>& words) {
+  std::vector<std::string> command{CRASH_PROBE};
+  command.insert(command.end(), words.begin(), words.end());
+  return command;
+}
+
+// The probe's words run under strace with the options.
+std::vector<std::string> TracedProbe(const std::vector<std::string>& options,
+                                     const std::vector<std::string>& words) {
+  std::vector<std::string> command{"strace", "-f", "-qq", "-y"};
+  command.insert(command.end(), options.begin(), options.end());
+  command.push_back("--");
+  for (const std::string& word : Probe(words)) command.push_back(word);
+  return command;
+}
+
 class KilledAtEveryCall : public testing::TestWithParam<CrashCase> {
  protected:
-  std::vector<std::string> Probe(const std::vector<std::string>& words) const {
-    std::vector<std::string> command{CRASH_PROBE};
-    command.insert(command.end(), words.begin(), words.end());
-    return command;
-  }
   std::vector<std::string> Traced(const std::vector<std::string>& options) const {
-    std::vector<std::string> command{"strace", "-f", "-qq", "-y"};
-    command.insert(command.end(), options.begin(), options.end());
-    command.push_back("--");
-    for (const std::string& word : Probe(GetParam().operation)) command.push_back(word);
-    return command;
+    return TracedProbe(options, GetParam().operation);
   }
 };
 
@@ -458,6 +465,120 @@ INSTANTIATE_TEST_SUITE_P(Operations, KilledAtEveryCall,
                          [](const testing::TestParamInfo<CrashCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- an import whose term file could not be put in place ---
+
+const std::vector<std::string> kImport{"import", "Trees", "./src/source.csv"};
+const char kPutNextTime[] = "ただし用語ファイルを置けなかったため、次に起動したときに置きます";
+
+// The term file a successful import of the source gives.
+std::string ImportedTermFile() {
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  EXPECT_TRUE(Succeeded(RunIn(dir.path(), Probe(kImport))));
+  return dir.Read("tango03.txt");
+}
+
+// The second rename of the import, of its staged term file into place, fails
+// after the title is registered; a pick of the title in the same run then
+// makes an empty term file. The next start puts the records in place.
+TEST(KeptImport, IsPutInPlaceAtTheNextStartOverTheEmptyFileAPickMade) {
+  const std::string imported = ImportedTermFile();
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  std::vector<std::string> words = kImport;
+  for (const char* word : {"then", "pick", "Trees"}) words.emplace_back(word);
+  const Outcome run =
+      RunIn(dir.path(), TracedProbe({"-o", "/dev/null", "-e", "inject=rename:error=EIO:when=2"}, words));
+  ASSERT_NE(run.output.find(kPutNextTime), std::string::npos) << run.output;
+  ASSERT_EQ(dir.Read("tango03.txt"), "");
+
+  const Outcome start = RunIn(dir.path(), Probe({"start"}));
+  EXPECT_TRUE(Succeeded(start)) << start.output;
+  EXPECT_NE(start.output.find("空だった用語ファイル tango03.txt に置きました"), std::string::npos)
+      << start.output;
+  EXPECT_EQ(dir.Read("tango03.txt"), imported);
+  const Files state = State(dir.path());
+  EXPECT_EQ(std::count_if(state.begin(), state.end(),
+                          [](const auto& file) { return file.first.starts_with("tango03.txt"); }),
+            1)
+      << testing::PrintToString(state);
+  EXPECT_FALSE(dir.Exists("pokopen.journal"));
+}
+
+// Records written to the title's term file meanwhile are not replaced: both
+// files stay, and the start names them.
+TEST(KeptImport, BesideATermFileWithRecordsBothStayAndAreNamed) {
+  const std::string imported = ImportedTermFile();
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  const Outcome run =
+      RunIn(dir.path(), TracedProbe({"-o", "/dev/null", "-e", "inject=rename:error=EIO:when=2"}, kImport));
+  ASSERT_NE(run.output.find(kPutNextTime), std::string::npos) << run.output;
+  dir.Write("tango03.txt", kHandPlaced);
+
+  const Outcome start = RunIn(dir.path(), Probe({"start"}));
+  EXPECT_TRUE(Succeeded(start)) << start.output;
+  EXPECT_EQ(dir.Read("tango03.txt"), kHandPlaced);
+  const Files state = State(dir.path());
+  const auto staged = std::find_if(state.begin(), state.end(), [](const auto& file) {
+    return file.first.starts_with("tango03.txt.") && file.first.ends_with(".new");
+  });
+  ASSERT_NE(staged, state.end()) << testing::PrintToString(state);
+  EXPECT_EQ(staged->second, imported);
+  EXPECT_NE(
+      start.output.find("./" + staged->first + " に残しました。用語ファイル tango03.txt にもレコードがある"),
+      std::string::npos)
+      << start.output;
+}
+
+// --- file systems without hard links or without rename-without-replace ---
+
+struct FileSystemCase {
+  const char* name;
+  std::vector<std::string> operation;
+  bool handPlacedTermFile;
+  const char* inject;
+};
+
+void PrintTo(const FileSystemCase& c, std::ostream* out) { *out << c.name; }
+
+class FileSystemWithout : public testing::TestWithParam<FileSystemCase> {};
+
+// vfat and some FUSE mounts refuse link(); some refuse renameat2's flag. The
+// operations give the same files there as anywhere.
+TEST_P(FileSystemWithout, GivesTheSameFiles) {
+  const FileSystemCase& c = GetParam();
+  Files expected;
+  {
+    WorkDir dir;
+    PrepareFolder(dir.path(), c.handPlacedTermFile);
+    ASSERT_TRUE(Succeeded(RunIn(dir.path(), Probe(c.operation))));
+    expected = State(dir.path());
+  }
+  WorkDir dir;
+  PrepareFolder(dir.path(), c.handPlacedTermFile);
+  const Outcome run = RunIn(dir.path(), TracedProbe({"-o", "/dev/null", "-e", c.inject}, c.operation));
+  EXPECT_TRUE(Succeeded(run)) << run.output;
+  EXPECT_EQ(run.output.find(kPutNextTime), std::string::npos) << run.output;
+  EXPECT_EQ(State(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileSystemWithout,
+    testing::Values(FileSystemCase{"hard_links_importing_over_an_unlisted_term_file", kImport, true,
+                                   "inject=link,linkat:error=EPERM"},
+                    FileSystemCase{"hard_links_creating_a_title",
+                                   {"create", "Trees"},
+                                   false,
+                                   "inject=link,linkat:error=EPERM"},
+                    FileSystemCase{"rename_without_replace_importing_over_an_unlisted_term_file", kImport,
+                                   true, "inject=renameat2:error=EINVAL"},
+                    FileSystemCase{"rename_without_replace_creating_a_title",
+                                   {"create", "Trees"},
+                                   false,
+                                   "inject=renameat2:error=EINVAL"}),
+    [](const testing::TestParamInfo<FileSystemCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pokopen
