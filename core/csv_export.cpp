@@ -11,8 +11,10 @@
 
 #include "core/context.h"
 #include "core/cp932.h"
+#include "core/directory_lock.h"
 #include "core/errors.h"
 #include "core/file_stream.h"
+#include "core/intent_journal.h"
 #include "core/numbers.h"
 #include "core/quiz_run.h"
 #include "core/record_file.h"
@@ -49,6 +51,8 @@ constexpr std::array kKeptFiles{
     KeptFile{[](std::string_view name) { return name == kScratchFileName; }, "ファイル読込の作業ファイル"},
     KeptFile{[](std::string_view name) { return name == kRightPicture || name == kWrongPicture; },
              "正解と間違いの絵"},
+    KeptFile{[](std::string_view name) { return name == kJournalFileName; }, "書き込み途中の記録"},
+    KeptFile{[](std::string_view name) { return name == kLockFileName; }, "二重起動を防ぐロックファイル"},
 };
 // clang-format on
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 
 #include "core/errors.h"
@@ -36,15 +35,6 @@ std::string MakeUniqueSibling(const std::string& target, std::string_view ending
     if (make(name)) return name;
   }
   throw FileError(target, FileAction::Write, EEXIST);
-}
-
-void SyncFolderOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  ::fsync(descriptor);
-  ::close(descriptor);
 }
 
 int UnusableReason(int descriptor, Accepted accepted, struct stat& status) {
@@ -93,11 +83,21 @@ InputFile::int_type InputFile::underflow() {
   return traits_type::to_int_type(buffer_[0]);
 }
 
-StagedFile::StagedFile(std::string target, Durability durability)
+int RenameUnlessTaken(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+StagedFile::StagedFile(std::string target, Durability durability, IntentJournal* journal)
     : target_(std::move(target)), durability_(durability) {
   // Exclusive and never through a link: a name planted beforehand, a link
   // included, is passed over for another.
-  stagingPath_ = MakeUniqueSibling(target_, kStagedEnding, [this](const std::string& name) {
+  stagingPath_ = MakeUniqueSibling(target_, kStagedEnding, [&](const std::string& name) {
+    if (journal) journal->StagingAt(name);
     descriptor_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor_ >= 0) return true;
     if (errno == EEXIST) return false;
@@ -112,6 +112,15 @@ StagedFile::StagedFile(std::string target, Durability durability)
   }
   device_ = status.st_dev;
   inode_ = status.st_ino;
+  if (journal) {
+    try {
+      journal->Staged(stagingPath_, {device_, inode_});
+    } catch (...) {
+      ::close(descriptor_);
+      ::unlink(stagingPath_.c_str());
+      throw;
+    }
+  }
   pending_.reserve(kWriteChunk);
 }
 
@@ -179,11 +188,12 @@ void StagedFile::Commit() {
 void StagedFile::CommitUnlessTargetExists() {
   Seal();
   CheckStillOurs();
-  if (::link(stagingPath_.c_str(), target_.c_str()) != 0 && errno != EEXIST) {
-    throw FileError(target_, FileAction::Write, errno);
-  }
+  // A rename, not a second name: file systems without hard links (vfat,
+  // some FUSE mounts) can do it too.
+  const int reason = RenameUnlessTaken(stagingPath_, target_);
+  if (reason != 0 && reason != EEXIST) throw FileError(target_, FileAction::Write, reason);
+  if (reason == EEXIST) ::unlink(stagingPath_.c_str());
   SyncFolderOf(target_);
-  ::unlink(stagingPath_.c_str());
   done_ = true;
 }
 

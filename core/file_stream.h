@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/intent_journal.h"
+
 // Streaming access to whole files, for sources of any size. Failures throw
 // FileError naming the file and the system's reason.
 namespace pokopen {
@@ -63,29 +65,28 @@ class InputFile final : public std::streambuf {
 // on it once the operation that wrote it has ended, is only renamed.
 enum class Durability { Flushed, Scratch };
 
-// The endings of the names a staged file and a set-aside file take beside
-// their target: target + "." + six random letters or digits + ending. A run
-// killed half-way leaves them behind; the next start recognises them.
-inline constexpr std::string_view kStagedEnding = ".new";
-inline constexpr std::string_view kSetAsideEnding = ".old";
-
 // Gives a fresh name target + "." + random + ending for which make(name)
 // succeeded; make returns false when the name is taken (EEXIST) and throws
 // for any other failure.
 std::string MakeUniqueSibling(const std::string& target, std::string_view ending,
                               const std::function<bool(const std::string&)>& make);
 
-// Makes a finished rename or link durable: the folder's entries are flushed
-// like a file.
-void SyncFolderOf(const std::string& path);
+// Renames from to to unless to exists (EEXIST then); gives 0 or the reason.
+// Where the file system cannot do that in one step, the name is looked at
+// first: only another program could take it meanwhile, and the directory
+// lock keeps them out.
+int RenameUnlessTaken(const std::string& from, const std::string& to);
 
 // A file that replaces its target in one step: written to a file of its own
 // beside the target, created exclusively and never through a link, flushed to
 // disk, then renamed over the target by Commit(). Until then the target is
 // untouched; dropped without Commit() or Keep(), the new file is removed.
+// Given a journal, the staged file is recorded in it before it is created
+// and once it is there, so that the next start finishes or removes it.
 class StagedFile {
  public:
-  explicit StagedFile(std::string target, Durability durability = Durability::Flushed);
+  explicit StagedFile(std::string target, Durability durability = Durability::Flushed,
+                      IntentJournal* journal = nullptr);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;

@@ -3,38 +3,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "core/catalogue.h"
 #include "core/errors.h"
-#include "core/file_stream.h"
+#include "core/intent_journal.h"
 #include "core/numbers.h"
 
 namespace pokopen {
 namespace {
 
-// What was left beside one term file name.
-struct Leftovers {
-  std::vector<std::string> staged;
-  std::vector<std::string> setAside;
-};
+// "tango" + two digits + ".txt".
+bool IsTermFileName(std::string_view name) {
+  return name.size() == 11 && name.starts_with("tango") && IsDigit(name[5]) && IsDigit(name[6]) &&
+         name.substr(7) == ".txt";
+}
 
-// "tango07.txt" when name is that term file's name + "." + anything; else nothing.
-std::optional<std::string> TermFileNameBefore(std::string_view name) {
-  constexpr std::string_view kPrefix = "tango";
-  constexpr std::string_view kExtension = ".txt.";
-  const std::size_t length = kPrefix.size() + 2 + kExtension.size();
-  if (name.size() <= length || !name.starts_with(kPrefix)) return std::nullopt;
-  if (!IsDigit(name[5]) || !IsDigit(name[6]) || name.substr(7, kExtension.size()) != kExtension) {
-    return std::nullopt;
-  }
-  return std::string(name.substr(0, length - 1));
+// A name of the kind a staged or set-aside file takes, made by whoever.
+bool LooksLikeLeftover(std::string_view name) {
+  const bool ending = name.ends_with(kStagedEnding) || name.ends_with(kSetAsideEnding);
+  const bool beside = name.starts_with(std::string(kScratchFileName) + ".") ||
+                      (name.size() > 12 && IsTermFileName(name.substr(0, 11)) && name[11] == '.');
+  return ending && beside;
 }
 
 std::optional<struct stat> StatusOf(const std::string& path) {
@@ -44,8 +39,13 @@ std::optional<struct stat> StatusOf(const std::string& path) {
   throw FileError(path, FileAction::Open, errno);
 }
 
+bool Is(const struct stat& status, FileIdentity file) {
+  return status.st_dev == file.device && status.st_ino == file.inode;
+}
+
 void Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError(path, FileAction::Write, errno);
+  SyncFolderOf(path);
 }
 
 void Rename(const std::string& from, const std::string& to) {
@@ -53,77 +53,126 @@ void Rename(const std::string& from, const std::string& to) {
   SyncFolderOf(to);
 }
 
-// Every staged or set-aside file of the working directory, by term file
-// name; scratch files staged for "work.tmp" are removed on the way.
-std::map<std::string, Leftovers> FindLeftovers(std::vector<std::string>& notes) {
-  std::map<std::string, Leftovers> found;
-  const std::string scratchPrefix = std::string(kScratchFileName) + ".";
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename().string();
-    const bool staged = name.ends_with(kStagedEnding);
-    if (staged && name.starts_with(scratchPrefix)) {
-      try {
-        Remove(WorkingPath(name));
-      } catch (const FileError& error) {
-        notes.emplace_back(error.what());
-      }
-      continue;
-    }
-    const std::optional<std::string> termFile = TermFileNameBefore(name);
-    if (!termFile) continue;
-    if (staged) found[*termFile].staged.push_back(WorkingPath(name));
-    if (name.ends_with(kSetAsideEnding)) found[*termFile].setAside.push_back(WorkingPath(name));
-  }
-  return found;
+struct Cleanup {
+  std::vector<std::string> notes;
+  std::set<std::string> lookAlikes;  // names of files left alone as not the program's own
+};
+
+// Still the regular file the journal recorded, with no other name. A file
+// announced and never recorded as made can only be empty.
+bool IsOurs(const JournalEntry& entry, const struct stat& status) {
+  if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return false;
+  return entry.identity ? Is(status, *entry.identity) : status.st_size == 0;
 }
 
-// Finishes or takes back what was left beside one term file.
-void PutRight(const std::string& termFileName, Leftovers& left, std::vector<std::string>& notes) {
-  const std::string termPath = WorkingPath(termFileName);
-  const bool listed = TitleWithTermFile(termFileName).has_value();
-  std::sort(left.staged.begin(), left.staged.end());
-  for (const std::string& staged : left.staged) {
-    // Only a regular file is ever put in place: a link planted at a staged
-    // name is taken away, never installed.
-    const std::optional<struct stat> status = StatusOf(staged);
-    if (listed && !StatusOf(termPath) && status && S_ISREG(status->st_mode)) {
-      Rename(staged, termPath);
-      notes.push_back("前回、途中で終わった書き込みを仕上げ、用語ファイル " + termFileName + " を作りました");
-    } else {
-      Remove(staged);
-    }
+void FinishStaged(const JournalEntry& entry, Cleanup& done) {
+  const std::string path = WorkingPath(entry.name);
+  const std::optional<struct stat> staged = StatusOf(path);
+  if (!staged) return;
+  const bool scratch = entry.target == kScratchFileName;
+  if (!IsOurs(entry, *staged) || (!scratch && !IsTermFileName(entry.target))) {
+    done.lookAlikes.insert(entry.name);
+    return;
   }
-  for (const std::string& setAside : left.setAside) {
-    const std::optional<struct stat> term = StatusOf(termPath);
-    const std::optional<struct stat> kept = StatusOf(setAside);
-    if (!kept) continue;
-    if (term && term->st_dev == kept->st_dev && term->st_ino == kept->st_ino) {
-      Remove(setAside);  // a second name of the term file, holding nothing of its own
-    } else if (!term && !listed && S_ISREG(kept->st_mode)) {
-      Rename(setAside, termPath);
-    } else {
-      notes.push_back("ファイル " + setAside + " は、読み込みで置き換えた以前の " + termFileName +
-                      " です。要らなければ削除して下さい");
-    }
+  if (scratch || !entry.identity || !TitleWithTermFile(entry.target)) {
+    Remove(path);  // stopped before registering the title, or a scratch file
+    return;
   }
+  const std::string termPath = WorkingPath(entry.target);
+  const std::optional<struct stat> term = StatusOf(termPath);
+  if (term && staged->st_size == 0) {
+    Remove(path);  // an empty file of a title creation, which adopts the file there
+  } else if (!term) {
+    Rename(path, termPath);
+    done.notes.push_back("前回、途中で終わった書き込みを仕上げ、用語ファイル " + entry.target +
+                         " を作りました");
+  } else if (S_ISREG(term->st_mode) && term->st_size == 0) {
+    Rename(path, termPath);
+    done.notes.push_back("前回置けなかった読み込みの用語を、空だった用語ファイル " + entry.target +
+                         " に置きました");
+  } else {
+    done.notes.push_back("前回置けなかった読み込みの用語を " + path + " に残しました。用語ファイル " +
+                         entry.target + " にもレコードがあるため、どちらも消していません。使う方を " +
+                         entry.target + " の名前にして下さい");
+  }
+}
+
+void FinishSetAside(const JournalEntry& entry, Cleanup& done) {
+  const std::string path = WorkingPath(entry.name);
+  const std::optional<struct stat> kept = StatusOf(path);
+  if (!kept) return;
+  if (!S_ISREG(kept->st_mode) || !Is(*kept, *entry.identity) || !IsTermFileName(entry.target)) {
+    done.lookAlikes.insert(entry.name);
+    return;
+  }
+  const std::string termPath = WorkingPath(entry.target);
+  if (kept->st_nlink == 1 && !StatusOf(termPath) && !TitleWithTermFile(entry.target)) {
+    Rename(path, termPath);
+  } else {
+    done.notes.push_back("ファイル " + path + " は、読み込みで置き換えた以前の " + entry.target +
+                         " です。要らなければ削除して下さい");
+  }
+}
+
+// Every name of the folder that looks like a leftover.
+std::set<std::string> LeftoverNames() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (LooksLikeLeftover(name)) names.insert(name);
+  }
+  return names;
+}
+
+void NameLookAlikes(Cleanup& done) {
+  if (done.lookAlikes.empty()) return;
+  std::string note =
+      "次のファイルは、このプログラムが作ったと記録したものではないため、何もせずに残しました:";
+  for (const std::string& name : done.lookAlikes) note += "\n" + WorkingPath(name);
+  done.notes.push_back(note);
 }
 
 }  // namespace
 
 std::vector<std::string> FinishInterruptedWrites() {
-  std::vector<std::string> notes;
+  Cleanup done;
   try {
-    for (auto& [termFileName, left] : FindLeftovers(notes)) {
-      try {
-        PutRight(termFileName, left, notes);
-      } catch (const UserError& error) {
-        notes.emplace_back(error.what());
+    const JournalContents journal = ReadJournal();
+    // Without a journal nothing was left half-done, and files that look
+    // like leftovers are the user's: nothing to do or to say.
+    if (!journal.found) return done.notes;
+    std::set<std::string> named;
+    for (const JournalEntry& entry : journal.entries) named.insert(entry.name);
+    for (const std::string& name : LeftoverNames()) {
+      if (!named.contains(name)) done.lookAlikes.insert(name);
+    }
+    if (journal.damaged) {
+      done.notes.push_back("前回の書き込みの記録 " + WorkingPath(kJournalFileName) +
+                           " が途中で壊れていたため、そこに書かれたファイルには何もしていません");
+    }
+    bool failed = false;
+    // Staged files first: whether a set-aside file may go back depends on
+    // whether a term file is in place.
+    for (const bool setAside : {false, true}) {
+      for (const JournalEntry& entry : journal.entries) {
+        if (entry.setAside != setAside) continue;
+        try {
+          setAside ? FinishSetAside(entry, done) : FinishStaged(entry, done);
+        } catch (const UserError& error) {
+          done.notes.emplace_back(error.what());
+          failed = true;
+        }
       }
     }
+    NameLookAlikes(done);
+    // What could not be finished is tried again at the next start.
+    if (!failed) RemoveJournal();
+  } catch (const UserError& error) {
+    done.notes.emplace_back(error.what());
   } catch (const std::filesystem::filesystem_error& error) {
-    notes.emplace_back(FileError(".", FileAction::Read, error.code().value()).what());
+    done.notes.emplace_back(FileError(".", FileAction::Read, error.code().value()).what());
   }
-  return notes;
+  return done.notes;
 }
 
 }  // namespace pokopen

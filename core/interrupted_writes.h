@@ -6,16 +6,19 @@
 namespace pokopen {
 
 // Puts right what a run killed in the middle of a title creation or an
-// import left in the working directory, and gives what the user must be told:
-// - a term file staged for a title the catalogue lists, whose term file is
-//   missing, is put in place when it is a regular file (the run got past
-//   registering the title);
+// import left in the working directory, acting only on the files the
+// journal of that run names (see core/intent_journal.h), and only when each
+// is still the regular file recorded; gives what the user must be told:
+// - a staged term file of a listed title is put in place when the title has
+//   no term file, or only an empty one (what a pick of the title makes);
+//   when the title's term file holds records, both stay and are named;
 // - any other staged file, a scratch one for "work.tmp" included, is removed
 //   (the run stopped before registering, or after installing);
-// - a file an import set aside goes back when it is a regular file, its name
-//   is free and no title lists it; it goes when it is only a second name of
-//   the file there; otherwise it stays and the user is told where it is.
-// Failures are reported the same way; none stops the start.
+// - a file an import set aside goes back when its name is free and no title
+//   lists it; otherwise it stays and the user is told where it is.
+// Files that only look like these are left as they are, and named once, in
+// the start that finds the journal. A journal that cannot be read whole is
+// acted on not at all. Failures are reported the same way; none stops the start.
 std::vector<std::string> FinishInterruptedWrites();
 
 }  // namespace pokopen

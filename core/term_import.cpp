@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -75,23 +74,21 @@ std::string FieldBytes(std::string field, const CsvReader& reader, SourceEncodin
 // Moves a file of the term file's name (one no title lists) aside to a fresh
 // name beside it, never over another file, and gives that name. It stays
 // there until the new term file is in place, so the next start can put it
-// back after a crash that left the title unregistered.
-std::optional<std::string> SetAside(const std::string& termPath) {
+// back after a crash that left the title unregistered. The move is recorded
+// in the journal first and is a rename, which every file system can do.
+std::optional<std::string> SetAside(const std::string& termPath, IntentJournal& journal) {
   struct stat status {};
   if (::lstat(termPath.c_str(), &status) != 0) {
     if (errno == ENOENT) return std::nullopt;
     throw FileError(termPath, FileAction::Write, errno);
   }
   const std::string backup = MakeUniqueSibling(termPath, kSetAsideEnding, [&](const std::string& name) {
-    if (::link(termPath.c_str(), name.c_str()) == 0) return true;
-    if (errno == EEXIST) return false;
-    throw FileError(termPath, FileAction::Write, errno);
-  });
-  if (::unlink(termPath.c_str()) != 0) {
-    const int reason = errno;
-    ::unlink(backup.c_str());
+    journal.SettingAsideAt(name, {status.st_dev, status.st_ino});
+    const int reason = RenameUnlessTaken(termPath, name);
+    if (reason == 0) return true;
+    if (reason == EEXIST) return false;
     throw FileError(termPath, FileAction::Write, reason);
-  }
+  });
   SyncFolderOf(termPath);
   return backup;
 }
@@ -101,12 +98,13 @@ std::optional<std::string> SetAside(const std::string& termPath) {
 // and a failure puts it back; once the title is there, a term file that
 // cannot be renamed into place stays staged for the next start to finish.
 // Gives what to add to the message that the title was registered.
-std::string RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const TitleRecord& record) {
-  const std::optional<std::string> backup = SetAside(termPath);
+std::string RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const TitleRecord& record,
+                               IntentJournal& journal) {
+  const std::optional<std::string> backup = SetAside(termPath, journal);
   try {
     AppendTitle(record);
   } catch (...) {
-    if (backup) std::rename(backup->c_str(), termPath.c_str());
+    if (backup && RenameUnlessTaken(*backup, termPath) == 0) SyncFolderOf(termPath);
     throw;
   }
   return RunAfterRegistration([&] {
@@ -211,13 +209,13 @@ std::string CutFieldsNote(const Conversion& conversion) {
          BlankLedNumber(conversion.firstCutLine) + " 行目)";
 }
 
-Conversion ConvertCsv(InputFile& source, const ListForm& form) {
+Conversion ConvertCsv(InputFile& source, const ListForm& form, IntentJournal& journal) {
   const std::string& path = source.path();
   const SourceEncoding encoding = form.found.encoding;
   ReadFromStart(source, form.found);
 
   // The scratch file is read back at once to be copied; only that copy must reach the disk.
-  StagedFile scratch(WorkingPath(kScratchFileName), Durability::Scratch);
+  StagedFile scratch(WorkingPath(kScratchFileName), Durability::Scratch, &journal);
   CsvReader reader(source, CsvReader::kFieldBytesKept, form.separator);
   cp932::Encoder encode;
   Conversion conversion;
@@ -258,7 +256,8 @@ bool IsFixedFormat(const std::string& path) {
 Conversion ConvertCsv(const std::string& path) {
   InputFile source(path);
   const ListForm form = LookAtList(source);
-  return ConvertCsv(source, form);
+  IntentJournal journal;
+  return ConvertCsv(source, form, journal);
 }
 
 void FileChosen(Context& context, std::string path) { context.state.ChosenFile = std::move(path); }
@@ -276,14 +275,16 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   InputFile source(path);
   const bool fixed = IsFixedFormat(source);
   source.Rewind();
+  // Every file the import stages or sets aside is recorded here first.
+  IntentJournal journal;
   Conversion conversion;
   if (!fixed) {
     const ListForm form = LookAtList(source);
     const std::optional<OddRow> odd = FindPairsAcrossLines(source, form);
     if (odd && !context.screen.Ask(PairsAcrossLinesQuestion(*odd), kQuestionTitle)) return;
-    conversion = ConvertCsv(source, form);
+    conversion = ConvertCsv(source, form, journal);
   }
-  StagedFile termFile(termPath);
+  StagedFile termFile(termPath, Durability::Flushed, &journal);
   if (fixed) {
     termFile.CopyFrom(source);
   } else {
@@ -296,7 +297,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
                   "保存が終わってから、もう一度「登録」して下さい");
   }
   termFile.Seal();
-  const std::string note = RegisterAndInstall(termFile, termPath, record);
+  const std::string note = RegisterAndInstall(termFile, termPath, record, journal);
 
   std::string registered = TitleRegisteredMessage(title);
   if (conversion.cutFields > 0) registered += "\n" + CutFieldsNote(conversion);

@@ -39,7 +39,8 @@ void CreateTitle(Context& context, std::string_view typed) {
   // the title is written the staged file is a leftover, after it the staged
   // file becomes the term file unless one of that name is already there.
   const std::string termPath = WorkingPath(TermFileNameOf(record).value());
-  StagedFile termFile(termPath);
+  IntentJournal journal;
+  StagedFile termFile(termPath, Durability::Flushed, &journal);
   termFile.Seal();
   // A file already there is adopted as it is, but only one that opens; a
   // link that leads nowhere is refused here, before the title is written.

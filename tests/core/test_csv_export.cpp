@@ -212,6 +212,10 @@ TEST(ExportCsv, RefusesEveryPathToAFileTheProgramKeepsAndWritesNothing) {
       {"./tatol.txt", "作業フォルダーの tatol.txt" + named + "タイトルの一覧に使う名前です。"},
       {"./work.tmp", "作業フォルダーの work.tmp" + named + "ファイル読込の作業ファイルに使う名前です。"},
       {"./FACE02.ICO", "作業フォルダーの FACE02.ICO" + named + "正解と間違いの絵に使う名前です。"},
+      {"./pokopen.journal",
+       "作業フォルダーの pokopen.journal" + named + "書き込み途中の記録に使う名前です。"},
+      {"./.pokopen-quiz.lock",
+       "作業フォルダーの .pokopen-quiz.lock" + named + "二重起動を防ぐロックファイルに使う名前です。"},
       {"./tango07.txt", "作業フォルダーの tango07.txt" + named + "用語ファイルに使う名前です。"},
       {"./tango02.txt.a1B2c3.new", "作業フォルダーの tango02.txt.a1B2c3.new" + named +
                                        "用語ファイルの書き込み途中のファイルに使う名前です。"},

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"append_opening_the_term_file", "append", "tango01.txt", "openat", OwlAppended},
         WriteCase{"create_opening_the_catalogue", "create Trees", "tatol.txt", "openat", TitleRegistered},
         WriteCase{"create_opening_the_term_file", "create Trees", "tango02.txt", "openat", TitleRegistered},
-        WriteCase{"create_linking_the_term_file", "create Trees", "tango02.txt", "link", TitleRegistered},
+        // Title creation's one rename, of its staged file into place.
+        WriteCase{"create_renaming_the_term_file", "create Trees", "", "renameat2", TitleRegistered},
         // strace matches a rename by its first name only, a staged file's random one.
         WriteCase{"import_renaming", "import Trees ./source.csv", "", "rename", TitleRegistered}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/context.h"
+#include "core/guard.h"
+#include "core/random_lists.h"
+#include "core/shared_state.h"
+#include "core/title_creation.h"
+#include "tests/core/recording_screen.h"
 #include "tests/core/test_faults_support.h"
 #include "tests/core/work_dir.h"
 
@@ -32,81 +39,219 @@ Files WithCatalogue(Files files) {
 
 // --- what the start does with each kind of leftover ---
 
+// A journal line of the kind for the file as it is now ("new" names it only).
+std::string Recorded(const fs::path& folder, const std::string& kind, const std::string& name) {
+  if (kind == "new") return "new " + name + "\n";
+  struct stat status {};
+  EXPECT_EQ(::lstat((folder / name).c_str(), &status), 0) << name;
+  return kind + " " + name + " " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + "\n";
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;  // kind, name
+
 struct LeftoverCase {
   const char* name;
   Files before;
+  Entries journal;  // no journal when empty and journalTail is empty
   Files after;
-  std::string notePart;  // "" when the start says nothing
-  std::function<void(const fs::path&)> prepare = [](const fs::path&) {};
+  std::vector<std::string> told;  // each is part of one note; as many notes as parts
+  std::function<void(const fs::path&)> prepare = [](const fs::path&) {};  // before the journal is written
+  std::function<void(const fs::path&)> tamper = [](const fs::path&) {};   // after it is written
+  std::string journalTail = "";  // raw bytes after the recorded lines
 };
 
 void PrintTo(const LeftoverCase& c, std::ostream* out) { *out << c.name; }
 
 class Leftover : public testing::TestWithParam<LeftoverCase> {};
 
-TEST_P(Leftover, IsFinishedTakenBackOrReported) {
+// The start acts once; a second start finds nothing to do or to say.
+TEST_P(Leftover, IsFinishedTakenBackOrLeftAloneAndToldOnce) {
+  const LeftoverCase& c = GetParam();
   WorkDir dir;
-  for (const auto& [name, bytes] : WithCatalogue(GetParam().before)) dir.Write(name, bytes);
-  GetParam().prepare(dir.path());
+  for (const auto& [name, bytes] : WithCatalogue(c.before)) dir.Write(name, bytes);
+  c.prepare(dir.path());
+  if (!c.journal.empty() || !c.journalTail.empty()) {
+    std::string journal = "pokopen-journal 1\n";
+    for (const auto& [kind, name] : c.journal) journal += Recorded(dir.path(), kind, name);
+    dir.Write("pokopen.journal", journal + c.journalTail);
+  }
+  c.tamper(dir.path());
 
   const std::vector<std::string> notes = FinishInterruptedWrites();
 
-  EXPECT_EQ(faults::Snapshot(dir.path()), WithCatalogue(GetParam().after));
-  if (GetParam().notePart.empty()) {
-    EXPECT_TRUE(notes.empty()) << notes.front();
-  } else {
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_NE(notes[0].find(GetParam().notePart), std::string::npos) << notes[0];
+  EXPECT_EQ(faults::Snapshot(dir.path()), WithCatalogue(c.after));
+  EXPECT_EQ(notes.size(), c.told.size()) << testing::PrintToString(notes);
+  for (const std::string& part : c.told) {
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(),
+                            [&](const std::string& note) { return note.find(part) != std::string::npos; }))
+        << part << " in " << testing::PrintToString(notes);
   }
+  EXPECT_EQ(FinishInterruptedWrites(), std::vector<std::string>{});
+  EXPECT_EQ(faults::Snapshot(dir.path()), WithCatalogue(c.after));
 }
+
+void HardLink(const fs::path& d, const char* from, const char* to) { fs::create_hard_link(d / from, d / to); }
+
+// Files a user or an earlier version may have that only look like leftovers.
+const Files kLookAlikes{{"tango01.txt.new", "mine"},
+                        {"tango01.txt.mine.new", "mine too"},
+                        {"tango05.txt.old", "kept from long ago"},
+                        {"tango04.txt.aB3dE9.new", "shaped like ours"},
+                        {"work.tmp.aB3dE9.new", "w"},
+                        {"elsewhere.txt", "another folder's"},
+                        {"tango03.txt.aB3dE9.old", "another folder's"}};
+
+Files With(Files files, const Files& more) {
+  files.insert(more.begin(), more.end());
+  return files;
+}
+
+const std::string kRecords = std::string(110, 'r') + "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Leftover,
     testing::Values(
-        LeftoverCase{"staged_for_an_unlisted_number_goes", {{"tango03.txt.aB3dE9.new", "x"}}, {}, ""},
+        LeftoverCase{"look_alikes_without_a_journal_stay_and_nothing_is_said",
+                     kLookAlikes,
+                     {},
+                     kLookAlikes,
+                     {},
+                     [](const fs::path& d) {
+                       fs::remove(d / "tango03.txt.aB3dE9.old");
+                       HardLink(d, "elsewhere.txt", "tango03.txt.aB3dE9.old");
+                     }},
+        LeftoverCase{"look_alikes_beside_a_journal_stay_and_are_named_once",
+                     With(kLookAlikes, {{"tango02.txt.Zz9Zz9.new", kRecords}}),
+                     {{"new", "tango02.txt.Zz9Zz9.new"}, {"made", "tango02.txt.Zz9Zz9.new"}},
+                     With(kLookAlikes, {{"tango02.txt", kRecords}}),
+                     {"用語ファイル tango02.txt を作りました",
+                      "./tango01.txt.mine.new\n./tango01.txt.new\n./tango03.txt.aB3dE9.old\n"
+                      "./tango04.txt.aB3dE9.new\n./tango05.txt.old\n./work.tmp.aB3dE9.new"},
+                     [](const fs::path& d) {
+                       fs::remove(d / "tango03.txt.aB3dE9.old");
+                       HardLink(d, "elsewhere.txt", "tango03.txt.aB3dE9.old");
+                     }},
+        LeftoverCase{"staged_for_an_unlisted_number_goes",
+                     {{"tango03.txt.aB3dE9.new", "x"}},
+                     {{"new", "tango03.txt.aB3dE9.new"}, {"made", "tango03.txt.aB3dE9.new"}},
+                     {},
+                     {}},
         LeftoverCase{"staged_for_a_listed_title_without_term_file_is_installed",
                      {{"tango02.txt.aB3dE9.new", "x"}},
+                     {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
                      {{"tango02.txt", "x"}},
-                     "tango02.txt"},
-        LeftoverCase{"link_at_a_staged_name_goes_and_is_never_installed",
-                     {},
-                     {{"outside", "theirs"}},
-                     "",
-                     [](const fs::path& d) {
-                       std::ofstream(d / "outside") << "theirs";
-                       fs::create_symlink(d / "outside", d / "tango02.txt.aB3dE9.new");
-                     }},
-        LeftoverCase{"staged_beside_a_listed_term_file_goes_and_leaves_it",
-                     {{"tango02.txt", "mine"}, {"tango02.txt.aB3dE9.new", "x"}},
+                     {"tango02.txt"}},
+        LeftoverCase{"staged_for_a_listed_title_replaces_the_empty_file_a_pick_made",
+                     {{"tango02.txt", ""}, {"tango02.txt.aB3dE9.new", kRecords}},
+                     {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
+                     {{"tango02.txt", kRecords}},
+                     {"空だった用語ファイル tango02.txt に置きました"}},
+        LeftoverCase{"staged_beside_a_term_file_with_records_stays_and_both_are_named",
+                     {{"tango02.txt", "mine"}, {"tango02.txt.aB3dE9.new", kRecords}},
+                     {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
+                     {{"tango02.txt", "mine"}, {"tango02.txt.aB3dE9.new", kRecords}},
+                     {"./tango02.txt.aB3dE9.new に残しました。用語ファイル tango02.txt にもレコードがある"}},
+        LeftoverCase{"empty_staged_beside_a_listed_term_file_goes_and_leaves_it",
+                     {{"tango02.txt", "mine"}, {"tango02.txt.aB3dE9.new", ""}},
+                     {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
                      {{"tango02.txt", "mine"}},
-                     ""},
+                     {}},
+        LeftoverCase{"staged_announced_but_never_recorded_as_made_goes_when_empty",
+                     {{"tango02.txt.aB3dE9.new", ""}},
+                     {{"new", "tango02.txt.aB3dE9.new"}},
+                     {},
+                     {}},
+        LeftoverCase{"staged_announced_but_never_recorded_as_made_holding_bytes_is_left",
+                     {{"tango02.txt.aB3dE9.new", "x"}},
+                     {{"new", "tango02.txt.aB3dE9.new"}},
+                     {{"tango02.txt.aB3dE9.new", "x"}},
+                     {"./tango02.txt.aB3dE9.new"}},
+        LeftoverCase{"staged_replaced_after_it_was_recorded_is_left",
+                     {{"tango02.txt.aB3dE9.new", "x"}},
+                     {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
+                     {{"tango02.txt.aB3dE9.new", "theirs"}},
+                     {"./tango02.txt.aB3dE9.new"},
+                     [](const fs::path&) {},
+                     [](const fs::path& d) {
+                       std::ofstream(d / "theirs") << "theirs";
+                       fs::rename(d / "theirs", d / "tango02.txt.aB3dE9.new");
+                     }},
+        LeftoverCase{"links_the_journal_names_are_left_and_never_followed",
+                     {{"outside", "theirs"}},
+                     {{"new", "tango02.txt.aB3dE9.new"},
+                      {"made", "tango02.txt.aB3dE9.new"},
+                      {"aside", "tango03.txt.aB3dE9.old"}},
+                     {{"outside", "theirs"},
+                      {"tango02.txt.aB3dE9.new", "<link to outside>"},
+                      {"tango03.txt.aB3dE9.old", "<link to outside>"}},
+                     {"./tango02.txt.aB3dE9.new\n./tango03.txt.aB3dE9.old"},
+                     [](const fs::path& d) {
+                       fs::create_symlink("outside", d / "tango02.txt.aB3dE9.new");
+                       fs::create_symlink("outside", d / "tango03.txt.aB3dE9.old");
+                     }},
         LeftoverCase{"set_aside_of_an_unlisted_number_goes_back",
                      {{"tango03.txt.aB3dE9.old", "hand"}},
+                     {{"aside", "tango03.txt.aB3dE9.old"}},
                      {{"tango03.txt", "hand"}},
-                     ""},
-        LeftoverCase{"set_aside_by_an_earlier_version_goes_back",
-                     {{"tango03.txt.old", "hand"}},
-                     {{"tango03.txt", "hand"}},
-                     ""},
+                     {}},
         LeftoverCase{"set_aside_beside_a_listed_term_file_stays_and_is_reported",
                      {{"tango02.txt", "new"}, {"tango02.txt.aB3dE9.old", "hand"}},
+                     {{"aside", "tango02.txt.aB3dE9.old"}},
                      {{"tango02.txt", "new"}, {"tango02.txt.aB3dE9.old", "hand"}},
-                     "./tango02.txt.aB3dE9.old"},
-        LeftoverCase{
-            "set_aside_that_is_a_second_name_of_the_term_file_goes",
-            {{"tango03.txt", "hand"}},
-            {{"tango03.txt", "hand"}},
-            "",
-            [](const fs::path& d) { fs::create_hard_link(d / "tango03.txt", d / "tango03.txt.aB3dE9.old"); }},
+                     {"ファイル ./tango02.txt.aB3dE9.old は、読み込みで置き換えた以前の tango02.txt"}},
+        LeftoverCase{"set_aside_with_a_second_name_stays_and_is_reported",
+                     {{"elsewhere.txt", "hand"}},
+                     {{"aside", "tango03.txt.aB3dE9.old"}},
+                     {{"elsewhere.txt", "hand"}, {"tango03.txt.aB3dE9.old", "hand"}},
+                     {"ファイル ./tango03.txt.aB3dE9.old は"},
+                     [](const fs::path& d) { HardLink(d, "elsewhere.txt", "tango03.txt.aB3dE9.old"); }},
         LeftoverCase{"staged_scratch_goes",
                      {{"work.tmp", "w"}, {"work.tmp.aB3dE9.new", "x"}},
+                     {{"new", "work.tmp.aB3dE9.new"}, {"made", "work.tmp.aB3dE9.new"}},
                      {{"work.tmp", "w"}},
-                     ""},
-        LeftoverCase{"other_names_stay",
-                     {{"tango03.txt.bak", "x"}, {"notes.new", "y"}, {"tango3.txt.old", "z"}},
-                     {{"tango03.txt.bak", "x"}, {"notes.new", "y"}, {"tango3.txt.old", "z"}},
-                     ""}),
+                     {}},
+        LeftoverCase{
+            "a_journal_with_a_line_it_cannot_read_is_acted_on_not_at_all",
+            {{"tango02.txt.aB3dE9.new", "x"}},
+            {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
+            {{"tango02.txt.aB3dE9.new", "x"}},
+            {"./pokopen.journal が途中で壊れていた", "何もせずに残しました:\n./tango02.txt.aB3dE9.new"},
+            [](const fs::path&) {},
+            [](const fs::path&) {},
+            "made tango02.txt.aB3dE9.new 1\n"},
+        LeftoverCase{"a_last_line_cut_off_is_passed_over",
+                     {{"tango02.txt.aB3dE9.new", "x"}},
+                     {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
+                     {{"tango02.txt", "x"}},
+                     {"tango02.txt"},
+                     [](const fs::path&) {},
+                     [](const fs::path&) {},
+                     "aside tango03.txt.Qq1Qq1.old 2"}),
     [](const testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
+
+// A link at the journal's name is neither read nor written through.
+TEST(Journal, ALinkAtItsNameIsNeverFollowed) {
+  WorkDir dir;
+  dir.Write("tatol.txt", kCatalogue);
+  dir.Write("tango02.txt.aB3dE9.new", "x");
+  dir.Write("elsewhere", "pokopen-journal 1\nnew tango02.txt.aB3dE9.new\n" +
+                             Recorded(dir.path(), "made", "tango02.txt.aB3dE9.new"));
+  fs::create_symlink("elsewhere", dir.path() / "pokopen.journal");
+  const Files before = faults::Snapshot(dir.path());
+
+  const std::vector<std::string> notes = FinishInterruptedWrites();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("ファイル ./pokopen.journal "), std::string::npos) << notes[0];
+  EXPECT_EQ(faults::Snapshot(dir.path()), before);
+
+  RecordingScreen screen;
+  SharedState state;
+  RandomSource random{[] { return std::uint64_t{1}; }};
+  Context context{state, screen, random};
+  EXPECT_FALSE(Guarded(screen, [&] { CreateTitle(context, "Trees"); }));
+  EXPECT_NE(faults::OnlyMessage(screen).find("ファイル ./pokopen.journal "), std::string::npos);
+  EXPECT_EQ(faults::Snapshot(dir.path()), before);
+}
 
 // --- a kill at every system call ---
 
@@ -204,19 +349,26 @@ struct CrashCase {
 
 void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
 
+std::vector<std::string> Probe(const std::vector<std::string>& words) {
+  std::vector<std::string> command{CRASH_PROBE};
+  command.insert(command.end(), words.begin(), words.end());
+  return command;
+}
+
+// The probe's words run under strace with the options.
+std::vector<std::string> TracedProbe(const std::vector<std::string>& options,
+                                     const std::vector<std::string>& words) {
+  std::vector<std::string> command{"strace", "-f", "-qq", "-y"};
+  command.insert(command.end(), options.begin(), options.end());
+  command.push_back("--");
+  for (const std::string& word : Probe(words)) command.push_back(word);
+  return command;
+}
+
 class KilledAtEveryCall : public testing::TestWithParam<CrashCase> {
  protected:
-  std::vector<std::string> Probe(const std::vector<std::string>& words) const {
-    std::vector<std::string> command{CRASH_PROBE};
-    command.insert(command.end(), words.begin(), words.end());
-    return command;
-  }
   std::vector<std::string> Traced(const std::vector<std::string>& options) const {
-    std::vector<std::string> command{"strace", "-f", "-qq", "-y"};
-    command.insert(command.end(), options.begin(), options.end());
-    command.push_back("--");
-    for (const std::string& word : Probe(GetParam().operation)) command.push_back(word);
-    return command;
+    return TracedProbe(options, GetParam().operation);
   }
 };
 
@@ -313,6 +465,120 @@ INSTANTIATE_TEST_SUITE_P(Operations, KilledAtEveryCall,
                          [](const testing::TestParamInfo<CrashCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- an import whose term file could not be put in place ---
+
+const std::vector<std::string> kImport{"import", "Trees", "./src/source.csv"};
+const char kPutNextTime[] = "ただし用語ファイルを置けなかったため、次に起動したときに置きます";
+
+// The term file a successful import of the source gives.
+std::string ImportedTermFile() {
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  EXPECT_TRUE(Succeeded(RunIn(dir.path(), Probe(kImport))));
+  return dir.Read("tango03.txt");
+}
+
+// The second rename of the import, of its staged term file into place, fails
+// after the title is registered; a pick of the title in the same run then
+// makes an empty term file. The next start puts the records in place.
+TEST(KeptImport, IsPutInPlaceAtTheNextStartOverTheEmptyFileAPickMade) {
+  const std::string imported = ImportedTermFile();
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  std::vector<std::string> words = kImport;
+  for (const char* word : {"then", "pick", "Trees"}) words.emplace_back(word);
+  const Outcome run =
+      RunIn(dir.path(), TracedProbe({"-o", "/dev/null", "-e", "inject=rename:error=EIO:when=2"}, words));
+  ASSERT_NE(run.output.find(kPutNextTime), std::string::npos) << run.output;
+  ASSERT_EQ(dir.Read("tango03.txt"), "");
+
+  const Outcome start = RunIn(dir.path(), Probe({"start"}));
+  EXPECT_TRUE(Succeeded(start)) << start.output;
+  EXPECT_NE(start.output.find("空だった用語ファイル tango03.txt に置きました"), std::string::npos)
+      << start.output;
+  EXPECT_EQ(dir.Read("tango03.txt"), imported);
+  const Files state = State(dir.path());
+  EXPECT_EQ(std::count_if(state.begin(), state.end(),
+                          [](const auto& file) { return file.first.starts_with("tango03.txt"); }),
+            1)
+      << testing::PrintToString(state);
+  EXPECT_FALSE(dir.Exists("pokopen.journal"));
+}
+
+// Records written to the title's term file meanwhile are not replaced: both
+// files stay, and the start names them.
+TEST(KeptImport, BesideATermFileWithRecordsBothStayAndAreNamed) {
+  const std::string imported = ImportedTermFile();
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  const Outcome run =
+      RunIn(dir.path(), TracedProbe({"-o", "/dev/null", "-e", "inject=rename:error=EIO:when=2"}, kImport));
+  ASSERT_NE(run.output.find(kPutNextTime), std::string::npos) << run.output;
+  dir.Write("tango03.txt", kHandPlaced);
+
+  const Outcome start = RunIn(dir.path(), Probe({"start"}));
+  EXPECT_TRUE(Succeeded(start)) << start.output;
+  EXPECT_EQ(dir.Read("tango03.txt"), kHandPlaced);
+  const Files state = State(dir.path());
+  const auto staged = std::find_if(state.begin(), state.end(), [](const auto& file) {
+    return file.first.starts_with("tango03.txt.") && file.first.ends_with(".new");
+  });
+  ASSERT_NE(staged, state.end()) << testing::PrintToString(state);
+  EXPECT_EQ(staged->second, imported);
+  EXPECT_NE(
+      start.output.find("./" + staged->first + " に残しました。用語ファイル tango03.txt にもレコードがある"),
+      std::string::npos)
+      << start.output;
+}
+
+// --- file systems without hard links or without rename-without-replace ---
+
+struct FileSystemCase {
+  const char* name;
+  std::vector<std::string> operation;
+  bool handPlacedTermFile;
+  const char* inject;
+};
+
+void PrintTo(const FileSystemCase& c, std::ostream* out) { *out << c.name; }
+
+class FileSystemWithout : public testing::TestWithParam<FileSystemCase> {};
+
+// vfat and some FUSE mounts refuse link(); some refuse renameat2's flag. The
+// operations give the same files there as anywhere.
+TEST_P(FileSystemWithout, GivesTheSameFiles) {
+  const FileSystemCase& c = GetParam();
+  Files expected;
+  {
+    WorkDir dir;
+    PrepareFolder(dir.path(), c.handPlacedTermFile);
+    ASSERT_TRUE(Succeeded(RunIn(dir.path(), Probe(c.operation))));
+    expected = State(dir.path());
+  }
+  WorkDir dir;
+  PrepareFolder(dir.path(), c.handPlacedTermFile);
+  const Outcome run = RunIn(dir.path(), TracedProbe({"-o", "/dev/null", "-e", c.inject}, c.operation));
+  EXPECT_TRUE(Succeeded(run)) << run.output;
+  EXPECT_EQ(run.output.find(kPutNextTime), std::string::npos) << run.output;
+  EXPECT_EQ(State(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileSystemWithout,
+    testing::Values(FileSystemCase{"hard_links_importing_over_an_unlisted_term_file", kImport, true,
+                                   "inject=link,linkat:error=EPERM"},
+                    FileSystemCase{"hard_links_creating_a_title",
+                                   {"create", "Trees"},
+                                   false,
+                                   "inject=link,linkat:error=EPERM"},
+                    FileSystemCase{"rename_without_replace_importing_over_an_unlisted_term_file", kImport,
+                                   true, "inject=renameat2:error=EINVAL"},
+                    FileSystemCase{"rename_without_replace_creating_a_title",
+                                   {"create", "Trees"},
+                                   false,
+                                   "inject=renameat2:error=EINVAL"}),
+    [](const testing::TestParamInfo<FileSystemCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pokopen

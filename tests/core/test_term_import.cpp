@@ -532,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Links planted at the names staged files once had point outside the
 // working folder: the import neither writes through them nor installs a link,
-// and the next start takes them away without touching what they point to.
+// and the next start, which made none of them, leaves them as they are.
 TEST_F(Import, PlantedLinksAtStagingNamesAreNeverFollowed) {
   WriteCatalogue({"Fruits"});
   dir.Write("source.csv", "a,b\r\n");
@@ -554,7 +554,7 @@ TEST_F(Import, PlantedLinksAtStagingNamesAreNeverFollowed) {
   for (const char* name : {"tango02.txt.new", "work.tmp.new"}) {
     std::ifstream in(outside / name);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not yours") << name;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / name))) << name;
+    EXPECT_EQ(fs::read_symlink(dir.path() / name), outside / name);
   }
   fs::remove_all(outside);
 }

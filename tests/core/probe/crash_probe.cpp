@@ -1,13 +1,16 @@
 // Runs one operation in the current directory the way a window's handler
 // runs it, for the tests that kill the process at each of its system calls
 // or make one of them fail:
-//   crash_probe create TITLE | import TITLE SOURCE | start | append | replace
-// "append" and "replace" are the record maintenance window's, on the first
-// title, with the record "owl", "fukurou"; "replace" overwrites the last
-// record. At SIGUSR1 an import's source is rewritten in place with the bytes
+//   crash_probe OPERATION [then OPERATION]...
+//   OPERATION: create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace
+// Operations joined by "then" run one after the other in the one process, as
+// one run of the program would. "pick" is a pick in the main window's title
+// box. "append" and "replace" are the record maintenance window's, on the
+// first title, with the record "owl", "fukurou"; "replace" overwrites the
+// last record. At SIGUSR1 an import's source is rewritten in place with the bytes
 // of SOURCE.next, as an editor saving meanwhile would.
 // Prints every message shown, one a line; "start" also prints the title list.
-// Exits 0 when the operation went through. The operation itself begins after
+// Exits 0 when every operation went through. The operation itself begins after
 // one getppid call, which marks where the start of the process ends in a trace.
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +19,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/context.h"
 #include "core/guard.h"
@@ -30,11 +36,11 @@
 
 namespace {
 
-const char* sourcePath = nullptr;
+std::string sourcePath;
 std::string savedBytes;  // what the editor saves
 
 void SaveInPlace(int) {
-  const int descriptor = ::open(sourcePath, O_WRONLY | O_TRUNC);
+  const int descriptor = ::open(sourcePath.c_str(), O_WRONLY | O_TRUNC);
   if (descriptor < 0) return;
   [[maybe_unused]] const ssize_t written = ::write(descriptor, savedBytes.data(), savedBytes.size());
   ::close(descriptor);
@@ -50,41 +56,69 @@ void SaveAtSignal(const char* source) {
 
 }  // namespace
 
+namespace pokopen {
+
+// Runs one operation of words; true when it went through, false when it was
+// refused or failed; nothing when the words name no operation.
+std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::vector<std::string>& words) {
+  const std::string operation = words.empty() ? "" : words[0];
+  if (operation == "create" && words.size() == 2) {
+    return Guarded(screen, [&] { CreateTitle(context, words[1]); });
+  }
+  if (operation == "import" && words.size() == 3) {
+    SaveAtSignal(words[2].c_str());
+    return Guarded(screen, [&] { ImportTermFile(context, words[1], words[2]); });
+  }
+  if (operation == "pick" && words.size() == 2) {
+    screen.SetCaption(controls::LstTitol, words[1]);
+    return Guarded(screen, [&] { SelectTitle(context); });
+  }
+  if (operation == "start" && words.size() == 1) {
+    const bool done = Guarded(screen, [&] { StartUp(context); });
+    for (const std::string& title : screen.lists[std::string(controls::LstTitol)]) {
+      std::printf("title %s\n", title.c_str());
+    }
+    return done;
+  }
+  if ((operation == "append" || operation == "replace") && words.size() == 1) {
+    bool written = false;
+    const bool done = Guarded(screen, [&] {
+      StartUp(context);
+      if (!OpenFirstTitle(context)) return;
+      if (operation == "replace") ShowPreviousRecord(context);
+      screen.SetCaption(maintenance_controls::txtEigo, "owl");
+      screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
+      written = operation == "append" ? AppendRecord(context) : ReplaceRecord(context);
+    });
+    return done && written;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pokopen
+
 int main(int argc, char* argv[]) {
   using namespace pokopen;
-  const std::string operation = argc > 1 ? argv[1] : "";
   SharedState state;
   RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
   Context context{state, screen, random};
   ::getppid();
-  bool done = false;
-  if (operation == "create" && argc == 3) {
-    done = Guarded(screen, [&] { CreateTitle(context, argv[2]); });
-  } else if (operation == "import" && argc == 4) {
-    SaveAtSignal(argv[3]);
-    done = Guarded(screen, [&] { ImportTermFile(context, argv[2], argv[3]); });
-  } else if (operation == "start" && argc == 2) {
-    done = Guarded(screen, [&] { StartUp(context); });
-    for (const std::string& title : screen.lists[std::string(controls::LstTitol)]) {
-      std::printf("title %s\n", title.c_str());
+  bool done = true;
+  std::vector<std::string> words;
+  for (int n = 1; n <= argc; ++n) {
+    if (n < argc && std::string_view(argv[n]) != "then") {
+      words.emplace_back(argv[n]);
+      continue;
     }
-  } else if ((operation == "append" || operation == "replace") && argc == 2) {
-    bool written = false;
-    done = Guarded(screen,
-                   [&] {
-                     StartUp(context);
-                     if (!OpenFirstTitle(context)) return;
-                     if (operation == "replace") ShowPreviousRecord(context);
-                     screen.SetCaption(maintenance_controls::txtEigo, "owl");
-                     screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
-                     written = operation == "append" ? AppendRecord(context) : ReplaceRecord(context);
-                   }) &&
-           written;
-  } else {
-    std::fprintf(stderr,
-                 "usage: crash_probe create TITLE | import TITLE SOURCE | start | append | replace\n");
-    return 2;
+    const std::optional<bool> ran = Run(context, screen, words);
+    if (!ran) {
+      std::fprintf(stderr, "usage: crash_probe OPERATION [then OPERATION]..., an operation being\n"
+                           "  create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace\n");
+      return 2;
+    }
+    done = done && *ran;
+    words.clear();
   }
   for (const auto& shown : screen.messages) std::printf("message %s\n", shown.text.c_str());
   return done ? 0 : 1;
