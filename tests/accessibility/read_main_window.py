@@ -3,7 +3,8 @@ reader does: the counters with the labels beside them, the question, every
 choice, and the result word after a check. It answers one question right
 and one wrong through the accessible actions alone, after the wrong one
 reads which choice is marked as the right one, then opens the review (復習)
-and reads its list of the missed question.
+and reads its list of the missed question, and opens 一覧 and reads its
+table of the title's records.
 
 Usage: read_main_window.py TERMS_TSV RECORD_COUNT
 TERMS_TSV is the readable source of the first title (a title line, then
@@ -214,7 +215,9 @@ def main():
             wait_for("the second question", lambda: counters_read(window, "現在", "2"))
 
     read_review(window, *missed)
-    print("accessibility: the main window and the review read as expected" if not failures else
+    first_term, first_content = lines[1].split("\t")
+    read_record_list(window, first_term, first_content, int(record_count))
+    print("accessibility: the main window, the review and 一覧 read as expected" if not failures else
           "accessibility: %d failures" % len(failures))
     return 1 if failures else 0
 
@@ -245,6 +248,29 @@ def read_review(window, asked, right, picked):
     texts = [label.get_name() for label in labels(review)]
     if "出題 2 問、正解 1 問 (最初のチェックで正解 1 問)" not in texts:
         fail("the review's counts are not read: %s" % texts)
+
+
+def read_record_list(window, first_term, first_content, record_count):
+    """Opens 一覧 and reads its table as a screen reader does: its name, the
+    column headings and the cells of the first record."""
+    item = menu_item(window, "一覧")
+    if item is None:
+        return
+    act(item, "press", "click", "activate", "trigger")
+    listing = wait_for("the 一覧 window", lambda: window_captioned("一覧"))
+    if listing is None:
+        return
+    table = wait_for("the table of records", lambda: next(iter(of_role(listing, Atspi.Role.TABLE)), None))
+    if table is None:
+        return
+    expect("the table's name", table.get_name(), "レコードの一覧")
+    cells = table.get_table_iface() or table
+    expect("the table's rows", cells.get_n_rows(), record_count)
+    headings = [cells.get_column_header(column).get_name() for column in range(cells.get_n_columns())]
+    expect("the table's headings", headings, ["番号", "用語名", "内容"])
+    first = [cells.get_accessible_at(0, column).get_name() for column in range(3)]
+    print("一覧:", headings, first)
+    expect("the first record's cells", first, ["1", first_term, first_content])
 
 
 def counters_read(window, caption, value):
