@@ -6,11 +6,19 @@
 repo_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$repo_dir/build"
 
-# Configures and builds with PRESET of CMakePresets.json (its build directory
-# is named there), on every core this process may use.
+# Warnings are errors in the test command's builds (it sets this to ON), so
+# the sources stay clean; the run command's build never fails on one.
+warnings_as_errors="${POKOPEN_WARNINGS_AS_ERRORS:-OFF}"
+
+# Configures PRESET of CMakePresets.json (its build directory is named there).
+configure_preset() {
+  (cd "$repo_dir" && cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR="$warnings_as_errors")
+}
+
+# Configures and builds with PRESET, on every core this process may use.
 build_preset() {
   local preset=$1
-  (cd "$repo_dir" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(nproc)")
+  configure_preset "$preset" && (cd "$repo_dir" && cmake --build --preset "$preset" -j "$(nproc)")
 }
 
 # Runs the tests of PRESET on every core this process may use.
@@ -27,6 +35,6 @@ build_project() {
 # Configures build/ and builds only what a start needs: the program and the
 # sample titles. The tests are left for the test command.
 build_program() {
-  (cd "$repo_dir" && cmake --preset dev &&
-    cmake --build --preset dev -j "$(nproc)" --target pokopen-quiz samples)
+  configure_preset dev &&
+    (cd "$repo_dir" && cmake --build --preset dev -j "$(nproc)" --target pokopen-quiz samples)
 }

@@ -5,6 +5,8 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# Every build below treats a compiler warning as an error.
+export POKOPEN_WARNINGS_AS_ERRORS=ON
 bash "$repo_dir/scripts/install-deps.sh"
 # The sources must follow .clang-format before anything is built.
 bash "$repo_dir/scripts/check-format.sh"
