@@ -40,10 +40,15 @@ struct WindowContext {
   // or what the operation gives when it gives whether it went through.
   template <typename Operation>
   bool Perform(Operation&& operation, Screen& screen) const {
+    using Result = std::invoke_result_t<Operation, Context&>;
+    // Any other result (a count, say) would read as whether the action went
+    // through: an operation that gives one is wrapped by its caller instead.
+    static_assert(std::is_void_v<Result> || std::is_same_v<Result, bool>,
+                  "an action gives nothing or whether it went through");
     bool wentThrough = false;
     Guarded(mainScreen, [&] {
       Context context{state, screen, random};
-      if constexpr (std::is_void_v<std::invoke_result_t<Operation, Context&>>) {
+      if constexpr (std::is_void_v<Result>) {
         std::forward<Operation>(operation)(context);
         wentThrough = true;
       } else {
