@@ -1,5 +1,6 @@
 #include "ui/default_button.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -16,6 +17,14 @@ void SetDefaultButton(QWidget& window, QPushButton& button) {
       (focused != nullptr ? focused : &button)->click();
     });
   }
+}
+
+bool PressFocusedButtonOnEnter(QWidget& window, const QKeyEvent& event) {
+  auto* focused = qobject_cast<QPushButton*>(window.focusWidget());
+  const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+  if (!enter || focused == nullptr) return false;
+  focused->click();
+  return true;
 }
 
 }  // namespace pokopen

@@ -1,5 +1,6 @@
 #pragma once
 
+class QKeyEvent;
 class QPushButton;
 class QWidget;
 
@@ -9,5 +10,9 @@ namespace pokopen {
 // button has the focus, which Enter then presses instead. A window that is
 // not a QDialog has no default button of its own.
 void SetDefaultButton(QWidget& window, QPushButton& button);
+
+// For a window without a default button, from its keyPressEvent: Enter
+// presses the button that has the focus. Gives whether it did.
+bool PressFocusedButtonOnEnter(QWidget& window, const QKeyEvent& event);
 
 }  // namespace pokopen

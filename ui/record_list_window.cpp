@@ -17,6 +17,7 @@
 #include "core/record_list.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
+#include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"
 
@@ -157,6 +158,10 @@ bool RecordListWindow::RunOpeningSteps() {
   show();
   controls_.search.setFocus();
   return true;
+}
+
+void RecordListWindow::keyPressEvent(QKeyEvent* event) {
+  if (!PressFocusedButtonOnEnter(*this, *event)) QWidget::keyPressEvent(event);
 }
 
 bool RecordListWindow::event(QEvent* event) {

@@ -36,6 +36,8 @@ class RecordListWindow final : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  // Enter presses the button that has the focus; the window has no default button.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The controls the handlers work on, bound once when the form is built.

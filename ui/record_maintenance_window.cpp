@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/record_maintenance.h"
+#include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/form_controls.h"
 #include "ui/window_slot.h"
@@ -160,13 +161,7 @@ bool RecordMaintenanceWindow::event(QEvent* event) {
 }
 
 void RecordMaintenanceWindow::keyPressEvent(QKeyEvent* event) {
-  auto* focused = qobject_cast<QPushButton*>(focusWidget());
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && focused != nullptr) {
-    focused->click();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!PressFocusedButtonOnEnter(*this, *event)) QWidget::keyPressEvent(event);
 }
 
 void RecordMaintenanceWindow::FocusTermBox() { controls_.term.setFocus(); }

@@ -228,6 +228,11 @@ class KeyboardTest : public QObject {
         << "DataMnt" << QStringList{"txtEigo",  "txtJapan",  "cmdAppend", "cmdReplace", "cmdRefBw",
                                     "cmdRefFw", "cmdDelete", "cmdEnd",    "LstTitol"}
         << "cmdEnd";
+    QTest::newRow("record list") << 1 << 4 << ""
+                                 << "frmItiran"
+                                 << QStringList{"txtKensaku", "grdItiran", "cmdSakujo", "cmdModoru",
+                                                "LstTitol"}
+                                 << "cmdModoru";
     QTest::newRow("answer display") << 2 << 0 << ""
                                     << "frmHint"
                                     << QStringList{options + "Frame1", "cmdHintSetei", "cmdHintModoru"}
