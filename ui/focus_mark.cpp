@@ -18,7 +18,7 @@ const QColor kInnerLineColour{0, 0, 0};
 // a ring around it; it lets the mouse through and draws the ring only.
 class FocusMark final : public QWidget {
  public:
-  explicit FocusMark(QWidget& surface) : QWidget(&surface), surface_(surface) {
+  explicit FocusMark(QWidget& surface) : QWidget(&surface) {
     setObjectName("focusMark");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -44,18 +44,18 @@ class FocusMark final : public QWidget {
     // The text part of a combo box stands for the box.
     if (focused != nullptr && qobject_cast<QComboBox*>(focused->parentWidget()))
       focused = focused->parentWidget();
-    if (focused == nullptr || !surface_.isAncestorOf(focused)) {
+    // The surface is the parent, wherever the window put it (a scroll area's).
+    QWidget* surface = parentWidget();
+    if (focused == nullptr || !surface->isAncestorOf(focused)) {
       hide();
       return;
     }
-    const QRect place(focused->mapTo(&surface_, QPoint(0, 0)), focused->size());
+    const QRect place(focused->mapTo(surface, QPoint(0, 0)), focused->size());
     setGeometry(place.adjusted(-kRingWidth, -kRingWidth, kRingWidth, kRingWidth));
     show();
     raise();
     update();
   }
-
-  QWidget& surface_;
 };
 
 }  // namespace

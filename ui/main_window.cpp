@@ -29,6 +29,7 @@
 #include "ui/record_list_window.h"
 #include "ui/record_maintenance_window.h"
 #include "ui/review_window.h"
+#include "ui/screen_fit.h"
 #include "ui/term_file_import.h"
 #include "ui/title_creation_dialog.h"
 #include "ui/version_dialog.h"
@@ -257,6 +258,7 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
   ConnectMenu();
   ConnectWindowMenu();
   Load();
+  FitToScreen(*this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -30,8 +30,8 @@ class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Builds the window from its design values and runs the start-up; the
-  // caller shows it.
+  // Builds the window from its design values, runs the start-up and fits
+  // the window to its screen; the caller shows it.
   MainWindow(SharedState& state, RandomSource& random, Messenger& messenger);
   ~MainWindow() override;
 

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <utility>
 
+#include "ui/screen_fit.h"
+
 namespace pokopen {
 
 // Loads a window once and shows it; loading a loaded window only brings it
@@ -13,6 +15,7 @@ namespace pokopen {
 // frame's close button does, applying nothing. It is a dialog of the window
 // it is opened from (its parent, the transient parent of its own window),
 // so the window manager keeps it in front of that window; it stays modeless.
+// It is fitted to its screen before it first shows.
 //
 // Window must have a constructor taking Args, and bool RunOpeningSteps(),
 // which gives false when the window is not to be shown; it is then not kept.
@@ -31,6 +34,7 @@ class WindowSlot {
     window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     window_->setWindowModality(Qt::NonModal);
     QObject::connect(new QShortcut(Qt::Key_Escape, window_), &QShortcut::activated, window_, &QWidget::close);
+    FitToScreen(*window_);
     if (!window_->RunOpeningSteps()) {
       delete window_.data();
       return nullptr;

@@ -1,0 +1,228 @@
+// Every window on the screen CTest gives this test (its size and scale come
+// from the environment of each run): a window whose design fits the
+// screen's available area shows exactly as designed; one that does not
+// fits its frame into the area all the same, and every part of it can be
+// reached, by the scroll bars and by the keyboard, which scrolls to each
+// control it focuses.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+// The window named in the row, open and shown with real texts.
+QWidget* OpenWindow(MainWindow& main, const QString& menuItem, const QString& windowName) {
+  if (menuItem.isEmpty()) return &main;
+  if (windowName == "frmFILELIST") {
+    QWidget* import = OpenFromMenu(main, "mnuNewFile", "frmNew");
+    if (import == nullptr) return nullptr;
+    QTest::mouseClick(&Child<QPushButton>(*import, "cmdSansyou"), Qt::LeftButton);
+    return main.findChild<QWidget*>(windowName);
+  }
+  return OpenFromMenu(main, menuItem.toUtf8().constData(), windowName.toUtf8().constData());
+}
+
+// The part of the window the user sees the controls through: the scroll
+// area's viewport, or the surface itself when the window shows whole.
+QWidget& ViewOf(QWidget& window) {
+  if (auto* area = window.findChild<QScrollArea*>("screenFit")) return *area->viewport();
+  if (auto* main = qobject_cast<MainWindow*>(&window)) return *main->centralWidget();
+  return window;
+}
+
+QWidget& SurfaceOf(QWidget& window) {
+  if (auto* area = window.findChild<QScrollArea*>("screenFit")) return *area->widget();
+  if (auto* main = qobject_cast<MainWindow*>(&window)) return *main->centralWidget();
+  return window;
+}
+
+// The control the focus stands for: a combo box for its text part.
+QWidget* Focused() {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused != nullptr && qobject_cast<QComboBox*>(focused->parentWidget())) return focused->parentWidget();
+  return focused;
+}
+
+// Whether as much of the control shows in the view as the view can hold.
+bool InView(const QWidget& control, QWidget& view) {
+  const QRect place(control.mapTo(&view, QPoint(0, 0)), control.size());
+  const QRect shown = place & view.rect();
+  return shown.width() == std::min(place.width(), view.width()) &&
+         shown.height() == std::min(place.height(), view.height());
+}
+
+QString Where(const QWidget& control, QWidget& view) {
+  const QRect place(control.mapTo(&view, QPoint(0, 0)), control.size());
+  return QStringLiteral("%1 at (%2,%3) %4x%5 in a view of %6x%7")
+      .arg(control.objectName())
+      .arg(place.x())
+      .arg(place.y())
+      .arg(place.width())
+      .arg(place.height())
+      .arg(view.width())
+      .arg(view.height());
+}
+
+// The controls of the surface that the keyboard can focus.
+QList<QWidget*> Focusable(QWidget& surface) {
+  QList<QWidget*> controls;
+  for (QWidget* widget : surface.findChildren<QWidget*>()) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(&surface) &&
+        !qobject_cast<QComboBox*>(widget->parentWidget()))
+      controls.append(widget);
+  }
+  return controls;
+}
+
+}  // namespace
+
+class ScreenFitTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyWindow_data() {
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("windowName");
+    QTest::addColumn<QSize>("designTwips");  // of the surface that holds the controls
+
+    QTest::newRow("main window") << ""
+                                 << "frmEI" << QSize(14985, 9000);
+    QTest::newRow("question count") << "mnuSentaku"
+                                    << "frmSetei" << QSize(3990, 2865);
+    QTest::newRow("choice count") << "mnuTAKU"
+                                  << "frmTaku" << QSize(3375, 3030);
+    QTest::newRow("answer display") << "mnuHint"
+                                    << "frmHint" << QSize(3945, 4020);
+    QTest::newRow("review") << "mnuFukusyu"
+                            << "frmFukusyu" << QSize(9000, 7080);
+    QTest::newRow("title creation") << "mnuTitleMake"
+                                    << "frmTatol" << QSize(5985, 3120);
+    QTest::newRow("import") << "mnuNewFile"
+                            << "frmNew" << QSize(7965, 3240);
+    QTest::newRow("file chooser") << "mnuNewFile"
+                                  << "frmFILELIST" << QSize(8505, 6045);
+    QTest::newRow("csv export") << "mnuCsvKakidasi"
+                                << "frmCsvKakidasi" << QSize(5295, 2520);
+    QTest::newRow("record maintenance") << "mnuDataMnt"
+                                        << "DataMnt" << QSize(11490, 5340);
+    QTest::newRow("record list") << "mnuItiran"
+                                 << "frmItiran" << QSize(9600, 7560);
+    QTest::newRow("version") << "mnuVer"
+                             << "frmVer" << QSize(3135, 3885);
+  }
+
+  void everyWindow() {
+    QFETCH(QString, menuItem);
+    QFETCH(QString, windowName);
+    QFETCH(QSize, designTwips);
+
+    UiFixture fixture;
+    fixture.WriteTitles({{"基本の英単語",
+                          {{"apple", "りんご"},
+                           {"book", "本"},
+                           {"cat", "猫"},
+                           {"dog", "犬"},
+                           {"egg", "卵"},
+                           {"fish", "魚"},
+                           {"green", "緑色"}}}});
+    fixture.CopyPictures();
+    auto main = fixture.OpenMainWindow();
+    // A question with a wrong choice checked, so every text shows and the
+    // review has a miss to list.
+    main->MenuItem("mnuStart").trigger();
+    QTest::mouseClick(&Child<QWidget>(SurfaceOf(*main), "ASW1"), Qt::LeftButton);
+    QTest::mouseClick(&Child<QWidget>(SurfaceOf(*main), "cmdCheck"), Qt::LeftButton);
+
+    QWidget* window = OpenWindow(*main, menuItem, windowName);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    SaveScreenshot(*window, QStringLiteral("screen_fit_%1_x%2_%3")
+                                .arg(window->screen()->name())
+                                .arg(qApp->devicePixelRatio())
+                                .arg(windowName));
+
+    // The controls keep their design sizes and places whatever happens to the window.
+    QWidget& surface = SurfaceOf(*window);
+    QCOMPARE(surface.size(), QSize(TwipsToPixels(designTwips.width()), TwipsToPixels(designTwips.height())));
+    const QRect available = window->screen()->availableGeometry();
+    const QSize chrome =
+        qobject_cast<MainWindow*>(window) ? QSize(0, main->menuBar()->height()) : QSize(0, 0);
+    const QMargins frame = window->windowHandle()->frameMargins();
+    const bool designFits = (surface.size() + chrome).grownBy(frame).boundedTo(available.size()) ==
+                            (surface.size() + chrome).grownBy(frame);
+
+    QVERIFY2(available.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("the frame at (%1,%2) %3x%4 is not inside %5x%6")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    auto* area = window->findChild<QScrollArea*>("screenFit");
+    if (designFits) {
+      // As designed: no scroll area, the window exactly its surface (and menu bar).
+      QVERIFY(area == nullptr);
+      QCOMPARE(window->size(), surface.size() + chrome);
+    } else {
+      // The scroll bars reach every edge of the surface.
+      QVERIFY(area != nullptr);
+      QCOMPARE(area->viewport()->width() + area->horizontalScrollBar()->maximum(), surface.width());
+      QCOMPARE(area->viewport()->height() + area->verticalScrollBar()->maximum(), surface.height());
+      // A direction that has room for the whole surface beside the other's bar does not scroll.
+      const QSize room = available.size().shrunkBy(frame) - chrome;
+      if (surface.width() + area->verticalScrollBar()->sizeHint().width() <= room.width())
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+      if (surface.height() + area->horizontalScrollBar()->sizeHint().height() <= room.height())
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    }
+
+    // Tab goes round every stop of the window; each one it reaches shows.
+    QWidget& view = ViewOf(*window);
+    QVERIFY(BecomesActive(*window));
+    QWidget* first = Focused();
+    QVERIFY(first != nullptr && surface.isAncestorOf(first));
+    QList<QWidget*> stops{first};
+    for (int press = 0; press < 40; ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focused = Focused();
+      QVERIFY(focused != nullptr);
+      QVERIFY2(InView(*focused, view), qPrintable("by Tab: " + Where(*focused, view)));
+      if (focused == first) break;
+      stops.append(focused);
+    }
+    QCOMPARE(Focused(), first);
+    // ...and back the other way, Shift+Tab.
+    for (int i = static_cast<int>(stops.size()) - 1; i >= 0; --i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+      QCOMPARE(Focused(), stops[i]);
+      QVERIFY2(InView(*stops[i], view), qPrintable("by Shift+Tab: " + Where(*stops[i], view)));
+    }
+
+    // A control focused in any other way (a shortcut, a click, the program) shows too.
+    QList<QWidget*> controls = Focusable(surface);
+    QVERIFY(!controls.isEmpty());
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+      (*control)->setFocus(Qt::OtherFocusReason);
+      QVERIFY2(InView(**control, view), qPrintable("by focus: " + Where(**control, view)));
+    }
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::ScreenFitTest)
+#include "test_screen_fit.moc"
