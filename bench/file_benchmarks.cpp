@@ -73,8 +73,9 @@ void ReadEachRecord(benchmark::State& run, std::span<const std::int32_t> records
   }
 }
 
-// The file operations a question needs at the least: for each of its 20
-// choices and for the question itself, open the file, read the record, close it.
+// A question's records read one open each: for each of its 20 choices and
+// for the question itself, open the file, read the record, close it. A
+// question reads them through one open, so it takes less than this.
 void BM_TwentyOneRecordReads(benchmark::State& run) {
   QuizOnLargeFile quiz;
   std::array<std::int32_t, kChoices + 1> records{};

@@ -123,7 +123,7 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
             "BM_StartBareWindowWithText", 0);
 
   ratioRow("ShowQuestion, 20 choices, term file of 100,000 records", "BM_ShowQuestion",
-           "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 1.5);
+           "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 0.6);
   ratioRow("Review of a test of 500 questions, each missed with 19 wrong choices", "BM_ReviewOf500Misses",
            "10,000 × (open, read 112 bytes, close)", "BM_TenThousandRecordReads", 2.0);
 

@@ -183,15 +183,16 @@ std::int32_t CountTerms(std::string_view termFileName) {
 }
 
 TermRecord ReadTerm(std::string_view termFileName, std::int32_t n) {
-  cp932::Decoder decode;
-  return ReadTerm(termFileName, n, decode);
+  return TermReader(termFileName).Read(n);
 }
 
-TermRecord ReadTerm(std::string_view termFileName, std::int32_t n, cp932::Decoder& decode) {
-  const std::optional<std::string> path = TermPath(termFileName);
-  if (!path) return BlankTermRecord();
-  const record_file::RecordRead read = record_file::ReadRecord(*path, kTermRecordSize, n);
-  return DecodeTermRecord(read.bytes, decode);
+TermReader::TermReader(std::string_view termFileName) {
+  if (const std::optional<std::string> path = TermPath(termFileName)) file_.emplace(*path, kTermRecordSize);
+}
+
+TermRecord TermReader::Read(std::int32_t n) {
+  if (!file_) return BlankTermRecord();
+  return DecodeTermRecord(file_->Read(n).bytes, decode_);
 }
 
 void WriteTerm(std::string_view termFileName, std::int32_t n, const TermRecord& record) {

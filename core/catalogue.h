@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
-namespace pokopen {
+#include "core/cp932.h"
+#include "core/record_file.h"
 
-namespace cp932 {
-class Decoder;
-}  // namespace cp932
+namespace pokopen {
 
 inline constexpr std::string_view EndMarker = "999999999999999999999999999999";
 inline constexpr std::string_view CatalogueFileName = "tatol.txt";
@@ -105,10 +104,20 @@ std::int32_t CountTerms(std::string_view termFileName);
 // Record n of the term file. Past the end: an all-blank record; a
 // partial last record: its bytes filled out with blanks.
 TermRecord ReadTerm(std::string_view termFileName, std::int32_t n);
-// The same, decoding with a conversion the caller opened for all the reads
-// of one operation (a question reads 21 records; opening the conversion
-// costs about as much as decoding a record).
-TermRecord ReadTerm(std::string_view termFileName, std::int32_t n, cp932::Decoder& decode);
+
+// Reads the records of one event (a question's 21, a review's) from one term
+// file, each as ReadTerm gives it, through one open of the file made at the
+// first read and one conversion, both ended with the object: opening the
+// file and the conversion costs more than reading and decoding a record.
+class TermReader {
+ public:
+  explicit TermReader(std::string_view termFileName);
+  TermRecord Read(std::int32_t n);
+
+ private:
+  std::optional<record_file::RecordReader> file_;  // none when no term file is in use
+  cp932::Decoder decode_;
+};
 
 // Writes the record as record n of the term file. Throws Refusal for
 // text CP932 cannot hold and for n past kMaxTermRecords (the file is

@@ -5,12 +5,10 @@
 
 #include "core/catalogue.h"
 #include "core/context.h"
-#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
 #include "core/random_lists.h"
-#include "core/record_file.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
@@ -20,12 +18,6 @@ namespace {
 
 bool Contains(const std::vector<std::int32_t>& records, std::int32_t record) {
   return std::find(records.begin(), records.end(), record) != records.end();
-}
-
-// Record n of the named term file, read now; past its end, blank fields.
-TermRecord ReadRecordOf(const std::string& termFileName, std::int32_t n, cp932::Decoder& decode) {
-  const record_file::RecordRead read = record_file::ReadRecord(WorkingPath(termFileName), kTermRecordSize, n);
-  return DecodeTermRecord(read.bytes, decode);
 }
 
 std::string Shown(const std::string& side) { return std::string(WithoutTrailingBlanks(side)); }
@@ -58,19 +50,19 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
                             [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
                         .finished = asked > 0 && asked >= log.questionCount && log.questions.back().checked,
                         .missed = {}};
-  cp932::Decoder decode;
+  // The records of the test's own term file, read now; past its end, blank fields.
+  TermReader read(log.termFileName);
   for (std::size_t i = 0; i < log.questions.size(); ++i) {
     if (!IsMissed(log, i)) continue;
     const AskedQuestion& question = log.questions[i];
-    const TermRecord record = ReadRecordOf(log.termFileName, question.record, decode);
+    const TermRecord record = read.Read(question.record);
     MissedEntry entry{static_cast<std::int64_t>(i + 1),
                       Shown(QuestionSide(record, question.askMode)),
                       Shown(AnswerSide(record, question.askMode)),
                       {},
                       question.checked};
     for (std::int32_t pick : question.wrongPicks) {
-      entry.wrongChoices.push_back(
-          Shown(AnswerSide(ReadRecordOf(log.termFileName, pick, decode), question.askMode)));
+      entry.wrongChoices.push_back(Shown(AnswerSide(read.Read(pick), question.askMode)));
     }
     summary.missed.push_back(std::move(entry));
   }

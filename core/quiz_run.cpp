@@ -5,7 +5,6 @@
 
 #include "core/catalogue.h"
 #include "core/context.h"
-#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
@@ -79,13 +78,11 @@ std::int32_t PickedRecord(const SharedState& state) {
   return state.SelectedChoice <= state.ChoiceCount ? OfferedRecord(state, state.SelectedChoice - 1) : 0;
 }
 
-// SetChoiceText with a conversion opened by the caller, so a question opens
-// one for all its reads.
-void ShowChoice(Context& context, std::int32_t record, int button, cp932::Decoder& decode) {
+// SetChoiceText through a reader of the caller's, so a question reads all
+// its records through one open of the term file.
+void ShowChoice(Context& context, std::int32_t record, int button, TermReader& read) {
   // Record numbers start at 1; a slot without a record leaves the button empty.
-  const std::string text =
-      record >= 1 ? AnswerSide(ReadTerm(context.state.TermFileName, record, decode), context.state.AskMode)
-                  : "";
+  const std::string text = record >= 1 ? AnswerSide(read.Read(record), context.state.AskMode) : "";
   if (IsChoiceButton(button)) context.screen.SetCaption(controls::ChoiceButton(button), text);
 }
 
@@ -175,12 +172,12 @@ void StartRetest(Context& context) {
 
 void ShowQuestion(Context& context) {
   SharedState& state = context.state;
-  cp932::Decoder decode;
+  TermReader read(state.TermFileName);
   for (int i = 0; i < state.ChoiceCount; ++i) {
-    ShowChoice(context, OfferedRecord(state, i), i + 1, decode);
+    ShowChoice(context, OfferedRecord(state, i), i + 1, read);
     if (state.ChoiceOrder[i] == 1) state.CorrectChoice = static_cast<std::int16_t>(i + 1);
   }
-  state.CurrentItem = ReadTerm(state.TermFileName, state.ChoiceList[0], decode);
+  state.CurrentItem = read.Read(state.ChoiceList[0]);
   LogQuestionShown(state);
   context.screen.SetCaption(controls::MONDAI, QuestionSide(state.CurrentItem, state.AskMode));
   ShowAnswerLine(context);
@@ -246,8 +243,8 @@ void NextQuestion(Context& context) {
 }
 
 void SetChoiceText(Context& context, std::int32_t record, int button) {
-  cp932::Decoder decode;
-  ShowChoice(context, record, button, decode);
+  TermReader read(context.state.TermFileName);
+  ShowChoice(context, record, button, read);
 }
 
 void ClearChoiceText(Context& context, int button) {

@@ -36,32 +36,36 @@ int OpenFailure(const std::string& path, int error, Purpose purpose) {
   return purpose == Purpose::Write ? kSymbolicLink : error;
 }
 
+// Opens for record access; a missing file is created empty (mode 0644),
+// an existing one is never truncated. Reading may go through a symbolic link
+// to a file that exists; writing never does, and nothing is ever created
+// through a link. The open never waits: a named pipe or a socket at the name
+// is refused at once, as is a folder. Gives the descriptor; status receives
+// what fstat gave.
+int OpenChecked(const std::string& path, Purpose purpose, struct stat& status) {
+  const int access = purpose == Purpose::Write ? O_WRONLY | O_NOFOLLOW : O_RDONLY;
+  const int flags = access | O_CLOEXEC | O_NONBLOCK;
+  int descriptor = ::open(path.c_str(), flags);
+  if (descriptor < 0 && errno == ENOENT)
+    descriptor = ::open(path.c_str(), flags | O_CREAT | O_NOFOLLOW, 0644);
+  if (descriptor < 0) {
+    const int reason = OpenFailure(path, errno, purpose);
+    if (purpose == Purpose::Write) throw FileError(path, FileAction::Write, reason, kNothingWritten);
+    throw FileError(path, FileAction::Open, reason);
+  }
+  if (const int reason = UnusableReason(descriptor, Accepted::RegularFilesAndDevices, status); reason != 0) {
+    ::close(descriptor);
+    throw FileError(path, FileAction::Open, reason);
+  }
+  return descriptor;
+}
+
 // An open file descriptor, closed when the call that opened it ends.
 class OpenFile {
  public:
-  // Opens for record access; a missing file is created empty (mode 0644),
-  // an existing one is never truncated. Reading may go through a symbolic
-  // link to a file that exists; writing never does, and nothing is ever
-  // created through a link. The open never waits: a named pipe or a socket
-  // at the name is refused at once, as is a folder.
   OpenFile(const std::string& path, Purpose purpose) {
-    const int access = purpose == Purpose::Write ? O_WRONLY | O_NOFOLLOW : O_RDONLY;
-    const int flags = access | O_CLOEXEC | O_NONBLOCK;
-    descriptor_ = ::open(path.c_str(), flags);
-    if (descriptor_ < 0 && errno == ENOENT) {
-      descriptor_ = ::open(path.c_str(), flags | O_CREAT | O_NOFOLLOW, 0644);
-    }
-    if (descriptor_ < 0) {
-      const int reason = OpenFailure(path, errno, purpose);
-      if (purpose == Purpose::Write) throw FileError(path, FileAction::Write, reason, kNothingWritten);
-      throw FileError(path, FileAction::Open, reason);
-    }
     struct stat status {};
-    if (const int reason = UnusableReason(descriptor_, Accepted::RegularFilesAndDevices, status);
-        reason != 0) {
-      ::close(descriptor_);
-      throw FileError(path, FileAction::Open, reason);
-    }
+    descriptor_ = OpenChecked(path, purpose, status);
     length_ = static_cast<std::uint64_t>(status.st_size);
     regular_ = S_ISREG(status.st_mode);
   }
@@ -127,14 +131,28 @@ std::int64_t RecordCount(const std::string& path, std::size_t recordSize) {
 }
 
 RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int64_t n) {
-  OpenFile file(path, Purpose::Read);
+  return RecordReader(path, recordSize).Read(n);
+}
+
+RecordReader::RecordReader(std::string path, std::size_t recordSize)
+    : path_(std::move(path)), recordSize_(recordSize) {}
+
+RecordReader::~RecordReader() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+RecordRead RecordReader::Read(std::int64_t n) {
+  if (descriptor_ < 0) {
+    struct stat status {};
+    descriptor_ = OpenChecked(path_, Purpose::Read, status);
+  }
   // Record numbers below 1 name no record: nothing there to read.
   if (n < 1) return {"", true};
-  std::string bytes(recordSize, '\0');
-  const ssize_t got = ::pread(file.descriptor(), bytes.data(), recordSize, RecordOffset(recordSize, n));
-  if (got < 0) throw FileError(path, FileAction::Read, errno);
+  std::string bytes(recordSize_, '\0');
+  const ssize_t got = ::pread(descriptor_, bytes.data(), recordSize_, RecordOffset(recordSize_, n));
+  if (got < 0) throw FileError(path_, FileAction::Read, errno);
   bytes.resize(static_cast<std::size_t>(got));
-  const bool pastEnd = bytes.size() < recordSize;
+  const bool pastEnd = bytes.size() < recordSize_;
   return {std::move(bytes), pastEnd};
 }
 

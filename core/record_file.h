@@ -6,8 +6,9 @@
 #include <string_view>
 
 // One file of fixed-size records. Every call opens the file, does one thing
-// and closes it again. Failures other than a missing file throw FileError
-// with the path and the system's reason.
+// and closes it again; a RecordReader keeps one open for the reads of one
+// event. Failures other than a missing file throw FileError with the path
+// and the system's reason.
 namespace pokopen::record_file {
 
 // Opens the file for record access, creating it empty when it is missing.
@@ -26,6 +27,25 @@ struct RecordRead {
 
 // Reads record n (counting from 1) of recordSize bytes.
 RecordRead ReadRecord(const std::string& path, std::size_t recordSize, std::int64_t n);
+
+// Reads records of one file through one open, for the reads of one event (a
+// question's records): opened and checked as ReadRecord opens the file, at
+// the first read, and closed with the object, so the next event sees the
+// file as it is then. Each Read gives what ReadRecord would.
+class RecordReader {
+ public:
+  RecordReader(std::string path, std::size_t recordSize);
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  RecordRead Read(std::int64_t n);
+
+ private:
+  std::string path_;
+  std::size_t recordSize_;
+  int descriptor_ = -1;
+};
 
 // Writes bytes (exactly recordSize of them) as record n: one positioned write
 // of the whole record, checked for a short write, then flushed to disk.

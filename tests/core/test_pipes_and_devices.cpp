@@ -17,6 +17,9 @@
 
 #include "core/catalogue.h"
 #include "core/guard.h"
+#include "core/main_controls.h"
+#include "core/quiz_review.h"
+#include "core/quiz_run.h"
 #include "core/shared_state.h"
 #include "core/term_import.h"
 #include "tests/core/quiz_fixture.h"
@@ -93,6 +96,17 @@ fs::path LinkToPipe(const fs::path& path) {
 }
 
 void StartTheProgram(QuizFixture& f) { StartUp(f.context); }
+
+// A test started on the first title, its second question on show, and then a
+// pipe put in place of its term file between two events.
+fs::path PipeInPlaceOfARunningTest(QuizFixture& f) {
+  StartUp(f.context);
+  f.screen.SetCaption(controls::LstTitol, "Fruits");
+  EXPECT_TRUE(f.Run(StartTest));
+  EXPECT_TRUE(f.Run(NextQuestion));
+  f.screen.messages.clear();
+  return PipeAt(f.dir.path() / "tango01.txt");
+}
 void ImportTrees(QuizFixture& f) { ImportTermFile(f.context, "Trees", "./source.csv"); }
 
 class SpecialFiles : public testing::TestWithParam<SpecialFileCase> {
@@ -136,6 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                           f.state.TermFileName = "tango01.txt";
                           WriteTerm(f.state.TermFileName, 1, BlankTermRecord());
                         }},
+        SpecialFileCase{"term_file_turns_into_a_pipe_before_the_next_question", "tango01.txt",
+                        PipeInPlaceOfARunningTest, [](QuizFixture& f) { NextQuestion(f.context); }},
+        SpecialFileCase{"term_file_turns_into_a_pipe_before_the_review", "tango01.txt",
+                        PipeInPlaceOfARunningTest, [](QuizFixture& f) { ReviewLastTest(f.state); }},
         SpecialFileCase{"import_source_is_a_link_to_a_pipe", "source.csv",
                         [](QuizFixture& f) { return LinkToPipe(f.dir.path() / "source.csv"); }, ImportTrees},
         SpecialFileCase{"import_source_is_a_device", "source.csv",

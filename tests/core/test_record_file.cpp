@@ -122,6 +122,28 @@ TEST_F(RecordFile, ReadsWholeRecordsAndTellsWhenTheFileEnded) {
   EXPECT_TRUE(ReadRecord("./a.txt", kSize, 0).pastEnd);
 }
 
+// One open for all the reads of a reader, made at its first read: a file
+// renamed over the name afterwards is seen by the next reader only.
+TEST_F(RecordFile, AReaderReadsEveryRecordFromTheFileItOpenedAtItsFirstRead) {
+  dir.Write("a.txt", "1111222233");
+  RecordReader reader("./a.txt", kSize);
+  RecordReader unused("./b.txt", kSize);
+  EXPECT_FALSE(dir.Exists("b.txt"));
+  EXPECT_EQ(reader.Read(1).bytes, "1111");
+
+  dir.Write("saved.txt", "xxxx");
+  std::filesystem::rename(dir.path() / "saved.txt", dir.path() / "a.txt");
+  const RecordRead last = reader.Read(2);
+  EXPECT_EQ(last.bytes, "2222");
+  EXPECT_FALSE(last.pastEnd);
+  const RecordRead partial = reader.Read(3);
+  EXPECT_EQ(partial.bytes, "33");
+  EXPECT_TRUE(partial.pastEnd);
+  EXPECT_TRUE(reader.Read(4).pastEnd);
+  EXPECT_TRUE(reader.Read(0).pastEnd);
+  EXPECT_EQ(RecordReader("./a.txt", kSize).Read(1).bytes, "xxxx");
+}
+
 TEST_F(RecordFile, WritesReplaceOrExtendAtTheRecordPosition) {
   WriteRecord("./a.txt", kSize, 1, "aaaa");
   WriteRecord("./a.txt", kSize, 2, "bbbb");
