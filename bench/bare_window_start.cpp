@@ -1,8 +1,10 @@
 // The start-up baseline: a bare Qt Widgets window of a given size, ending
-// after its first paint; given a text, the window shows it in one label, so
-// the cost of loading fonts can be told apart.
+// after its first paint; given a text, the window shows it in one label in
+// the main window's own font (the installed face of "ＭＳ Ｐゴシック" at 14.25
+// points), the floor of any window that shows Japanese.
 // Usage: bench_bare_window_start WIDTHxHEIGHT [TEXT]
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QWidget>
 #include <cstdio>
@@ -19,6 +21,12 @@ int main(int argc, char* argv[]) {
   }
   QWidget window;
   window.setFixedSize(width, height);
-  if (argc == 3) new QLabel(QString::fromUtf8(argv[2]), &window);
+  if (argc == 3) {
+    auto* label = new QLabel(QString::fromUtf8(argv[2]), &window);
+    QFont font = label->font();
+    font.setFamily(QStringLiteral("IPAPGothic"));
+    font.setPointSizeF(14.25);
+    label->setFont(font);
+  }
   return pokopen::bench::RunUntilFirstPaint(application, window);
 }

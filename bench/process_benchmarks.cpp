@@ -14,7 +14,7 @@
 namespace pokopen::bench {
 namespace {
 
-constexpr int kStarts = 15;
+constexpr int kStartUpRounds = 31;  // an odd count, so the median is one round's
 constexpr int kImportRuns = 5;
 
 std::string ErrorPath() { return Data().root + "/child-errors.txt"; }
@@ -47,43 +47,52 @@ const std::string& MainWindowSize() {
   return size;
 }
 
-void BM_StartMainWindow(benchmark::State& run) {
-  MainWindowSize();
-  Measure(run, {BENCH_MAIN_WINDOW_START}, Data().startUp);
+// One round of start-ups: the program in the folder with the catalogue and
+// in one without data, and the bare window without and with its label of
+// Japanese text, each a process of its own, in an order that turns from
+// round to round so that none always comes first. The ratios and memory
+// differences are taken within the round, so a slow spell of the machine
+// weighs on both sides of each; the summary takes their medians over the
+// rounds. The round's time is the program's.
+void BM_StartUpRound(benchmark::State& run) {
+  static int roundsRun = 0;
+  const std::string& size = MainWindowSize();
+  const std::vector<std::vector<std::string>> commands{{BENCH_MAIN_WINDOW_START},
+                                                       {BENCH_MAIN_WINDOW_START},
+                                                       {BENCH_BARE_WINDOW_START, size},
+                                                       {BENCH_BARE_WINDOW_START, size, "ぽこぺんくいず"}};
+  const std::vector<std::string> folders{Data().startUp, Data().emptyStartUp, Data().startUp, Data().startUp};
+  std::vector<ChildRun> runs(commands.size());
+  for (auto _ : run) {
+    try {
+      for (std::size_t k = 0; k < commands.size(); ++k) {
+        const std::size_t which = (k + static_cast<std::size_t>(roundsRun)) % commands.size();
+        runs[which] = RunChild(commands[which], folders[which], "/dev/null", ErrorPath());
+      }
+    } catch (const std::runtime_error& error) {
+      run.SkipWithError(error.what());
+      break;
+    }
+    ++roundsRun;
+    run.SetIterationTime(runs[0].seconds);
+  }
+  const ChildRun& program = runs[0];
+  const auto counter = [&](const char* name, double value) { run.counters[name] = value; };
+  counter("seconds_without_data", runs[1].seconds);
+  counter("seconds_bare", runs[2].seconds);
+  counter("seconds_bare_text", runs[3].seconds);
+  counter("ratio_without_data", program.seconds / runs[1].seconds);
+  counter("ratio_bare", program.seconds / runs[2].seconds);
+  counter("ratio_bare_text", program.seconds / runs[3].seconds);
+  counter("peak_rss_kb", static_cast<double>(program.peakRssKb));
+  counter("peak_rss_kb_bare", static_cast<double>(runs[2].peakRssKb));
+  counter("peak_rss_kb_bare_text", static_cast<double>(runs[3].peakRssKb));
+  counter("extra_rss_kb_bare", static_cast<double>(program.peakRssKb - runs[2].peakRssKb));
+  counter("extra_rss_kb_bare_text", static_cast<double>(program.peakRssKb - runs[3].peakRssKb));
 }
-BENCHMARK(BM_StartMainWindow)
+BENCHMARK(BM_StartUpRound)
     ->Iterations(1)
-    ->Repetitions(kStarts)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-// The same start-up in a folder without data: what reading the catalogue and
-// counting the first title's records adds.
-void BM_StartMainWindowWithoutData(benchmark::State& run) {
-  Measure(run, {BENCH_MAIN_WINDOW_START}, Data().emptyStartUp);
-}
-BENCHMARK(BM_StartMainWindowWithoutData)
-    ->Iterations(1)
-    ->Repetitions(kStarts)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_StartBareWindow(benchmark::State& run) {
-  Measure(run, {BENCH_BARE_WINDOW_START, MainWindowSize()}, Data().startUp);
-}
-BENCHMARK(BM_StartBareWindow)
-    ->Iterations(1)
-    ->Repetitions(kStarts)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-// The same window with one label of Japanese text: what drawing any text costs.
-void BM_StartBareWindowWithText(benchmark::State& run) {
-  Measure(run, {BENCH_BARE_WINDOW_START, MainWindowSize(), "ぽこぺんくいず"}, Data().startUp);
-}
-BENCHMARK(BM_StartBareWindowWithText)
-    ->Iterations(1)
-    ->Repetitions(kStarts)
+    ->Repetitions(kStartUpRounds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,7 @@
 namespace pokopen::bench {
 namespace {
 
-constexpr double kKilobytesPerMegabyte = 1024;
+constexpr double kKilobytesPerMegabyte = 1024;  // "MB" in the table: binary megabytes (MiB)
 
 struct Row {
   std::string work;
@@ -96,31 +96,39 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
                     goal > 0 ? Verdict(ratio <= goal) : "—"});
   };
 
-  ratioRow("Start-up to the main window shown (99 titles, first of 1,000 records), median of 15 starts",
-           "BM_StartMainWindow", "bare window", "BM_StartBareWindow", 1.15);
-
-  ratioRow("The same start-up, against the program started in a folder without data", "BM_StartMainWindow",
-           "no catalogue", "BM_StartMainWindowWithoutData", 0);
-  ratioRow("The same start-up, against a bare window that shows one label of Japanese text",
-           "BM_StartMainWindow", "bare window with text", "BM_StartBareWindowWithText", 0);
-
-  // Peak memory of the program's start-up against a bare window's; goal 0 only reports.
-  const auto memoryRow = [&](const std::string& work, const std::string& baselineWork,
-                             const std::string& baselineName, double goalMegabytes) {
-    const auto program = Find("BM_StartMainWindow");
-    const auto bare = Find(baselineName);
-    if (!program || !bare) return missing(work);
-    const double programKb = program->counters.at("peak_rss_kb");
-    const double bareKb = bare->counters.at("peak_rss_kb");
-    const double extraKb = programKb - bareKb;
-    rows.push_back({work, Megabytes(programKb), baselineWork + " " + Megabytes(bareKb),
+  // Start-up: the medians over the rounds of each round's own ratio and
+  // memory difference (BM_StartUpRound), the program beside the bare windows.
+  const auto startUp = Find("BM_StartUpRound");
+  const auto startUpRow = [&](const std::string& work, const std::string& baselineWork, const char* baseline,
+                              double goal) {
+    if (!startUp) return missing(work);
+    const double ratio = startUp->counters.at(std::string("ratio_") + baseline);
+    rows.push_back({work, Duration(startUp->seconds),
+                    baselineWork + " " + Duration(startUp->counters.at(std::string("seconds_") + baseline)),
+                    Format("%.2f ×", ratio), goal > 0 ? Format("≤ %.2f ×", goal) : "report",
+                    goal > 0 ? Verdict(ratio <= goal) : "—"});
+  };
+  const auto startUpMemoryRow = [&](const std::string& work, const std::string& baselineWork,
+                                    const char* baseline, double goalMegabytes) {
+    if (!startUp) return missing(work);
+    const double extraKb = startUp->counters.at(std::string("extra_rss_kb_") + baseline);
+    const double baselineKb = startUp->counters.at(std::string("peak_rss_kb_") + baseline);
+    rows.push_back({work, Megabytes(startUp->counters.at("peak_rss_kb")),
+                    baselineWork + " " + Megabytes(baselineKb),
                     Format("%+.1f MB", extraKb / kKilobytesPerMegabyte),
                     goalMegabytes > 0 ? Format("≤ +%.0f MB", goalMegabytes) : "report",
                     goalMegabytes > 0 ? Verdict(extraKb <= goalMegabytes * kKilobytesPerMegabyte) : "—"});
   };
-  memoryRow("Peak memory of that start-up", "bare window", "BM_StartBareWindow", 8);
-  memoryRow("Peak memory of that start-up, against the bare window with text", "bare window with text",
-            "BM_StartBareWindowWithText", 0);
+  startUpRow(
+      "Start-up to the main window shown (99 titles, first of 1,000 records), median of per-round ratios",
+      "bare window with one Japanese label", "bare_text", 1.15);
+  startUpRow("The same start-up, against a bare window without text", "bare window", "bare", 0);
+  startUpRow("The same start-up, against the program started in a folder without data", "no catalogue",
+             "without_data", 0);
+  startUpMemoryRow("Peak memory of that start-up, median of per-round differences",
+                   "bare window with one Japanese label", "bare_text", 4);
+  startUpMemoryRow("Peak memory of that start-up, against the bare window without text", "bare window",
+                   "bare", 0);
 
   ratioRow("ShowQuestion, 20 choices, term file of 100,000 records", "BM_ShowQuestion",
            "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 0.6);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,11 @@ class Screen {
   virtual void SetCaption(std::string_view control, std::string_view text) = 0;
   virtual std::string Caption(std::string_view control) const = 0;
 
-  // Appends an entry at the end of a combo box's list.
+  // Appends an entry at the end of a combo box's list; its text stays as it is.
   virtual void AppendListEntry(std::string_view control, std::string_view text) = 0;
+  // Appends entries at the end of a combo box's list in one go, as that many
+  // single appends would, but laid out once: for filling a whole list.
+  virtual void AppendListEntries(std::string_view control, std::span<const std::string> entries) = 0;
 
   virtual void SetTextColour(std::string_view control, Rgb colour) = 0;
 

@@ -127,7 +127,7 @@ void SelectTitle(Context& context) {
 }
 
 void ShowTitleList(Screen& screen, std::string_view listControl) {
-  for (const std::string& title : TitleList()) screen.AppendListEntry(listControl, title);
+  screen.AppendListEntries(listControl, TitleList());
 }
 
 std::string ChoiceCountCaption(std::int64_t choiceCount) { return BlankLedNumber(choiceCount) + "択問題"; }

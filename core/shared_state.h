@@ -111,7 +111,8 @@ void SwitchTermFile(SharedState& state, std::string fileName);
 // does not hold the title or holds it under a number that names no term file.
 void UseTitleInBox(Context& context);
 
-// Appends the catalogue's titles (TitleList) to the list of the named combo box.
+// Appends the catalogue's titles (TitleList) to the list of the named combo
+// box, all in one call.
 void ShowTitleList(Screen& screen, std::string_view listControl);
 
 // " 20択問題": the choice count as the main window's LblTakusu shows it.

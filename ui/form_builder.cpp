@@ -22,16 +22,9 @@ namespace pokopen {
 
 namespace {
 
-// The windows name Windows fonts, which the font substitutions map to
-// installed ones. Giving a widget the installed family at once spares Qt a
-// failed match of the Windows name and a search for its fallbacks, once per
-// font size and script: a fifth of the start-up's work.
-QString InstalledFamily(const char* family) {
-  const QString named = QString::fromUtf8(family);
-  const QStringList substitutes = QFont::substitutes(named);
-  return substitutes.isEmpty() ? named : substitutes.first();
-}
-
+// Each widget gets the installed family its design font is substituted by:
+// Qt matches the real font at once, without first failing on the Windows
+// name and searching for its fallbacks at every size and script.
 QFont FontOf(const FontDesign& font, const QFont& base) {
   QFont result = base;
   if (font.family != nullptr) result.setFamily(InstalledFamily(font.family));

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/screen.h"
+#include "ui/fonts.h"
 
 // A window is a table of controls plus handlers. One builder turns any table
 // into widgets; positions and sizes are in twips (15 twips to a pixel).
@@ -64,9 +65,6 @@ struct FormDesign {
   Rgb foreground = {255, 255, 255};
   FontDesign font = {"ＭＳ Ｐゴシック", 14.25};
 };
-
-inline constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
-inline constexpr const char* kGothic = "ＭＳ ゴシック";
 
 QColor ToQColor(Rgb colour);
 

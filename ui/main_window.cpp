@@ -247,7 +247,6 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
           [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); }},
       recordWindow_(std::make_shared<WindowSlot<RecordMaintenanceWindow>>()) {
   PlaceWindow(*this, kForm);
-  if (const QString icon = QStringLiteral(":/pokopen.ico"); QFile::exists(icon)) setWindowIcon(QIcon(icon));
   setCentralWidget(surface_);
   BuildSurface(*surface_, kForm, MainControls());
   BindControls();
@@ -276,6 +275,20 @@ void MainWindow::ShowRecord(const std::string& title, std::int32_t position) {
 }
 
 void MainWindow::ShowInFront() { WindowSlot<MainWindow>::BringToFront(*this); }
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  // Reading the icon file loads Qt's image plugins: the first frame does not
+  // wait for it, the icon follows right after.
+  if (!iconRequested_) {
+    iconRequested_ = true;
+    QMetaObject::invokeMethod(this, &MainWindow::LoadIcon, Qt::QueuedConnection);
+  }
+}
+
+void MainWindow::LoadIcon() {
+  if (const QString icon = QStringLiteral(":/pokopen.ico"); QFile::exists(icon)) setWindowIcon(QIcon(icon));
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program, as the menu's exit does.

@@ -46,6 +46,7 @@ class MainWindow final : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -56,6 +57,7 @@ class MainWindow final : public QMainWindow {
   void ConnectMenu();
   void ConnectWindowMenu();
   void Load();
+  void LoadIcon();
   // Enables the choice buttons of the choice count in force, the others offer nothing.
   void OfferChoices();
   // Starts a test by the operation given (StartTest, or a test of the last
@@ -73,6 +75,7 @@ class MainWindow final : public QMainWindow {
   std::array<QRadioButton*, controls::kChoiceButtons> choices_{};  // ASW1 to ASW20
   QPushButton* check_ = nullptr;                                   // cmdCheck
   QPushButton* next_ = nullptr;                                    // cmdNext
+  bool iconRequested_ = false;                                     // the icon is loaded after the first paint
 };
 
 }  // namespace pokopen

@@ -30,7 +30,7 @@ int RunHoldingWorkingDirectory(Messenger& messenger, const std::function<int()>&
 int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, MainWindow&)>& run) {
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("pokopen-quiz"));
-  InstallFontSubstitutions();
+  InstallFonts();
   // Qt's own texts (the save dialog's columns and questions) in Japanese,
   // when Qt's translations are installed; otherwise they stay in English.
   QTranslator qtTexts;

@@ -9,7 +9,7 @@ namespace pokopen {
 class MainWindow;
 class Messenger;
 
-// The program's start-up: the application, the font substitutions, the hold
+// The program's start-up: the application, its fonts, the hold
 // on the working directory, the one state record, the clock-seeded random
 // source, the real message boxes and the main window (its start-up run).
 // Then run takes over and gives the exit code; the program shows the window

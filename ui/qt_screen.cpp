@@ -78,13 +78,24 @@ std::string QtScreen::Caption(std::string_view control) const {
 }
 
 void QtScreen::AppendListEntry(std::string_view control, std::string_view text) {
+  AppendToList(control, {ToQString(text)});
+}
+
+void QtScreen::AppendListEntries(std::string_view control, std::span<const std::string> entries) {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(entries.size()));
+  for (const std::string& entry : entries) texts.append(ToQString(entry));
+  AppendToList(control, texts);
+}
+
+void QtScreen::AppendToList(std::string_view control, const QStringList& entries) {
   auto* combo = qobject_cast<QComboBox*>(&Resolve(control));
   if (combo == nullptr) qFatal("%s is no combo box", std::string(control).c_str());
   // Adding the first entry would make it the current one; the text stays.
   const QString current = combo->currentText();
   {
     const QSignalBlocker quiet(combo);
-    combo->addItem(ToQString(text));
+    combo->addItems(entries);  // one insertion into the list's model, however many entries
   }
   if (combo->isEditable()) combo->setEditText(current);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include "core/screen.h"
@@ -16,6 +17,7 @@ class QtScreen final : public Screen {
   void SetCaption(std::string_view control, std::string_view text) override;
   std::string Caption(std::string_view control) const override;
   void AppendListEntry(std::string_view control, std::string_view text) override;
+  void AppendListEntries(std::string_view control, std::span<const std::string> entries) override;
   void SetTextColour(std::string_view control, Rgb colour) override;
   void SetMark(std::string_view control, std::string_view mark) override;
   void SetSelected(std::string_view control, bool selected) override;
@@ -29,6 +31,7 @@ class QtScreen final : public Screen {
 
  private:
   QWidget& Resolve(std::string_view control) const;
+  void AppendToList(std::string_view control, const QStringList& entries);
 
   QWidget& root_;
   Messenger& messenger_;

@@ -29,6 +29,11 @@ class RecordingScreen final : public Screen {
   void AppendListEntry(std::string_view control, std::string_view text) override {
     lists[std::string(control)].emplace_back(text);
   }
+  void AppendListEntries(std::string_view control, std::span<const std::string> entries) override {
+    std::vector<std::string>& list = lists[std::string(control)];
+    list.insert(list.end(), entries.begin(), entries.end());
+    ++listFills;
+  }
   void SetTextColour(std::string_view control, Rgb colour) override {
     colours[std::string(control)] = colour;
   }
@@ -65,6 +70,7 @@ class RecordingScreen final : public Screen {
   std::vector<Shown> questions;
   std::vector<bool> answers;
   int beeps = 0;
+  int listFills = 0;  // calls of AppendListEntries
 };
 
 }  // namespace pokopen

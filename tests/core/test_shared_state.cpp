@@ -43,6 +43,7 @@ TEST_P(StartUpOnRecords, FillsTheTitleBoxAndSetsTheDefaults) {
 
   const std::vector<std::string> titles = {Title("英単語"), Title("国と首都")};
   EXPECT_EQ(quiz.screen.lists[std::string(controls::LstTitol)], titles);
+  EXPECT_EQ(quiz.screen.listFills, 1);  // the whole list in one call, laid out once
   EXPECT_EQ(quiz.screen.Caption(controls::LstTitol), Title("英単語"));
   EXPECT_EQ(quiz.state.TermFileName, "tango01.txt");
   EXPECT_EQ(quiz.state.RecordCount, start.records);

@@ -68,7 +68,7 @@ class TestFormBuilder : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { InstallFontSubstitutions(); }
+  void initTestCase() { InstallFonts(); }
 
   void twipsToPixels_data() {
     QTest::addColumn<int>("twips");

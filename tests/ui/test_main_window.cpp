@@ -93,7 +93,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(window->centralWidget()->size(), QSize(999, 600));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(window->centralWidget()->palette().color(QPalette::Window), kDarkGreen);
-    QVERIFY(!window->windowIcon().isNull());
+    QTRY_VERIFY(!window->windowIcon().isNull());  // loaded once the window is painted
   }
 
   void design_data() {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
@@ -110,11 +112,13 @@ class TestQtScreen : public QObject {
     auto& combo = Child<QComboBox>(built.form, "cboText");
     QSignalSpy picks(&combo, &QComboBox::activated);
     built.screen.SetCaption("cboText", "入力中");
-    built.screen.AppendListEntry("cboText", "一番目");
-    built.screen.AppendListEntry("cboText", "二番目");
-    QCOMPARE(combo.count(), 2);
-    QCOMPARE(combo.itemText(0), QStringLiteral("一番目"));
-    QCOMPARE(combo.itemText(1), QStringLiteral("二番目"));
+    const std::vector<std::string> first{"一番目", "二番目"};
+    built.screen.AppendListEntries("cboText", first);  // into the empty list, as the start-up fills it
+    built.screen.AppendListEntry("cboText", "三番目");
+    built.screen.AppendListEntries("cboText", std::vector<std::string>{"四番目"});
+    QStringList entries;
+    for (int index = 0; index < combo.count(); ++index) entries << combo.itemText(index);
+    QCOMPARE(entries, (QStringList{"一番目", "二番目", "三番目", "四番目"}));
     QCOMPARE(built.screen.Caption("cboText"), std::string("入力中"));
     QCOMPARE(picks.count(), 0);
   }

@@ -27,7 +27,7 @@ bool RecordingMessenger::Ask(std::string_view question, std::string_view title) 
 
 UiFixture::UiFixture() : previousDir_(QDir::currentPath()) {
   static const bool fontsInstalled = [] {
-    InstallFontSubstitutions();
+    InstallFonts();
     return true;
   }();
   Q_UNUSED(fontsInstalled);
