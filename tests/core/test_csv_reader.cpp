@@ -117,5 +117,37 @@ TEST(CsvReader, CutsLongFieldsAndReadsPastTheRest) {
   EXPECT_EQ(reader.NextField(), std::nullopt);
 }
 
+// A field is noted as cut only when bytes past the limit were dropped: a
+// field of exactly the limit is whole, whether its last byte comes in a run
+// or on its own (a doubled quote, a line end inside quotes).
+TEST(CsvReader, NotesACutOnlyPastTheLimit) {
+  constexpr std::size_t kLimit = 50;
+  const std::string full(kLimit, 'a');
+  const std::string oneShort(kLimit - 1, 'a');
+  const struct {
+    const char* name;
+    std::string source;
+    std::string field;
+    bool cut;
+  } cases[] = {
+      {"exactly the limit", full + ",x", full, false},
+      {"exactly the limit in quotes", "\"" + full + "\",x", full, false},
+      {"exactly the limit ending in a doubled quote", "\"" + oneShort + "\"\"\",x", oneShort + "\"", false},
+      {"exactly the limit ending in a line end in quotes", "\"" + oneShort + "\n\",x", oneShort + "\n",
+       false},
+      {"one byte past the limit", full + "b,x", full, true},
+      {"one doubled quote past the limit", "\"" + full + "\"\"\",x", full, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::stringbuf buffer(c.source);
+    CsvReader reader(buffer, kLimit);
+    EXPECT_EQ(reader.NextField(), c.field);
+    EXPECT_EQ(reader.FieldCut(), c.cut);
+    EXPECT_EQ(reader.NextField(), "x");
+    EXPECT_FALSE(reader.FieldCut());
+  }
+}
+
 }  // namespace
 }  // namespace pokopen

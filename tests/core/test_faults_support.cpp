@@ -51,10 +51,11 @@ Where RunAsUnprivileged() {
   }
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  // From /tmp, which nobody may enter, so the test's working folder is reachable.
-  const std::string command = "cd /tmp && /usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups '" +
-                              self + "' --gtest_filter='" + test->test_suite_name() + "." + test->name() +
-                              "' 2>&1";
+  // From /tmp and with its working folder there, which nobody may enter and
+  // write, whatever temporary folder the tests were given.
+  const std::string command =
+      "cd /tmp && TMPDIR=/tmp /usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups '" + self +
+      "' --gtest_filter='" + test->test_suite_name() + "." + test->name() + "' 2>&1";
   std::FILE* child = ::popen(command.c_str(), "r");
   if (child == nullptr) {
     ADD_FAILURE() << "cannot start " << command;

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/context.h"
 #include "core/guard.h"
+#include "core/intent_journal.h"
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "core/title_creation.h"
@@ -228,6 +230,27 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const fs::path&) {},
                      "aside tango03.txt.Qq1Qq1.old 2"}),
     [](const testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
+
+// A name the journal takes as one of the files it made gives the file it
+// stands beside: target + "." + six letters or digits + ".new" or ".old".
+TEST(Journal, TakesOnlyNamesOfItsOwnShape) {
+  const struct {
+    const char* name;
+    std::optional<std::string> target;
+  } cases[] = {
+      {"work.tmp.aB3dE9.new", "work.tmp"},
+      {"tango01.txt.Zz9Zz9.old", "tango01.txt"},
+      {"a.000000.new", "a"},  // the shortest
+      {".aB3dE9.new", std::nullopt},
+      {"tango01.txt.aB3dE.new", std::nullopt},
+      {"tango01.txt.-B3dE9.new", std::nullopt},
+      {"tango01.txt.aB3dE-.new", std::nullopt},
+      {"tango01.txt_aB3dE9.new", std::nullopt},
+      {"tango01.txt.aB3dE9.tmp", std::nullopt},
+      {"src/tango01.txt.aB3dE9.new", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SiblingTarget(c.name), c.target) << c.name;
+}
 
 // A link at the journal's name is neither read nor written through.
 TEST(Journal, ALinkAtItsNameIsNeverFollowed) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -252,6 +253,44 @@ TEST(TestReview, RetestOffersAsManyEarlierPicksAsTheChoicesHold) {
   others.erase(missed);
   EXPECT_EQ(others.size(), 4u);
   for (std::int32_t other : others) EXPECT_TRUE(picks.contains(other)) << "record " << other;
+}
+
+// The earlier wrong picks of the answer's record among a drawn choice list:
+// slot 0 holds the answer, slots 1 to 4 what was drawn; the picks go from the
+// last slot down, past slots already offering one.
+TEST(OfferEarlierPicks, PutsEachPickOfTheFileAmongTheOtherChoicesOnce) {
+  using Slots = std::array<std::int32_t, 5>;
+  const struct {
+    const char* name;
+    Slots drawn;
+    std::vector<std::int32_t> picks;
+    Slots offered;
+  } cases[] = {
+      {"the first and the last record are picks, 0 and 11 are not",
+       {5, 2, 3, 4, 6},
+       {1, 0, 10, 11},
+       {5, 2, 3, 10, 1}},
+      {"a pick already in the last slot stays there", {5, 2, 3, 4, 7}, {7, 8}, {5, 2, 3, 8, 7}},
+      {"a pick already in the first slot stays when more picks than slots are left",
+       {5, 7, 2, 3, 4},
+       {7, 8, 9, 1, 6},
+       {5, 7, 1, 9, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedState state;
+    state.RecordCount = 10;
+    state.ChoiceCount = 5;
+    std::copy(c.drawn.begin(), c.drawn.end(), state.ChoiceList.begin());
+    state.Review.last = TestLog{};
+    state.Review.last->earlierMisses = {{5, ask_mode::kTerm, true, false, c.picks}};
+
+    OfferEarlierPicks(state);
+
+    Slots offered{};
+    std::copy_n(state.ChoiceList.begin(), offered.size(), offered.begin());
+    EXPECT_EQ(offered, c.offered);
+  }
 }
 
 TEST(TestReview, ARefusedRetestLeavesTheNextTestNormal) {

@@ -318,7 +318,10 @@ TEST_F(Import, ReplacesAStrayTermFileOfTheNewNumber) {
   dir.Write("source.csv", "a,b\r\n");
   Run("Fresh", "./source.csv");
   EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("a", "b"));
-  EXPECT_FALSE(dir.Exists("tango01.txt.old"));
+  // The file set aside goes once the new one is in place, and the journal with it.
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : Snapshot(dir.path())) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"source.csv", "tango01.txt", "tatol.txt", "work.tmp"}));
 }
 
 TEST_F(Import, TellsWhenTheLastTermHasNoContent) {
