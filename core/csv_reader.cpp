@@ -71,7 +71,20 @@ void CsvReader::KeepUnquotedUpTo(const char* stop) {
     kept_ = maxFieldBytes_;
     blanksHeld_ = 0;
   }
-  Keep(run.substr(0, lastText + 1));
+  const std::string_view text = run.substr(0, lastText + 1);
+  const std::size_t room = maxFieldBytes_ - std::min(kept_, maxFieldBytes_);
+  if (text.size() > room) {
+    // The limit cuts the text: blanks right before the cut end what the
+    // field keeps, and are dropped too.
+    const std::string_view kept = text.substr(0, room);
+    const std::size_t lastKept = kept.find_last_not_of(' ');
+    if (lastKept != std::string_view::npos) sink_->Keep(kept.substr(0, lastKept + 1));
+    kept_ = maxFieldBytes_;
+    fieldCut_ = true;
+    sink_->ReadPast(text.substr(room));
+  } else {
+    Keep(text);
+  }
   blanksHeld_ = run.size() - lastText - 1;
 }
 
