@@ -164,7 +164,7 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
   }
 
   ratioRow("Import of a CP932 source of 100,000 pairs", "BM_ImportCp932/100000",
-           "buffered read and write of the source", "BM_BufferedCopy/100000", 4);
+           "buffered read and write of the source", "BM_BufferedCopy/100000", 3.5);
   ratioRow("Import of the same source in UTF-8 (whole process)", "BM_ImportProcess/100000/1",
            "iconv -f UTF-8 -t CP932 (whole process)", "BM_Iconv/100000", 1.5);
 

@@ -46,6 +46,20 @@ class Converter {
     return output;
   }
 
+  // Converts all of input into output; false, with output as it was, when
+  // input holds anything the target cannot hold.
+  bool Whole(std::string_view input, std::string& output) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buffer[16];
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return false;
+    output.append(buffer, out);
+    return true;
+  }
+
  private:
   iconv_t cd_;
 };
@@ -68,8 +82,8 @@ std::size_t PlainPrefixLength(std::string_view text) {
 // Encoding stops at the first character CP932 cannot hold.
 std::size_t RefuseCharacter(std::string_view rest, const std::string&) {
   const std::string_view character = rest.substr(0, Utf8SequenceLength(rest[0]));
-  if (!IsValidUtf8(character)) throw Refusal("文字コードが正しくない文字が含まれています");
-  throw Refusal("「" + std::string(character) + "」は保存できない文字です");
+  if (!IsValidUtf8(character)) throw Refusal(std::string(kDamagedMessage));
+  throw Refusal(UnstorableMessage(character));
 }
 
 // Decoding replaces an invalid byte and goes on after it.
@@ -79,6 +93,10 @@ std::size_t ReplaceByte(std::string_view, std::string& output) {
 }
 
 }  // namespace
+
+std::string UnstorableMessage(std::string_view character) {
+  return "「" + std::string(character) + "」は保存できない文字です";
+}
 
 Encoder::Encoder() : converter_(std::make_unique<Converter>("CP932", "UTF-8")) {}
 Encoder::~Encoder() = default;
@@ -104,6 +122,58 @@ std::string Decoder::operator()(std::string_view bytes) {
   text += converter_->Run(bytes.substr(start, end - start), ReplaceByte);
   text.append(bytes.size() - end, ' ');
   return text;
+}
+
+namespace {
+
+constexpr std::size_t kKnownCodePoints = 0x10000;
+constexpr std::uint16_t kNotAsked = 0;
+constexpr std::uint16_t kUnstorable = 1;
+constexpr std::uint16_t kSingleByte = 0x100;
+
+// The code point of a whole, valid sequence of two or three bytes.
+std::uint32_t CodePoint(std::string_view character) {
+  const auto at = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(character[i]));
+  };
+  if (character.size() == 2) return (at(0) & 0x1F) << 6 | (at(1) & 0x3F);
+  return (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F);
+}
+
+}  // namespace
+
+CharacterEncoder::CharacterEncoder()
+    : converter_(std::make_unique<Converter>("CP932", "UTF-8")),
+      known_(std::make_unique<std::uint16_t[]>(kKnownCodePoints)) {}
+CharacterEncoder::~CharacterEncoder() = default;
+
+bool CharacterEncoder::Append(std::string_view character, std::string& out) {
+  // Characters from U+10000 up take four bytes; CP932 holds none of them,
+  // so they are not remembered.
+  if (character.size() > 3) return converter_->Whole(character, out);
+  std::uint16_t& known = known_[CodePoint(character)];
+  if (known == kNotAsked) {
+    std::string bytes;
+    if (!converter_->Whole(character, bytes)) {
+      known = kUnstorable;
+    } else if (bytes.size() == 1) {
+      known = static_cast<std::uint16_t>(kSingleByte + static_cast<unsigned char>(bytes[0]));
+    } else if (bytes.size() == 2) {
+      known = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                         static_cast<unsigned char>(bytes[1]));
+    } else {
+      out += bytes;  // no answer of another length is remembered
+      return true;
+    }
+  }
+  if (known == kUnstorable) return false;
+  if (known < kSingleByte + 0x100) {
+    out.push_back(static_cast<char>(known - kSingleByte));
+  } else {
+    const char pair[] = {static_cast<char>(known >> 8), static_cast<char>(known & 0xFF)};
+    out.append(pair, 2);
+  }
+  return true;
 }
 
 std::string Encode(std::string_view utf8) { return Encoder()(utf8); }

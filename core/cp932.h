@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ std::string Encode(std::string_view utf8);
 std::string Decode(std::string_view bytes);
 
 class Converter;
+
+// Why a text cannot be encoded: a character CP932 cannot hold, or bytes that
+// are not valid UTF-8.
+std::string UnstorableMessage(std::string_view character);
+inline constexpr std::string_view kDamagedMessage = "文字コードが正しくない文字が含まれています";
 
 // Encode and Decode for a run of texts within one operation (the fields of a
 // record, every field of an import): the conversion is opened once, which
@@ -44,6 +50,28 @@ class Decoder {
 
  private:
   std::unique_ptr<Converter> converter_;
+};
+
+// Encodes UTF-8 one character at a time, as a long text is encoded piece by
+// piece: iconv's answer for each character below U+10000 is remembered, so
+// every distinct character is converted once. Gives the bytes Encode gives.
+class CharacterEncoder {
+ public:
+  CharacterEncoder();
+  ~CharacterEncoder();
+  CharacterEncoder(const CharacterEncoder&) = delete;
+  CharacterEncoder& operator=(const CharacterEncoder&) = delete;
+
+  // Appends the CP932 bytes of character, one whole and strictly valid UTF-8
+  // sequence of two to four bytes; false, appending nothing, when CP932
+  // cannot hold it.
+  bool Append(std::string_view character, std::string& out);
+
+ private:
+  std::unique_ptr<Converter> converter_;
+  // By code point: 0 not asked yet, kUnstorable, a byte b as 0x100 + b, or
+  // a double-byte character as its two bytes.
+  std::unique_ptr<std::uint16_t[]> known_;
 };
 
 // The longest prefix of CP932 bytes of at most width bytes that ends on a

@@ -6,6 +6,7 @@ namespace pokopen {
 namespace {
 
 constexpr int kEnd = std::char_traits<char>::eof();
+constexpr std::string_view kBlanks = "                                ";
 
 bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
 
@@ -39,12 +40,52 @@ const char* CsvReader::FindStop(IsStop isStop) const {
   return stop;
 }
 
-void CsvReader::AppendUpTo(std::string& field, const char* stop) {
-  const auto length = static_cast<std::size_t>(stop - next_);
-  const std::size_t room = maxFieldBytes_ - std::min(field.size(), maxFieldBytes_);
-  field.append(next_, std::min(length, room));
-  if (length > room) fieldCut_ = true;
+void CsvReader::Keep(std::string_view bytes) {
+  const std::size_t room = maxFieldBytes_ - std::min(kept_, maxFieldBytes_);
+  const std::size_t taken = std::min(bytes.size(), room);
+  if (taken > 0) sink_->Keep(bytes.substr(0, taken));
+  kept_ += taken;
+  if (taken < bytes.size()) {
+    fieldCut_ = true;
+    sink_->ReadPast(bytes.substr(taken));
+  }
+}
+
+void CsvReader::KeepUnquotedUpTo(const char* stop) {
+  const std::string_view run(next_, static_cast<std::size_t>(stop - next_));
   next_ = stop;
+  const std::size_t lastText = run.find_last_not_of(' ');
+  if (lastText == std::string_view::npos) {
+    blanksHeld_ += run.size();
+    return;
+  }
+  // Text follows the blanks held back, so they are inside the field, unless
+  // that text begins past the limit: then they would end what the field
+  // keeps, and are dropped as blanks after a field are.
+  if (kept_ + blanksHeld_ < maxFieldBytes_) {
+    for (; blanksHeld_ > 0; blanksHeld_ -= std::min(blanksHeld_, kBlanks.size())) {
+      Keep(kBlanks.substr(0, std::min(blanksHeld_, kBlanks.size())));
+    }
+  } else if (blanksHeld_ > 0) {
+    fieldCut_ = true;
+    kept_ = maxFieldBytes_;
+    blanksHeld_ = 0;
+  }
+  const std::string_view text = run.substr(0, lastText + 1);
+  const std::size_t room = maxFieldBytes_ - std::min(kept_, maxFieldBytes_);
+  if (text.size() > room) {
+    // The limit cuts the text: blanks right before the cut end what the
+    // field keeps, and are dropped too.
+    const std::string_view kept = text.substr(0, room);
+    const std::size_t lastKept = kept.find_last_not_of(' ');
+    if (lastKept != std::string_view::npos) sink_->Keep(kept.substr(0, lastKept + 1));
+    kept_ = maxFieldBytes_;
+    fieldCut_ = true;
+    sink_->ReadPast(text.substr(room));
+  } else {
+    Keep(text);
+  }
+  blanksHeld_ = run.size() - lastText - 1;
 }
 
 void CsvReader::FinishLineEnd(int first) {
@@ -59,15 +100,34 @@ void CsvReader::BeginField() {
   fieldCut_ = false;
 }
 
-void CsvReader::Append(std::string& field, int byte) {
-  if (field.size() < maxFieldBytes_) {
-    field.push_back(static_cast<char>(byte));
-  } else {
-    fieldCut_ = true;
-  }
-}
+namespace {
+
+// Keeps the field's bytes in a string.
+class StringSink final : public FieldSink {
+ public:
+  explicit StringSink(std::string& field) : field_(field) {}
+  void Keep(std::string_view run) override { field_.append(run); }
+  void ReadPast(std::string_view) override {}
+
+ private:
+  std::string& field_;
+};
+
+}  // namespace
 
 std::optional<std::string> CsvReader::NextField() {
+  std::string field;
+  if (!NextField(field)) return std::nullopt;
+  return field;
+}
+
+bool CsvReader::NextField(std::string& field) {
+  field.clear();
+  StringSink sink(field);
+  return NextField(sink);
+}
+
+bool CsvReader::NextField(FieldSink& sink) {
   for (;;) {
     while (Peek() == ' ') Take();
     const int next = Peek();
@@ -77,41 +137,46 @@ std::optional<std::string> CsvReader::NextField() {
     fieldPending_ = false;
     BeginField();
     if (next != kEnd) FinishLineEnd(Take());
-    if (pending) return std::string();
-    if (next == kEnd) return std::nullopt;
+    if (pending) return true;
+    if (next == kEnd) return false;
   }
 
   BeginField();
   fieldPending_ = false;
-  std::string field;
-  std::size_t quotedLength = 0;  // bytes that trailing-blank trimming must keep
+  sink_ = &sink;
+  kept_ = 0;
+  blanksHeld_ = 0;
 
-  // Runs of ordinary bytes are taken whole; the byte that stops a run is
+  // Runs of ordinary bytes are handed on whole; the byte that stops a run is
   // dealt with on its own.
   if (Peek() == '"') {
     Take();
     while (Peek() != kEnd) {
       const char* stop = FindStop([](char byte) { return byte == '"' || IsLineEnd(byte); });
-      AppendUpTo(field, stop);
+      Keep(std::string_view(next_, static_cast<std::size_t>(stop - next_)));
+      next_ = stop;
       if (stop == end_) continue;
-      const int byte = Take();
+      const char byte = static_cast<char>(Take());
       if (byte == '"') {
         if (Peek() != '"') break;
-        Append(field, Take());
+        Take();
+        Keep("\"");
       } else {
-        Append(field, byte);
-        if (byte == '\r' && Peek() == '\n') Append(field, Take());
+        Keep(std::string_view(&byte, 1));
+        if (byte == '\r' && Peek() == '\n') {
+          Take();
+          Keep("\n");
+        }
         ++line_;
       }
     }
-    quotedLength = field.size();
   }
 
   while (Peek() != kEnd) {
     const char separator = separator_;
     const char* stop = FindStop([separator](char byte) { return byte == separator || IsLineEnd(byte); });
     if (separator != ',' && std::find(next_, stop, ',') != stop) commaOutsideQuotes_ = true;
-    AppendUpTo(field, stop);
+    KeepUnquotedUpTo(stop);
     if (stop == end_) continue;
     const int byte = Take();
     if (byte == separator) {
@@ -122,9 +187,8 @@ std::optional<std::string> CsvReader::NextField() {
     }
     break;
   }
-
-  while (field.size() > quotedLength && field.back() == ' ') field.pop_back();
-  return field;
+  if (kept_ + blanksHeld_ > maxFieldBytes_) fieldCut_ = true;
+  return true;
 }
 
 char ChooseSeparator(std::streambuf& source) {

@@ -6,8 +6,21 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace pokopen {
+
+// Takes the bytes of one field as the reader finds them, in runs that end
+// wherever its buffer ends: the bytes the field keeps, and those past its
+// limit that it reads past.
+class FieldSink {
+ public:
+  virtual void Keep(std::string_view run) = 0;
+  virtual void ReadPast(std::string_view run) = 0;
+
+ protected:
+  ~FieldSink() = default;
+};
 
 // Reads comma-separated (or tab-separated) text field by field, without
 // regard to lines:
@@ -22,8 +35,8 @@ namespace pokopen {
 // quoted field that spans lines belongs to the row it began in.
 // Works on bytes: CP932 and UTF-8 never hold a blank, comma, tab, quote, CR
 // or LF inside a multi-byte character. Reads the source through a fixed
-// buffer of its own and takes the bytes between separators as whole runs, so
-// memory does not grow with the source.
+// buffer of its own and hands the bytes between separators on as whole runs,
+// so memory does not grow with the source.
 class CsvReader {
  public:
   static constexpr std::size_t kFieldBytesKept = 4096;
@@ -37,6 +50,11 @@ class CsvReader {
 
   // The next field, or nothing at the end of the source.
   std::optional<std::string> NextField();
+  // The next field into field (its room used again); false at the end.
+  bool NextField(std::string& field);
+  // The next field's bytes handed to sink, trailing blanks already dropped;
+  // false at the end.
+  bool NextField(FieldSink& sink);
 
   // The line (from 1) on which the field given last began.
   std::int64_t FieldLine() const { return fieldLine_; }
@@ -69,9 +87,13 @@ class CsvReader {
   void FinishLineEnd(int first);
   // A field begins here: takes its line and row, and clears its cut.
   void BeginField();
-  void Append(std::string& field, int byte);
-  // Appends the bytes from next_ up to stop and moves next_ there.
-  void AppendUpTo(std::string& field, const char* stop);
+  // Hands bytes of the field on: those within the limit to be kept, the
+  // rest to be read past.
+  void Keep(std::string_view bytes);
+  // Hands on the bytes from next_ up to stop of the part after any quotes,
+  // holding back the blanks they end in (blanks after a field are dropped),
+  // and moves next_ there.
+  void KeepUnquotedUpTo(const char* stop);
 
   std::streambuf& source_;
   std::size_t maxFieldBytes_;
@@ -83,6 +105,9 @@ class CsvReader {
   std::int64_t rowLine_ = 1;  // the line the row being read began on
   std::int64_t fieldLine_ = 0;
   std::int64_t rowLineOfField_ = 0;
+  FieldSink* sink_ = nullptr;   // the sink of the field being read
+  std::size_t kept_ = 0;        // bytes of the field within the limit so far
+  std::size_t blanksHeld_ = 0;  // blanks after the field's text, not handed on yet
   bool fieldCut_ = false;
   // A separator ended the last field, so the line holds one more, even if empty.
   bool fieldPending_ = false;

@@ -21,6 +21,7 @@
 #include "core/text_checks.h"
 #include "core/title_creation.h"
 #include "core/utf8.h"
+#include "core/utf8_field_encoder.h"
 
 namespace pokopen {
 namespace {
@@ -45,6 +46,11 @@ bool HoldsControlCodes(std::string_view bytes) {
   return controls != 0;
 }
 
+Refusal NotText(const std::string& path) {
+  return Refusal("ファイル " + path + " はテキストファイルではありません。\n" +
+                 std::string(kChooseTextMessage));
+}
+
 // Appends one 50-byte field of a term record made from CP932 bytes.
 void AppendTermField(std::string& record, std::string_view cp932) {
   const std::string_view kept = cp932::CutToWidth(cp932, kTermWidth);
@@ -56,19 +62,6 @@ void AppendTermField(std::string& record, std::string_view cp932) {
 void NoteIfCut(Conversion& conversion, std::string_view cp932, std::int64_t line) {
   if (cp932.size() <= kTermWidth) return;
   if (conversion.cutFields++ == 0) conversion.firstCutLine = line;
-}
-
-// The CP932 bytes of a field as the source holds it; encode is the
-// conversion of the whole source, opened once.
-std::string FieldBytes(std::string field, const CsvReader& reader, SourceEncoding encoding,
-                       cp932::Encoder& encode, const std::string& path) {
-  if (encoding == SourceEncoding::Cp932) return field;
-  try {
-    return encode(reader.FieldCut() ? WholeUtf8(field) : std::string_view(field));
-  } catch (const Refusal& refusal) {
-    throw Refusal("ファイル " + path + " の" + BlankLedNumber(reader.FieldLine()) +
-                  " 行目は登録できません。\n" + refusal.what());
-  }
 }
 
 // Moves a file of the term file's name (one no title lists) aside to a fresh
@@ -125,10 +118,7 @@ EncodingFound DetectEncoding(InputFile& source) {
   const bool marked = chunk.starts_with(kUtf8Mark);
   Utf8Check check;
   while (!chunk.empty()) {
-    if (HoldsControlCodes(chunk)) {
-      throw Refusal("ファイル " + source.path() + " はテキストファイルではありません。\n" +
-                    std::string(kChooseTextMessage));
-    }
+    if (HoldsControlCodes(chunk)) throw NotText(source.path());
     if (!marked) check.Feed(chunk);
     chunk.resize(kChunk);
     chunk.resize(static_cast<std::size_t>(source.sgetn(chunk.data(), kChunk)));
@@ -155,7 +145,8 @@ bool IsFixedFormat(InputFile& source) {
   }
 }
 
-// How a separated list is written, found before it is converted.
+// How a separated list is written, found before it is converted: its
+// byte-order mark, if any, and its separator.
 struct ListForm {
   EncodingFound found;
   char separator = ',';
@@ -168,34 +159,45 @@ struct OddRow {
   std::int64_t fields = 0;
 };
 
+// Finds, field by field, the first row holding an odd number of fields that
+// another row holding fields follows: there, pairs taken two fields at a time
+// cross a line end. Rows without fields (blank lines) do not count.
+class OddRowFinder {
+ public:
+  void Field(std::int64_t rowLine) {
+    if (rowLine != row_.line) {
+      if (row_.fields % 2 != 0 && !first_) first_ = row_;
+      row_ = {rowLine, 0};
+    }
+    ++row_.fields;
+  }
+  const std::optional<OddRow>& First() const { return first_; }
+
+ private:
+  OddRow row_;
+  std::optional<OddRow> first_;
+};
+
 // Back to the first byte of the text, past a byte-order mark.
 void ReadFromStart(InputFile& source, const EncodingFound& found) {
   source.Rewind();
   for (std::size_t skipped = 0; skipped < found.markLength; ++skipped) source.sbumpc();
 }
 
+// Only the first bytes tell a byte-order mark; whether a list without one is
+// UTF-8 is found while it is converted.
 ListForm LookAtList(InputFile& source) {
-  ListForm form{DetectEncoding(source)};
+  std::string start(kUtf8Mark.size(), '\0');
+  start.resize(
+      static_cast<std::size_t>(source.sgetn(start.data(), static_cast<std::streamsize>(start.size()))));
+  if (start.starts_with(kUtf16LittleMark) || start.starts_with(kUtf16BigMark)) {
+    throw Refusal(std::string(kUtf16Message));
+  }
+  ListForm form;
+  if (start.starts_with(kUtf8Mark)) form.found = {SourceEncoding::Utf8, kUtf8Mark.size()};
   ReadFromStart(source, form.found);
   form.separator = ChooseSeparator(source);
   return form;
-}
-
-// The first row holding an odd number of fields that another row holding
-// fields follows: there, pairs taken two fields at a time cross a line end.
-// Rows without fields (blank lines) do not count.
-std::optional<OddRow> FindPairsAcrossLines(InputFile& source, const ListForm& form) {
-  ReadFromStart(source, form.found);
-  CsvReader reader(source, 0, form.separator);  // counts fields, keeping none of their bytes
-  OddRow row;
-  while (reader.NextField()) {
-    if (reader.RowLine() != row.line) {
-      if (row.fields % 2 != 0) return row;
-      row = {reader.RowLine(), 0};
-    }
-    ++row.fields;
-  }
-  return std::nullopt;
 }
 
 std::string PairsAcrossLinesQuestion(const OddRow& row) {
@@ -209,36 +211,142 @@ std::string CutFieldsNote(const Conversion& conversion) {
          BlankLedNumber(conversion.firstCutLine) + " 行目)";
 }
 
-Conversion ConvertCsv(InputFile& source, const ListForm& form, IntentJournal& journal) {
-  const std::string& path = source.path();
-  const SourceEncoding encoding = form.found.encoding;
-  ReadFromStart(source, form.found);
+// The source as the reader takes it, chunk by chunk: each chunk is looked at
+// for control codes on its way, so the pass that converts also finds a file
+// that is not text.
+class TextChecked final : public std::streambuf {
+ public:
+  explicit TextChecked(InputFile& source) : source_(source) {}
 
-  // The scratch file is read back at once to be copied; only that copy must reach the disk.
-  StagedFile scratch(WorkingPath(kScratchFileName), Durability::Scratch, &journal);
-  CsvReader reader(source, CsvReader::kFieldBytesKept, form.separator);
-  cp932::Encoder encode;
-  Conversion conversion;
-  std::string record;  // one record's bytes, its room used again for every record
-  record.reserve(kTermRecordSize);
-  const auto appendField = [&](std::string_view cp932) {
-    NoteIfCut(conversion, cp932, reader.FieldLine());
-    AppendTermField(record, cp932);
-  };
-  while (std::optional<std::string> term = reader.NextField()) {
-    record.clear();
-    appendField(FieldBytes(std::move(*term), reader, encoding, encode, path));
-    record.append(kReservedWidth, ' ');
-    std::optional<std::string> content = reader.NextField();
-    conversion.lastTermAlone = !content;
-    appendField(content ? FieldBytes(std::move(*content), reader, encoding, encode, path) : "");
-    record += "\r\n";
-    scratch.Write(record);
-    ++conversion.records;
+ protected:
+  std::streamsize xsgetn(char* into, std::streamsize count) override {
+    const std::streamsize read = source_.sgetn(into, count);
+    if (read > 0 && HoldsControlCodes(std::string_view(into, static_cast<std::size_t>(read)))) {
+      throw NotText(source_.path());
+    }
+    return read;
   }
-  if (conversion.records == 0) throw Refusal("ファイル " + path + " には用語がありません。");
-  scratch.Commit();
-  return conversion;
+
+ private:
+  InputFile& source_;
+};
+
+// Where converted records go: the scratch file and, in an import, the
+// staged term file too. Both are made when the first records are written,
+// so a conversion that starts over before that costs no file, and one that
+// starts over later drops what it wrote.
+class RecordOutput {
+ public:
+  RecordOutput(IntentJournal& journal, std::optional<std::string> termPath)
+      : journal_(journal), termPath_(std::move(termPath)) {}
+
+  void Write(std::string_view records) {
+    if (!scratch_) {
+      // The scratch file is never read back: only the term file must reach the disk.
+      scratch_.emplace(WorkingPath(kScratchFileName), Durability::Scratch, &journal_);
+      if (termPath_) term_.emplace(*termPath_, Durability::Flushed, &journal_);
+    }
+    scratch_->Write(records);
+    if (term_) term_->Write(records);
+  }
+  void StartOver() {
+    scratch_.reset();
+    term_.reset();
+  }
+  StagedFile& Scratch() { return *scratch_; }
+  StagedFile& Term() { return *term_; }
+
+ private:
+  IntentJournal& journal_;
+  std::optional<std::string> termPath_;
+  std::optional<StagedFile> scratch_;
+  std::optional<StagedFile> term_;
+};
+
+struct Converted {
+  Conversion conversion;
+  std::optional<OddRow> oddRow;
+};
+
+// Thrown when a list read as UTF-8 turns out not to be: it is read again as CP932.
+struct NotUtf8 {};
+
+constexpr std::size_t kRecordsPerWrite = 512;
+
+// One reading of a list from its first byte: as UTF-8 or as CP932 bytes.
+// Without a byte-order mark, a UTF-8 reading gives up (NotUtf8) at the first
+// damaged sequence; a character it cannot store is refused only when the
+// whole file is valid UTF-8, and a file that is not text is refused first,
+// as a check of the whole file before the conversion would.
+Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, RecordOutput& output) {
+  const bool marked = form.found.encoding == SourceEncoding::Utf8;
+  ReadFromStart(source, form.found);
+  TextChecked text(source);
+  CsvReader reader(text, CsvReader::kFieldBytesKept, form.separator);
+  cp932::CharacterEncoder characters;
+  Utf8FieldEncoder encoder(characters);
+  // The CP932 bytes of the next field into bytes; false at the end.
+  const auto nextField = [&](std::string& bytes) {
+    if (!utf8) return reader.NextField(bytes);
+    bytes.clear();
+    encoder.Begin(bytes);
+    if (!reader.NextField(encoder)) return false;
+    encoder.Finish(reader.FieldCut());
+    if (encoder.Damaged() && !marked) throw NotUtf8{};
+    if (!encoder.Refusal().empty()) {
+      const Refusal refusal("ファイル " + source.path() + " の" + BlankLedNumber(reader.FieldLine()) +
+                            " 行目は登録できません。\n" + encoder.Refusal());
+      source.Rewind();
+      if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
+      throw refusal;
+    }
+    return true;
+  };
+
+  Converted converted;
+  Conversion& conversion = converted.conversion;
+  OddRowFinder rows;
+  const auto appendField = [&](std::string& records, std::string_view bytes) {
+    rows.Field(reader.RowLine());
+    NoteIfCut(conversion, bytes, reader.FieldLine());
+    AppendTermField(records, bytes);
+  };
+  std::string records;  // the records not written yet, their room used again
+  records.reserve(kRecordsPerWrite * kTermRecordSize);
+  std::string term;
+  std::string content;
+  while (nextField(term)) {
+    appendField(records, term);
+    records.append(kReservedWidth, ' ');
+    const bool paired = nextField(content);
+    if (paired) {
+      appendField(records, content);
+    } else {
+      AppendTermField(records, "");
+    }
+    conversion.lastTermAlone = !paired;
+    records += "\r\n";
+    if (++conversion.records % kRecordsPerWrite == 0) {
+      output.Write(records);
+      records.clear();
+    }
+  }
+  if (conversion.records == 0) throw Refusal("ファイル " + source.path() + " には用語がありません。");
+  output.Write(records);
+  converted.oddRow = rows.First();
+  return converted;
+}
+
+// Converts a separated list in one reading when it is UTF-8, CP932 without
+// bytes from 0x80 up, or CP932 whose first such bytes show it is not UTF-8;
+// a CP932 list that passes as UTF-8 further on is read a second time.
+Converted ConvertList(InputFile& source, const ListForm& form, RecordOutput& output) {
+  try {
+    return ConvertOnce(source, form, true, output);
+  } catch (const NotUtf8&) {
+    output.StartOver();
+    return ConvertOnce(source, form, false, output);
+  }
 }
 
 }  // namespace
@@ -257,7 +365,10 @@ Conversion ConvertCsv(const std::string& path) {
   InputFile source(path);
   const ListForm form = LookAtList(source);
   IntentJournal journal;
-  return ConvertCsv(source, form, journal);
+  RecordOutput output(journal, std::nullopt);
+  const Conversion conversion = ConvertList(source, form, output).conversion;
+  output.Scratch().Commit();
+  return conversion;
 }
 
 void FileChosen(Context& context, std::string path) { context.state.ChosenFile = std::move(path); }
@@ -278,24 +389,27 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   // Every file the import stages or sets aside is recorded here first.
   IntentJournal journal;
   Conversion conversion;
-  if (!fixed) {
-    const ListForm form = LookAtList(source);
-    const std::optional<OddRow> odd = FindPairsAcrossLines(source, form);
-    if (odd && !context.screen.Ask(PairsAcrossLinesQuestion(*odd), kQuestionTitle)) return;
-    conversion = ConvertCsv(source, form, journal);
-  }
-  StagedFile termFile(termPath, Durability::Flushed, &journal);
+  std::optional<StagedFile> copy;
+  std::optional<RecordOutput> converted;
   if (fixed) {
-    termFile.CopyFrom(source);
+    copy.emplace(termPath, Durability::Flushed, &journal);
+    copy->CopyFrom(source);
   } else {
-    InputFile converted(WorkingPath(kScratchFileName));
-    termFile.CopyFrom(converted);
+    // Converted into staged files first, which いいえ drops: nothing is in
+    // place before the answer.
+    const ListForm form = LookAtList(source);
+    converted.emplace(journal, termPath);
+    const Converted list = ConvertList(source, form, *converted);
+    if (list.oddRow && !context.screen.Ask(PairsAcrossLinesQuestion(*list.oddRow), kQuestionTitle)) return;
+    conversion = list.conversion;
   }
   // Written to meanwhile, the source may have given bytes its check never saw.
   if (!source.Unchanged()) {
     throw Refusal("ファイル " + path + " は読み込んでいる間に書き換えられたため、登録しませんでした。\n" +
                   "保存が終わってから、もう一度「登録」して下さい");
   }
+  StagedFile& termFile = fixed ? *copy : converted->Term();
+  if (converted) converted->Scratch().Commit();
   termFile.Seal();
   const std::string note = RegisterAndInstall(termFile, termPath, record, journal);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,56 @@ TEST(Cp932Encoder, GoesOnAfterARefusedText) {
   EXPECT_THROW(encode("a😀"), Refusal);
   EXPECT_EQ(encode("あa"), "\x82\xA0"
                            "a");
+}
+
+// The UTF-8 bytes of a code point.
+std::string Utf8Of(char32_t point) {
+  std::string bytes;
+  if (point < 0x80) {
+    bytes += static_cast<char>(point);
+  } else if (point < 0x800) {
+    bytes += static_cast<char>(0xC0 | point >> 6);
+    bytes += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    bytes += static_cast<char>(0xE0 | point >> 12);
+    bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+    bytes += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | point >> 18);
+    bytes += static_cast<char>(0x80 | (point >> 12 & 0x3F));
+    bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+    bytes += static_cast<char>(0x80 | (point & 0x3F));
+  }
+  return bytes;
+}
+
+// Every character from U+0080 to U+FFFF (the surrogates excepted) and a few
+// above, asked twice: the second answer, remembered, is Encode's too, and a
+// refused character appends nothing.
+TEST(Cp932CharacterEncoder, GivesEncodesBytesForEveryCharacterAskedTwice) {
+  std::vector<char32_t> points;
+  for (char32_t point = 0x80; point < 0x10000; ++point) {
+    if (point < 0xD800 || point > 0xDFFF) points.push_back(point);
+  }
+  for (char32_t point : {0x10000, 0x1F600, 0x20BB7, 0x10FFFF}) points.push_back(point);
+  CharacterEncoder characters;
+  int stored = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (char32_t point : points) {
+      const std::string character = Utf8Of(point);
+      std::string expected = "<";
+      try {
+        expected += Encode(character);
+        ++stored;
+      } catch (const Refusal&) {
+        expected += "refused";
+      }
+      std::string out = "<";
+      if (!characters.Append(character, out)) out += "refused";
+      ASSERT_EQ(out, expected) << "U+" << std::hex << static_cast<std::uint32_t>(point) << " round " << round;
+    }
+  }
+  EXPECT_GT(stored, 2 * 7000);  // the code page's characters came through, not only refusals
 }
 
 }  // namespace

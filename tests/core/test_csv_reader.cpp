@@ -149,5 +149,21 @@ TEST(CsvReader, NotesACutOnlyPastTheLimit) {
   }
 }
 
+// Blanks that end what a cut field keeps are dropped like blanks after a
+// field, but never blanks inside quotes.
+TEST(CsvReader, DropsBlanksThatEndACutField) {
+  const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+      {"ab  cd,x", "ab", true},   {"ab cd,x", "ab c", true}, {"\"a \"  b,x", "a ", true},
+      {"abcd  ,x", "abcd", true}, {"ab  ,x", "ab", false},
+  };
+  for (const auto& [source, field, cut] : cases) {
+    std::stringbuf buffer(source);
+    CsvReader reader(buffer, 4);
+    EXPECT_EQ(reader.NextField(), field) << source;
+    EXPECT_EQ(reader.FieldCut(), cut) << source;
+    EXPECT_EQ(reader.NextField(), "x") << source;
+  }
+}
+
 }  // namespace
 }  // namespace pokopen

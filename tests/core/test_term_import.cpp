@@ -51,6 +51,12 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   return files;
 }
 
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int n = 0; n < times; ++n) repeated += text;
+  return repeated;
+}
+
 // --- telling the source's encoding ---
 
 struct EncodingCase {
@@ -203,6 +209,65 @@ TEST(ConvertCsv, Utf8SourceGivesTheBytesOfItsCp932Twin) {
   }
 }
 
+// The reader takes 16,384 bytes at a time: a character that its reads split
+// after one or two bytes, seen whole before, still gives its CP932 bytes.
+TEST(ConvertCsv, ACharacterSplitBetweenReadsGivesTheBytesOfItsTwin) {
+  constexpr std::size_t kRead = 16384;
+  for (const std::size_t before : {1u, 2u}) {
+    std::string text = "あ,x\r\n";
+    while (text.size() + 20 < kRead) text += "a,b\r\n";
+    text += std::string(kRead - before - text.size(), 'z') + "あい,y\r\n";
+    ASSERT_EQ(text.substr(kRead - before, 3), "あ");
+    WorkDir dir;
+    dir.Write("twin.csv", Sjis(text));
+    ConvertCsv("./twin.csv");
+    const std::string fromCp932 = dir.Read("work.tmp");
+    dir.Write("utf8.csv", text);
+    ConvertCsv("./utf8.csv");
+    EXPECT_EQ(dir.Read("work.tmp"), fromCp932) << before << " byte(s) before the split";
+  }
+}
+
+struct LateCase {
+  const char* name;
+  std::string source;
+  std::string records;  // the bytes of work.tmp
+};
+
+// The record of two fields read as CP932 bytes, each cut to a whole character.
+std::string AsCp932(std::string_view term, std::string_view content) {
+  return TermBytes(std::string(cp932::CutToWidth(term, kTermWidth)),
+                   std::string(cp932::CutToWidth(content, kTermWidth)));
+}
+
+class ConvertLateCp932 : public testing::TestWithParam<LateCase> {};
+
+// A list read as UTF-8 until a byte shows it is not is read again from its
+// first byte as CP932, whatever was converted and written before: the same
+// records as a check of the whole file before converting gives.
+TEST_P(ConvertLateCp932, GivesTheSourceBytesAsRecords) {
+  WorkDir dir;
+  dir.Write("source.csv", GetParam().source);
+  ConvertCsv("./source.csv");
+  EXPECT_EQ(dir.Read("work.tmp"), GetParam().records);
+  EXPECT_EQ(Snapshot(dir.path()).size(), 2u);  // the source and work.tmp: no staged file left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertLateCp932,
+    testing::Values(LateCase{"damaged_after_many_records_written",
+                             Repeated("りんご,林檎\r\n", 2000) + Sjis("梨,なし\r\n"),
+                             Repeated(AsCp932("りんご", "林檎"), 2000) + AsCp932(Sjis("梨"), Sjis("なし"))},
+                    LateCase{"damaged_only_where_a_long_field_is_read_past",
+                             "りんご,林檎\r\n\"" + std::string(5000, 'a') + "\x88\x9f\",x\r\n",
+                             AsCp932("りんご", "林檎") + AsCp932(std::string(50, 'a'), "x")},
+                    LateCase{"unstorable_then_damaged", "😀,x\r\n\x88\x9f,y\r\n",
+                             AsCp932("😀", "x") + AsCp932("\x88\x9f", "y")},
+                    LateCase{"a_split_character_damaged_past_the_limit",
+                             "あ," + std::string(4095, 'b') + "\xE3\x81 ,c\r\n",
+                             AsCp932("あ", std::string(50, 'b')) + AsCp932("c", "")}),
+    [](const testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
+
 // The reader keeps the first 4,096 bytes of a field, which here ends inside a
 // three-byte character: the record still takes the whole characters that fit.
 TEST(ConvertCsv, KeepsAUtf8FieldLongerThanTheReaderHolds) {
@@ -350,12 +415,6 @@ const std::string kPairsQuestion =
     " 個です。2 個ずつ組にすると、行をまたいで組になります。このまま登録しますか";
 
 std::string Letters(std::size_t count, char letter) { return std::string(count, letter); }
-
-std::string Repeated(std::string_view text, int times) {
-  std::string repeated;
-  for (int n = 0; n < times; ++n) repeated += text;
-  return repeated;
-}
 
 struct ListCase {
   const char* name;
@@ -519,6 +578,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"binary",
                     [](const WorkDir& d) { d.Write("p.bin", std::string("\x89PNG\r\n\x1a\n\0\0", 10)); },
                     "New", "./p.bin", "./p.bin はテキストファイルではありません"},
+        // Found in one pass, in the order a check of the whole file first gives.
+        RefusalCase{"control_code_after_unstorable_text",
+                    [](const WorkDir& d) { d.Write("c.csv", "a,😀\r\n" + std::string(70000, 'a') + "\x01"); },
+                    "New", "./c.csv", "./c.csv はテキストファイルではありません"},
+        RefusalCase{"damaged_where_a_marked_file_had_the_character_whole",
+                    [](const WorkDir& d) { d.Write("m.csv", "\xEF\xBB\xBFあ,x\r\n\xE3\x81,y\r\n"); }, "New",
+                    "./m.csv", "2 行目は登録できません。\n文字コードが正しくない文字が含まれています"},
         RefusalCase{"empty_source", [](const WorkDir& d) { d.Write("empty.csv", "\r\n"); }, "New",
                     "./empty.csv", "用語がありません"},
         RefusalCase{"hundredth_title",
