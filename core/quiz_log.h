@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/state_codes.h"
+
 // What is kept of the last test of this run, in memory only, for its review
 // (復習) and for a test of the questions it missed. Only record numbers and
 // picks are kept; the texts are read from the term file when reviewed.
@@ -13,7 +15,7 @@ namespace pokopen {
 // One question of a test, as it was asked and checked.
 struct AskedQuestion {
   std::int32_t record = 0;
-  std::int16_t askMode = 0;  // the side asked when it was shown
+  ask_mode::Code askMode{};  // the side asked when it was shown
   bool checked = false;
   bool rightAtFirstCheck = false;
   std::vector<std::int32_t> wrongPicks;  // records of the wrong choices checked, each once, in order

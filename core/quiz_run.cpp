@@ -222,7 +222,7 @@ void NextQuestion(Context& context) {
     const std::int32_t answer = state.QuestionList[state.QuestionNumber];
     // A few redraws while the answer stands among the other choices, then
     // the answer is moved out of them.
-    int result = among_others::kNone;
+    among_others::Code result = among_others::kNone;
     for (int tries = 0;; ++tries) {
       MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
       result = AnswerAmongOthers(context);
@@ -265,6 +265,6 @@ void UnmarkRightChoice(Context& context, int button) {
 
 void ChoiceClicked(Context& context, int n) { context.state.SelectedChoice = static_cast<std::int16_t>(n); }
 
-void AskModeChosen(Context& context, std::int16_t askMode) { context.state.AskMode = askMode; }
+void AskModeChosen(Context& context, ask_mode::Code askMode) { context.state.AskMode = askMode; }
 
 }  // namespace pokopen

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/state_codes.h"
+
 namespace pokopen {
 
 struct Context;
@@ -37,6 +39,6 @@ void UnmarkRightChoice(Context& context, int button);
 // A click on choice button n.
 void ChoiceClicked(Context& context, int n);
 // The question-side options: ask_mode::kTerm or ask_mode::kContent.
-void AskModeChosen(Context& context, std::int16_t askMode);
+void AskModeChosen(Context& context, ask_mode::Code askMode);
 
 }  // namespace pokopen

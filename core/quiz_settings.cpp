@@ -85,7 +85,7 @@ ChoiceCountOutcome ApplyChoiceCount(Context& context, std::string_view text) {
   return outcome;
 }
 
-void HintOptionSelected(Context& context, std::int16_t hintMode) { context.state.HintChoice = hintMode; }
+void HintOptionSelected(Context& context, hint_mode::Code hintMode) { context.state.HintChoice = hintMode; }
 
 void ApplyHintChoice(Context& context) {
   context.state.HintMode = context.state.HintChoice;

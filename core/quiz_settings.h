@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/state_codes.h"
+
 // What the three test-settings dialogs do to the shared state and the main
 // window: the question count, the choice count and the answer line.
 namespace pokopen {
@@ -45,7 +47,7 @@ ChoiceCountOutcome ApplyChoiceCount(Context& context, std::string_view text);
 
 // An option of the answer-display dialog selected, by a click or by the
 // program: hintMode (hint_mode::kOff or kOn) becomes the pending choice.
-void HintOptionSelected(Context& context, std::int16_t hintMode);
+void HintOptionSelected(Context& context, hint_mode::Code hintMode);
 
 // "設定" of the answer-display dialog: the pending choice takes effect at once.
 void ApplyHintChoice(Context& context);

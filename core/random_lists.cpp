@@ -62,7 +62,7 @@ void CopyDraw(const SharedState& state, std::int32_t k, std::array<std::int32_t,
 
 }  // namespace
 
-void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target) {
+void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, list_target::Code target) {
   SharedState& state = context.state;
   context.screen.SetCaption(controls::lblMsgOut, "");
   context.screen.ShowPicture(controls::imgOpr, "");
@@ -85,7 +85,7 @@ void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target
   }
 }
 
-int AnswerAmongOthers(const Context& context) {
+among_others::Code AnswerAmongOthers(const Context& context) {
   const SharedState& state = context.state;
   const std::int32_t answer = state.QuestionList[state.QuestionNumber];
   for (std::int32_t i = 1; i < state.ChoiceCount; ++i) {

@@ -26,25 +26,28 @@ class RandomSource {
 };
 
 namespace list_target {
-inline constexpr int kQuestions = 1;  // QuestionList
-inline constexpr int kChoices = 2;    // ChoiceList
-inline constexpr int kOrder = 3;      // ChoiceOrder
+enum class Code {
+  kQuestions = 1,  // QuestionList
+  kChoices = 2,    // ChoiceList
+  kOrder = 3,      // ChoiceOrder
+};
+using enum Code;
 }  // namespace list_target
 
 // Draws K distinct numbers from 1 to N into slots 0 to K - 1 of the target
 // list (K at most 501, at most 21 for the button order), each set and each
 // order of them equally likely; slots above K keep their values. With K above
 // N, all N numbers come first and the slots after them hold 0.
-void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, int target);
+void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, list_target::Code target);
 
 // What AnswerAmongOthers gives.
 namespace among_others {
-inline constexpr int kNone = 0;
-inline constexpr int kFound = 9;
+enum class Code { kNone = 0, kFound = 9 };
+using enum Code;
 }  // namespace among_others
 
 // among_others::kFound when the question's own record stands in ChoiceList
 // slots 1 to ChoiceCount - 1, among_others::kNone otherwise.
-int AnswerAmongOthers(const Context& context);
+among_others::Code AnswerAmongOthers(const Context& context);
 
 }  // namespace pokopen

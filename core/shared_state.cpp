@@ -47,11 +47,11 @@ void UseTermFile(SharedState& state, std::string fileName) {
 
 }  // namespace
 
-const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode) {
+const std::string& AnswerSide(const TermRecord& record, ask_mode::Code askMode) {
   return askMode == ask_mode::kContent ? record.term : record.content;
 }
 
-const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode) {
+const std::string& QuestionSide(const TermRecord& record, ask_mode::Code askMode) {
   return askMode == ask_mode::kContent ? record.content : record.term;
 }
 

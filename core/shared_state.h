@@ -7,38 +7,16 @@
 
 #include "core/catalogue.h"
 #include "core/quiz_log.h"
+#include "core/state_codes.h"
 
 namespace pokopen {
 
 struct Context;
 class Screen;
 
-// The codes of the state fields, by field.
-namespace ask_mode {
-inline constexpr std::int16_t kTerm = 1;     // the term is asked, contents offered
-inline constexpr std::int16_t kContent = 2;  // the content is asked, terms offered
-}  // namespace ask_mode
-namespace hint_mode {
-inline constexpr std::int16_t kOff = 11;
-inline constexpr std::int16_t kOn = 12;
-}  // namespace hint_mode
-namespace test_state {
-inline constexpr std::int16_t kNone = 0;
-inline constexpr std::int16_t kRunning = 8;
-inline constexpr std::int16_t kMustStart = 9;
-}  // namespace test_state
-namespace score_open {
-inline constexpr std::int16_t kOpen = 10;
-inline constexpr std::int16_t kScored = 20;
-}  // namespace score_open
-namespace restart_required {
-inline constexpr std::int16_t kNormal = 8;
-inline constexpr std::int16_t kRequired = 9;
-}  // namespace restart_required
-
 // The answer side of a record (the content when the term is asked) and the question side.
-const std::string& AnswerSide(const TermRecord& record, std::int16_t askMode);
-const std::string& QuestionSide(const TermRecord& record, std::int16_t askMode);
+const std::string& AnswerSide(const TermRecord& record, ask_mode::Code askMode);
+const std::string& QuestionSide(const TermRecord& record, ask_mode::Code askMode);
 
 inline constexpr int kListSlots = 501;
 inline constexpr int kOrderSlots = 21;
@@ -50,16 +28,16 @@ struct SharedState {
   std::int32_t RecordCount = 0;
   std::int16_t QuestionCount = 0;
   std::int16_t ChoiceCount = 0;
-  std::int16_t AskMode = 0;
-  std::int16_t HintMode = 0;
-  std::int16_t HintChoice = 0;
+  ask_mode::Code AskMode{};
+  hint_mode::Code HintMode{};
+  hint_mode::Code HintChoice{};
   std::int16_t CorrectCount = 0;
   std::int16_t QuestionNumber = 0;
   std::int16_t CorrectChoice = 0;
   std::int16_t SelectedChoice = 0;
-  std::int16_t ScoreOpen = 0;
-  std::int16_t TestState = test_state::kNone;
-  std::int16_t RestartRequired = restart_required::kNormal;
+  score_open::Code ScoreOpen{};
+  test_state::Code TestState = test_state::kNone;
+  restart_required::Code RestartRequired = restart_required::kNormal;
   TermRecord CurrentItem = BlankTermRecord();
   std::array<std::int32_t, kListSlots> QuestionList{};
   std::array<std::int32_t, kListSlots> ChoiceList{};

@@ -46,7 +46,7 @@ AnswerDisplayDialog::AnswerDisplayDialog(const WindowContext& context, QWidget& 
 }
 
 // Selecting an option, by a click or by the program, makes it the pending choice.
-void AnswerDisplayDialog::ConnectOption(QRadioButton& option, std::int16_t hintMode) {
+void AnswerDisplayDialog::ConnectOption(QRadioButton& option, hint_mode::Code hintMode) {
   connect(&option, &QRadioButton::toggled, this, [this, hintMode](bool selected) {
     if (selected) {
       context_.Perform([hintMode](Context& context) { HintOptionSelected(context, hintMode); });

@@ -29,7 +29,7 @@ class AnswerDisplayDialog final : public QWidget {
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);
 
-  void ConnectOption(QRadioButton& option, std::int16_t hintMode);
+  void ConnectOption(QRadioButton& option, hint_mode::Code hintMode);
 
   WindowContext context_;
   Controls controls_;

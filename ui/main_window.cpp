@@ -322,7 +322,7 @@ void MainWindow::ConnectControls() {
       if (on) windowContext_.Perform([n](Context& context) { ChoiceClicked(context, n); });
     });
   }
-  const std::array<std::pair<const char*, std::int16_t>, 2> askModes{
+  const std::array<std::pair<const char*, ask_mode::Code>, 2> askModes{
       {{"cmdOP1", ask_mode::kTerm}, {"cmdOP2", ask_mode::kContent}}};
   for (auto [name, askMode] : askModes) {
     connect(&Child<QRadioButton>(*surface_, name), &QRadioButton::toggled, this, [this, askMode](bool on) {

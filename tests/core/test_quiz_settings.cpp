@@ -36,7 +36,7 @@ struct QuestionCase {
   bool accepted;
   std::int16_t questionsAfter;
   std::int16_t choicesAfter;
-  std::int16_t testStateAfter;
+  test_state::Code testStateAfter;
   std::vector<Shown> messages;
 };
 
@@ -73,10 +73,10 @@ TEST_P(QuestionCountTest, AppliesTheTypedValue) {
 INSTANTIATE_TEST_SUITE_P(
     Values, QuestionCountTest,
     testing::Values(
-        QuestionCase{"JustAboveMaximum", 500.5, 900, 20, 20, false, 20, 20, 8, {kTooMany}},
-        QuestionCase{"Maximum", 500, 900, 20, 20, true, 500, 20, 9, {kStartFromMenu}},
-        QuestionCase{"JustBelowMinimum", 4.9, 900, 20, 20, false, 20, 20, 8, {kTooFew}},
-        QuestionCase{"Negative", -30, 900, 20, 20, false, 20, 20, 8, {kTooFew}},
+        QuestionCase{"JustAboveMaximum", 500.5, 900, 20, 20, false, 20, 20, test_state::kRunning, {kTooMany}},
+        QuestionCase{"Maximum", 500, 900, 20, 20, true, 500, 20, test_state::kMustStart, {kStartFromMenu}},
+        QuestionCase{"JustBelowMinimum", 4.9, 900, 20, 20, false, 20, 20, test_state::kRunning, {kTooFew}},
+        QuestionCase{"Negative", -30, 900, 20, 20, false, 20, 20, test_state::kRunning, {kTooFew}},
         QuestionCase{"MinimumLowersChoices",
                      5,
                      900,
@@ -85,9 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      5,
                      5,
-                     9,
+                     test_state::kMustStart,
                      {{"選択数が 5件のため、択数も 5件になります", "メッセージ"}, kStartFromMenu}},
-        QuestionCase{"HalfRoundsToEven", 20.5, 900, 10, 10, true, 20, 10, 9, {kStartFromMenu}},
+        QuestionCase{"HalfRoundsToEven",
+                     20.5,
+                     900,
+                     10,
+                     10,
+                     true,
+                     20,
+                     10,
+                     test_state::kMustStart,
+                     {kStartFromMenu}},
         QuestionCase{"HalfAboveTheRecords",
                      12.5,
                      12,
@@ -96,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      12,
                      10,
-                     9,
+                     test_state::kMustStart,
                      {{"登録レコードが 12件のため、問題数も 12件になります", "メッセージ"}, kStartFromMenu}},
         QuestionCase{"NoRecords",
                      10,
@@ -106,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      0,
                      0,
-                     9,
+                     test_state::kMustStart,
                      {{"登録レコードが 0件のため、問題数も 0件になります", "メッセージ"},
                       {"選択数が 0件のため、択数も 0件になります", "メッセージ"},
                       kStartFromMenu}}),
@@ -177,8 +186,8 @@ TEST(ChoiceCountRefusal, MoreThanTheButtonsChangesNothing) {
 
 struct HintCase {
   const char* name;
-  std::int16_t choice;
-  std::int16_t askMode;
+  hint_mode::Code choice;
+  ask_mode::Code askMode;
   const char* hint;
   const char* heading;
 };

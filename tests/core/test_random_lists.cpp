@@ -132,7 +132,7 @@ double ShareWithANeighbour() {
 // put repaired records beside the ones drawn before them.
 TEST(MakeRandomList, RecordListsOfTwentyFromAHundredAreUniform) {
   constexpr int kLists = 100000;
-  for (int target : {list_target::kQuestions, list_target::kChoices}) {
+  for (const list_target::Code target : {list_target::kQuestions, list_target::kChoices}) {
     Lists lists(100);
     const auto& list = target == list_target::kQuestions ? lists.state.QuestionList : lists.state.ChoiceList;
     std::vector<double> times(100, 0.0);
@@ -145,10 +145,10 @@ TEST(MakeRandomList, RecordListsOfTwentyFromAHundredAreUniform) {
                                 [last](std::int32_t number) { return std::abs(number - last) == 1; })];
     }
     EXPECT_LT(ChiSquare(times, std::vector<double>(100, kLists * 20.0 / 100.0)), ChiSquareBound(99))
-        << "target " << target << ", records";
+        << "target " << static_cast<int>(target) << ", records";
     const double share = ShareWithANeighbour();
     EXPECT_LT(ChiSquare(neighboured, {kLists * (1.0 - share), kLists * share}), ChiSquareBound(1))
-        << "target " << target << ", neighbours";
+        << "target " << static_cast<int>(target) << ", neighbours";
   }
 }
 
@@ -157,7 +157,7 @@ struct DrawCase {
   std::int32_t n;
   std::int32_t k;
   std::int32_t recordCount;
-  int target;
+  list_target::Code target;
 };
 
 void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
@@ -214,7 +214,7 @@ TEST(MakeRandomList, ClearsTheResultDisplayAndStoresNothingForAnUnknownTarget) {
   lists.state.ChoiceList.fill(3);
   lists.state.ChoiceOrder.fill(3);
 
-  MakeRandomList(lists.context, 30, 20, 4);
+  MakeRandomList(lists.context, 30, 20, static_cast<list_target::Code>(4));
 
   EXPECT_EQ(lists.screen.Caption(controls::lblMsgOut), "");
   EXPECT_EQ(lists.screen.pictures.at(std::string(controls::imgOpr)), "");
@@ -233,7 +233,7 @@ TEST(MakeRandomList, DrawsEveryRecordIncludingTheLast) {
   struct Case {
     std::int32_t n;
     std::int32_t k;
-    int target;
+    list_target::Code target;
   };
   for (const Case& draw : {Case{100, 20, list_target::kQuestions}, Case{7, 5, list_target::kChoices},
                            Case{30, 5, list_target::kQuestions}}) {
@@ -256,7 +256,7 @@ TEST(MakeRandomList, DrawsEveryRecordIncludingTheLast) {
 struct AmongCase {
   const char* name;
   int slot;  // where the question's record stands in ChoiceList
-  int expected;
+  among_others::Code expected;
 };
 
 void PrintTo(const AmongCase& c, std::ostream* os) { *os << c.name; }
@@ -275,9 +275,11 @@ TEST_P(AnswerAmongOthersCases, LooksOnlyAtSlotsOneToChoiceCountLessOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, AnswerAmongOthersCases,
-                         testing::Values(AmongCase{"SlotZero", 0, 0}, AmongCase{"SlotOne", 1, 9},
-                                         AmongCase{"SlotFour", 4, 9}, AmongCase{"SlotFive", 5, 0},
-                                         AmongCase{"SlotTwenty", 20, 0}),
+                         testing::Values(AmongCase{"SlotZero", 0, among_others::kNone},
+                                         AmongCase{"SlotOne", 1, among_others::kFound},
+                                         AmongCase{"SlotFour", 4, among_others::kFound},
+                                         AmongCase{"SlotFive", 5, among_others::kNone},
+                                         AmongCase{"SlotTwenty", 20, among_others::kNone}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -63,9 +63,9 @@ class AnswerDisplayDialogTest : public QObject {
     QTest::addColumn<int>("hintMode");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("unselected");
-    QTest::newRow("off") << int{hint_mode::kOff} << "HintNasi"
+    QTest::newRow("off") << static_cast<int>(hint_mode::kOff) << "HintNasi"
                          << "HintAri";
-    QTest::newRow("on") << int{hint_mode::kOn} << "HintAri"
+    QTest::newRow("on") << static_cast<int>(hint_mode::kOn) << "HintAri"
                         << "HintNasi";
   }
 
@@ -75,13 +75,13 @@ class AnswerDisplayDialogTest : public QObject {
     QFETCH(QString, unselected);
     UiFixture fixture;
     auto main = StartWithRecords(fixture, 30);
-    fixture.state.HintMode = static_cast<std::int16_t>(hintMode);
+    fixture.state.HintMode = static_cast<hint_mode::Code>(hintMode);
     QWidget* dialog = OpenFromMenu(*main, "mnuHint", "frmHint");
     QVERIFY(dialog);
     QVERIFY(Child<QRadioButton>(*dialog, qPrintable(selected)).isChecked());
     QVERIFY(!Child<QRadioButton>(*dialog, qPrintable(unselected)).isChecked());
     // Selecting by program counts as a click: the choice is pending.
-    QCOMPARE(fixture.state.HintChoice, hintMode);
+    QCOMPARE(static_cast<int>(fixture.state.HintChoice), hintMode);
     SaveScreenshot(*dialog, "frmHint_" + QString(QTest::currentDataTag()));
   }
 
