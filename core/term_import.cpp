@@ -29,6 +29,8 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 constexpr std::size_t kChunk = 1 << 16;
+// Bytes of the source read between two looks at the progress.
+constexpr std::int64_t kBytesPerReport = 1 << 16;
 
 // Text never holds control codes other than tabs, line ends, form feeds and
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
@@ -209,7 +211,8 @@ std::string CutFieldsNote(const Conversion& conversion) {
          BlankLedNumber(conversion.firstCutLine) + " 行目)";
 }
 
-Conversion ConvertCsv(InputFile& source, const ListForm& form, IntentJournal& journal) {
+Conversion ConvertCsv(InputFile& source, const ListForm& form, IntentJournal& journal,
+                      ProgressReport& report) {
   const std::string& path = source.path();
   const SourceEncoding encoding = form.found.encoding;
   ReadFromStart(source, form.found);
@@ -226,6 +229,7 @@ Conversion ConvertCsv(InputFile& source, const ListForm& form, IntentJournal& jo
     AppendTermField(record, cp932);
   };
   while (std::optional<std::string> term = reader.NextField()) {
+    report.At(source.Position());
     record.clear();
     appendField(FieldBytes(std::move(*term), reader, encoding, encode, path));
     record.append(kReservedWidth, ' ');
@@ -257,12 +261,13 @@ Conversion ConvertCsv(const std::string& path) {
   InputFile source(path);
   const ListForm form = LookAtList(source);
   IntentJournal journal;
-  return ConvertCsv(source, form, journal);
+  ProgressReport unwatched(Unwatched(), source.Size(), kBytesPerReport, "");
+  return ConvertCsv(source, form, journal, unwatched);
 }
 
 void FileChosen(Context& context, std::string path) { context.state.ChosenFile = std::move(path); }
 
-void ImportTermFile(Context& context, std::string_view title, const std::string& path) {
+void ImportTermFile(Context& context, std::string_view title, const std::string& path, Progress& progress) {
   if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
   if (!IsEndMarker(FindTitle(title))) return;
   if (path.empty()) throw Refusal(std::string(kNoFileMessage));
@@ -278,15 +283,19 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   // Every file the import stages or sets aside is recorded here first.
   IntentJournal journal;
   Conversion conversion;
+  std::optional<ListForm> form;
   if (!fixed) {
-    const ListForm form = LookAtList(source);
-    const std::optional<OddRow> odd = FindPairsAcrossLines(source, form);
+    form = LookAtList(source);
+    const std::optional<OddRow> odd = FindPairsAcrossLines(source, *form);
     if (odd && !context.screen.Ask(PairsAcrossLinesQuestion(*odd), kQuestionTitle)) return;
-    conversion = ConvertCsv(source, form, journal);
   }
+  // Up to the registration everything can be taken back, so a stop is
+  // taken until then.
+  ProgressReport report(progress, source.Size(), kBytesPerReport, std::string(kImportCancelledMessage));
+  if (!fixed) conversion = ConvertCsv(source, *form, journal, report);
   StagedFile termFile(termPath, Durability::Flushed, &journal);
   if (fixed) {
-    termFile.CopyFrom(source);
+    termFile.CopyFrom(source, &report);
   } else {
     InputFile converted(WorkingPath(kScratchFileName));
     termFile.CopyFrom(converted);
@@ -297,6 +306,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
                   "保存が終わってから、もう一度「登録」して下さい");
   }
   termFile.Seal();
+  report.Finished();
   const std::string note = RegisterAndInstall(termFile, termPath, record, journal);
 
   std::string registered = TitleRegisteredMessage(title);
