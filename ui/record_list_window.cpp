@@ -1,11 +1,13 @@
 #include "ui/record_list_window.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -18,6 +20,7 @@
 #include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "ui/form_builder.h"
+#include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -153,28 +156,44 @@ bool RecordListWindow::RunOpeningSteps() {
     const QSignalBlocker quiet(controls_.titles);  // one read, below, not one per entry
     controls_.titles.addItems(names);
   }
-  Reload();
-  show();
+  show();  // first, so that the progress of a long read shows over it
+  if (!Reload()) return false;
   controls_.search.setFocus();
   return true;
 }
 
 bool RecordListWindow::event(QEvent* event) {
-  // Back from another window, which may have changed the file meanwhile.
-  if (event->type() == QEvent::WindowActivate && !titles_.empty()) Reload();
+  // Back from another window, which may have changed the file meanwhile;
+  // not back from the progress of its own read, during which nothing ran.
+  if (event->type() == QEvent::WindowDeactivate) {
+    const QWidget* active = QApplication::activeWindow();
+    deactivatedByOwnProgress_ =
+        qobject_cast<const QProgressDialog*>(active) != nullptr && active->parentWidget() == this;
+  }
+  if (event->type() == QEvent::WindowActivate && !titles_.empty() && !deactivatedByOwnProgress_) Reload();
   return QWidget::event(event);
 }
 
-void RecordListWindow::Reload() {
+bool RecordListWindow::Reload() {
   const TitleRecord* title = PickedTitle();
-  if (title == nullptr) return;
+  if (title == nullptr) return true;
   std::vector<TermRecord> records;
+  bool cancelled = false;
   const bool read = context_.Perform([&](Context&) {
-    if (const std::optional<std::string> termFile = TermFileNameOf(*title)) records = ReadAllTerms(*termFile);
+    const std::optional<std::string> termFile = TermFileNameOf(*title);
+    if (!termFile) return;
+    ProgressDialog progress(*this, QString::fromUtf8("一覧を読み込んでいます"), ProgressUnit::Records);
+    try {
+      records = ReadAllTerms(*termFile, progress);
+    } catch (const Cancelled&) {
+      cancelled = true;
+      throw;
+    }
   });
   // A file that cannot be read shows no rows rather than rows it may not hold.
   model_->SetRecords(read ? std::move(records) : std::vector<TermRecord>{});
   Filter();
+  return !cancelled;
 }
 
 const TitleRecord* RecordListWindow::PickedTitle() const {

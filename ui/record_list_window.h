@@ -48,8 +48,9 @@ class RecordListWindow final : public QWidget {
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);
 
-  // Reads the picked title's term file again and shows what the search holds.
-  void Reload();
+  // Reads the picked title's term file again and shows what the search
+  // holds; false when the user cancelled the read (no rows show then).
+  bool Reload();
   void Filter();
   // Enter or a double click: the record of the row in the record maintenance window.
   void OpenRecord(const QModelIndex& row);
@@ -61,6 +62,7 @@ class RecordListWindow final : public QWidget {
   Controls controls_;
   std::unique_ptr<RecordTableModel> model_;
   std::vector<TitleRecord> titles_;  // in the order of the list
+  bool deactivatedByOwnProgress_ = false;
 };
 
 }  // namespace pokopen
