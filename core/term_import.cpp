@@ -241,6 +241,7 @@ Conversion ConvertCsv(InputFile& source, const ListForm& form, IntentJournal& jo
     ++conversion.records;
   }
   if (conversion.records == 0) throw Refusal("ファイル " + path + " には用語がありません。");
+  report.Finished();  // the last point to stop at: work.tmp is replaced next
   scratch.Commit();
   return conversion;
 }
@@ -289,13 +290,14 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
     const std::optional<OddRow> odd = FindPairsAcrossLines(source, *form);
     if (odd && !context.screen.Ask(PairsAcrossLinesQuestion(*odd), kQuestionTitle)) return;
   }
-  // Up to the registration everything can be taken back, so a stop is
-  // taken until then.
+  // A stop is taken until the source is read through: until then nothing
+  // the import made is in place, so everything can be taken back.
   ProgressReport report(progress, source.Size(), kBytesPerReport, std::string(kImportCancelledMessage));
   if (!fixed) conversion = ConvertCsv(source, *form, journal, report);
   StagedFile termFile(termPath, Durability::Flushed, &journal);
   if (fixed) {
     termFile.CopyFrom(source, &report);
+    report.Finished();
   } else {
     InputFile converted(WorkingPath(kScratchFileName));
     termFile.CopyFrom(converted);
@@ -306,7 +308,6 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
                   "保存が終わってから、もう一度「登録」して下さい");
   }
   termFile.Seal();
-  report.Finished();
   const std::string note = RegisterAndInstall(termFile, termPath, record, journal);
 
   std::string registered = TitleRegisteredMessage(title);

@@ -69,9 +69,9 @@ void FileChosen(Context& context, std::string path);
 // registered leaves the catalogue and every term file as they were, and a
 // crash leaves nothing the next start cannot finish or take back.
 // The conversion or copy tells the progress how many bytes of the source it
-// has read; told to stop, before the title is registered, it removes what it
-// staged, registers nothing and says so (Cancelled); work.tmp keeps what it
-// held before.
+// has read. Told to stop, which it may be until the source is read through,
+// it removes what it staged, registers nothing and says so (Cancelled);
+// work.tmp keeps what it held before.
 void ImportTermFile(Context& context, std::string_view title, const std::string& path,
                     Progress& progress = Unwatched());
 
