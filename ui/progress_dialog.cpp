@@ -9,7 +9,7 @@ namespace pokopen {
 
 namespace {
 
-int showAfter = 500;  // milliseconds
+int showAfter = ProgressDialog::kShowAfter;
 
 // Between two rounds of events; the work's own calls come more often.
 constexpr qint64 kEventsEvery = 50;  // milliseconds
@@ -45,6 +45,8 @@ void ProgressDialog::Start(std::int64_t total) {
   dialog_->setMinimumDuration(showAfter);
   dialog_->setRange(0, kSteps);
   dialog_->setLabelText(doing_ + "\n" + CountText(0));
+  // Escape and the frame's close button stop the work as キャンセル does.
+  QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
   dialog_->setValue(0);
   sinceEvents_.invalidate();
 }
@@ -63,7 +65,11 @@ bool ProgressDialog::Advance(std::int64_t done) {
                                                        : QEventLoop::ExcludeUserInputEvents);
   sinceEvents_.start();
   const bool goOn = !dialog_->wasCanceled();
-  if (end || !goOn) dialog_.reset();
+  if (end || !goOn) {
+    const bool wasUp = dialog_->isVisible();
+    dialog_.reset();
+    if (wasUp) parent_.activateWindow();  // the keys go back where they were
+  }
   return goOn;
 }
 

@@ -31,7 +31,9 @@ class ProgressDialog final : public Progress {
   void Start(std::int64_t total) override;
   bool Advance(std::int64_t done) override;
 
-  // How long work runs before the dialog shows; 500 ms unless a test sets it.
+  // How long work runs before the dialog shows: kShowAfter unless a test
+  // sets another time.
+  static constexpr int kShowAfter = 500;  // milliseconds
   static void SetShowAfter(int milliseconds);
 
  private:

@@ -1,13 +1,11 @@
 #include "ui/record_list_window.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -163,14 +161,12 @@ bool RecordListWindow::RunOpeningSteps() {
 }
 
 bool RecordListWindow::event(QEvent* event) {
-  // Back from another window, which may have changed the file meanwhile;
-  // not back from the progress of its own read, during which nothing ran.
-  if (event->type() == QEvent::WindowDeactivate) {
-    const QWidget* active = QApplication::activeWindow();
-    deactivatedByOwnProgress_ =
-        qobject_cast<const QProgressDialog*>(active) != nullptr && active->parentWidget() == this;
-  }
-  if (event->type() == QEvent::WindowActivate && !titles_.empty() && !deactivatedByOwnProgress_) Reload();
+  // Back from elsewhere, where the file may have changed meanwhile, the
+  // window reads it again; not back from a dialog of its own read (its
+  // progress, a message), nor during a read, whose progress lets events in,
+  // nor at the activation that follows its opening.
+  if (event->type() == QEvent::WindowDeactivate && !reading_) upToDate_ = false;
+  if (event->type() == QEvent::WindowActivate && !upToDate_ && !reading_ && !titles_.empty()) Reload();
   return QWidget::event(event);
 }
 
@@ -179,6 +175,7 @@ bool RecordListWindow::Reload() {
   if (title == nullptr) return true;
   std::vector<TermRecord> records;
   bool cancelled = false;
+  reading_ = true;
   const bool read = context_.Perform([&](Context&) {
     const std::optional<std::string> termFile = TermFileNameOf(*title);
     if (!termFile) return;
@@ -190,6 +187,8 @@ bool RecordListWindow::Reload() {
       throw;
     }
   });
+  reading_ = false;
+  upToDate_ = true;
   // A file that cannot be read shows no rows rather than rows it may not hold.
   model_->SetRecords(read ? std::move(records) : std::vector<TermRecord>{});
   Filter();

@@ -62,7 +62,8 @@ class RecordListWindow final : public QWidget {
   Controls controls_;
   std::unique_ptr<RecordTableModel> model_;
   std::vector<TitleRecord> titles_;  // in the order of the list
-  bool deactivatedByOwnProgress_ = false;
+  bool reading_ = false;             // within Reload
+  bool upToDate_ = false;            // read, and no other window active since
 };
 
 }  // namespace pokopen
