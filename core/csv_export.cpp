@@ -17,7 +17,6 @@
 #include "core/intent_journal.h"
 #include "core/numbers.h"
 #include "core/quiz_run.h"
-#include "core/record_file.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
@@ -29,6 +28,9 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Records written between two looks at the progress.
+constexpr std::int64_t kRecordsPerReport = 4096;
 
 std::string TitleShown(const TitleRecord& title) { return std::string(WithoutTrailingBlanks(title.title)); }
 
@@ -200,12 +202,13 @@ std::string CsvField(std::string_view text) {
   return field + '"';
 }
 
-std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path) {
+std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path,
+                       Progress& progress) {
   const std::optional<std::string> termFileName = TermFileNameOf(title);
   if (!termFileName) throw Refusal("タイトル [" + TitleShown(title) + "] には番号がないため、書き出せません");
   RequireNotAKeptFile(path);
   const std::string termPath = WorkingPath(*termFileName);
-  const std::int64_t records = record_file::RecordCount(termPath, kTermRecordSize);
+  const std::int64_t records = CountTerms(*termFileName);
   if (records == 0) {
     context.screen.ShowMessage(
         "タイトル [" + TitleShown(title) + "] には用語がありません。空のファイルを書き出します",
@@ -218,7 +221,10 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
   cp932::Decoder decode;
   std::string bytes(kTermRecordSize, ' ');
   UnreadableFields unreadable;
+  ProgressReport report(progress, records, kRecordsPerReport,
+                        "書き出しを取り消しました。" + path + " には何も書き出していません");
   for (std::int64_t n = 1; n <= records; ++n) {
+    report.At(n - 1);
     // A short last record reads as its bytes filled out with blanks.
     bytes.resize(
         static_cast<std::size_t>(std::max<std::streamsize>(terms.sgetn(bytes.data(), kTermRecordSize), 0)));
@@ -228,6 +234,7 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
     file.Write(CsvField(record.term) + "," + CsvField(record.content) + std::string(kLineEnd));
     bytes.resize(kTermRecordSize);
   }
+  report.Finished();
   file.Commit();
   context.screen.ShowMessage("タイトル [" + TitleShown(title) + "] の用語" + BlankLedNumber(records) +
                                  " 件を書き出しました。\n" + path + unreadable.Note(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/progress.h"
 
 // Takes a title out as comma-separated UTF-8 text that spreadsheets read:
 // one "term,content" line per record, a byte-order mark, CR LF line ends.
@@ -34,7 +35,11 @@ std::string CsvField(std::string_view text);
 // go out as U+FFFD, which the import cannot take back); gives the number of
 // records. Refuses, writing nothing, a path that leads to a file the program
 // keeps in its working directory (the catalogue, a term file, work.tmp, the
-// pictures, their staged and set-aside files), by name or through a link.
-std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path);
+// pictures, their staged and set-aside files), by name or through a link,
+// and a title of more records than a read takes (kMaxTermRecords). Tells
+// the progress of every record written; told to stop, it removes what it
+// wrote, leaves the file at path as it was and says so (Cancelled).
+std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path,
+                       Progress& progress = Unwatched());
 
 }  // namespace pokopen

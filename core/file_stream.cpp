@@ -63,6 +63,7 @@ InputFile::~InputFile() { ::close(descriptor_); }
 void InputFile::Rewind() {
   if (::lseek(descriptor_, 0, SEEK_SET) != 0) throw FileError(path_, FileAction::Read, errno);
   setg(nullptr, nullptr, nullptr);
+  bytesRead_ = 0;
 }
 
 bool InputFile::Unchanged() const {
@@ -79,6 +80,7 @@ InputFile::int_type InputFile::underflow() {
   } while (count < 0 && errno == EINTR);
   if (count < 0) throw FileError(path_, FileAction::Read, errno);
   if (count == 0) return traits_type::eof();
+  bytesRead_ += count;
   setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
   return traits_type::to_int_type(buffer_[0]);
 }
@@ -134,9 +136,10 @@ void StagedFile::Write(std::string_view bytes) {
   if (pending_.size() >= kWriteChunk) Flush();
 }
 
-void StagedFile::CopyFrom(InputFile& source) {
+void StagedFile::CopyFrom(InputFile& source, ProgressReport* report) {
   std::array<char, kWriteChunk> chunk;
   for (;;) {
+    if (report) report->At(source.Position());
     const std::streamsize count = source.sgetn(chunk.data(), chunk.size());
     if (count <= 0) return;
     Write(std::string_view(chunk.data(), static_cast<std::size_t>(count)));

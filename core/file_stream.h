@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <streambuf>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "core/intent_journal.h"
+#include "core/progress.h"
 
 // Streaming access to whole files, for sources of any size. Failures throw
 // FileError naming the file and the system's reason.
@@ -41,6 +43,10 @@ class InputFile final : public std::streambuf {
 
   // Back to the first byte, to read the same file again.
   void Rewind();
+  // The file's size when it was opened, and how far it has been read since
+  // the last rewind: the progress of work that reads it through.
+  std::int64_t Size() const { return opened_.size; }
+  std::int64_t Position() const { return bytesRead_ - (egptr() - gptr()); }
   // True when the file has the size and modification time it had when it
   // was opened: nobody wrote to it meanwhile.
   bool Unchanged() const;
@@ -57,6 +63,7 @@ class InputFile final : public std::streambuf {
   std::string path_;
   int descriptor_ = -1;
   Stamp opened_;
+  std::int64_t bytesRead_ = 0;
   std::array<char, 1 << 16> buffer_{};
 };
 
@@ -92,8 +99,9 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
 
   void Write(std::string_view bytes);
-  // Appends everything the source still holds.
-  void CopyFrom(InputFile& source);
+  // Appends everything the source still holds, telling the report, when
+  // given one, how far the source is read.
+  void CopyFrom(InputFile& source, ProgressReport* report = nullptr);
   // Writes out and closes the staged file: complete on disk under its own name.
   void Seal();
   // Seals, then renames the staged file over the target.

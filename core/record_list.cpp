@@ -26,6 +26,9 @@ constexpr std::array<char32_t, 0x3D> kFullWidthKana{
     U'ネ', U'ノ', U'ハ', U'ヒ', U'フ', U'ヘ', U'ホ', U'マ', U'ミ', U'ム', U'メ', U'モ', U'ヤ',
     U'ユ', U'ヨ', U'ラ', U'リ', U'ル', U'レ', U'ロ', U'ワ', U'ン',
 };
+// Records read between two looks at the progress.
+constexpr std::int32_t kRecordsPerReport = 4096;
+
 constexpr char32_t kHalfWidthVoiced = U'\uFF9E';
 constexpr char32_t kHalfWidthSemiVoiced = U'\uFF9F';
 
@@ -92,7 +95,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-std::vector<TermRecord> ReadAllTerms(std::string_view termFileName) {
+std::vector<TermRecord> ReadAllTerms(std::string_view termFileName, Progress& progress) {
   const std::int32_t count = CountTerms(termFileName);
   std::vector<TermRecord> records;
   if (count == 0) return records;
@@ -100,13 +103,16 @@ std::vector<TermRecord> ReadAllTerms(std::string_view termFileName) {
   InputFile file(WorkingPath(termFileName));
   cp932::Decoder decode;
   std::string bytes(kTermRecordSize, ' ');
+  ProgressReport report(progress, count, kRecordsPerReport, "一覧の読み込みを取り消しました");
   for (std::int32_t n = 1; n <= count; ++n) {
+    report.At(n - 1);
     // A short last record reads as its bytes filled out with blanks.
     const std::streamsize got = file.sgetn(bytes.data(), kTermRecordSize);
     bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
     records.push_back(DecodeTermRecord(bytes, decode));
     bytes.resize(kTermRecordSize);
   }
+  report.Finished();
   return records;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/progress.h"
 
 // A whole title at a glance: every record of a term file, and a search over
 // them that a user typing in either width and either case expects.
@@ -16,8 +17,9 @@ struct Context;
 
 // Every record of the term file, in file order (record n at index n - 1).
 // A missing file has none; a pipe, a device or a file too large to count is
-// refused as every read of a term file is.
-std::vector<TermRecord> ReadAllTerms(std::string_view termFileName);
+// refused as every read of a term file is. Tells the progress of every
+// record read; told to stop, it reads no further and says so (Cancelled).
+std::vector<TermRecord> ReadAllTerms(std::string_view termFileName, Progress& progress = Unwatched());
 
 // Asks, saying how many, whether to delete the records at the given
 // positions (counting from 1) of the title's term file; on はい removes them

@@ -30,6 +30,8 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 constexpr std::size_t kChunk = 1 << 16;
+// Bytes of the source read between two looks at the progress.
+constexpr std::int64_t kBytesPerReport = 1 << 16;
 
 // Text never holds control codes other than tabs, line ends, form feeds and
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
@@ -278,7 +280,8 @@ constexpr std::size_t kRecordsPerWrite = 512;
 // damaged sequence; a character it cannot store is refused only when the
 // whole file is valid UTF-8, and a file that is not text is refused first,
 // as a check of the whole file before the conversion would.
-Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, RecordOutput& output) {
+Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, RecordOutput& output,
+                      ProgressReport& report) {
   const bool marked = form.found.encoding == SourceEncoding::Utf8;
   ReadFromStart(source, form.found);
   TextChecked text(source);
@@ -316,6 +319,7 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, Record
   std::string term;
   std::string content;
   while (nextField(term)) {
+    report.At(source.Position());
     appendField(records, term);
     records.append(kReservedWidth, ' ');
     const bool paired = nextField(content);
@@ -340,12 +344,12 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, Record
 // Converts a separated list in one reading when it is UTF-8, CP932 without
 // bytes from 0x80 up, or CP932 whose first such bytes show it is not UTF-8;
 // a CP932 list that passes as UTF-8 further on is read a second time.
-Converted ConvertList(InputFile& source, const ListForm& form, RecordOutput& output) {
+Converted ConvertList(InputFile& source, const ListForm& form, RecordOutput& output, ProgressReport& report) {
   try {
-    return ConvertOnce(source, form, true, output);
+    return ConvertOnce(source, form, true, output, report);
   } catch (const NotUtf8&) {
     output.StartOver();
-    return ConvertOnce(source, form, false, output);
+    return ConvertOnce(source, form, false, output, report);
   }
 }
 
@@ -366,14 +370,15 @@ Conversion ConvertCsv(const std::string& path) {
   const ListForm form = LookAtList(source);
   IntentJournal journal;
   RecordOutput output(journal, std::nullopt);
-  const Conversion conversion = ConvertList(source, form, output).conversion;
+  ProgressReport unwatched(Unwatched(), source.Size(), kBytesPerReport, "");
+  const Conversion conversion = ConvertList(source, form, output, unwatched).conversion;
   output.Scratch().Commit();
   return conversion;
 }
 
 void FileChosen(Context& context, std::string path) { context.state.ChosenFile = std::move(path); }
 
-void ImportTermFile(Context& context, std::string_view title, const std::string& path) {
+void ImportTermFile(Context& context, std::string_view title, const std::string& path, Progress& progress) {
   if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
   if (!IsEndMarker(FindTitle(title))) return;
   if (path.empty()) throw Refusal(std::string(kNoFileMessage));
@@ -389,17 +394,20 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   // Every file the import stages or sets aside is recorded here first.
   IntentJournal journal;
   Conversion conversion;
+  // A stop is taken until the source is read through: until then nothing
+  // the import made is in place, so everything can be taken back.
+  ProgressReport report(progress, source.Size(), kBytesPerReport, std::string(kImportCancelledMessage));
   std::optional<StagedFile> copy;
   std::optional<RecordOutput> converted;
   if (fixed) {
     copy.emplace(termPath, Durability::Flushed, &journal);
-    copy->CopyFrom(source);
+    copy->CopyFrom(source, &report);
   } else {
     // Converted into staged files first, which いいえ drops: nothing is in
     // place before the answer.
     const ListForm form = LookAtList(source);
     converted.emplace(journal, termPath);
-    const Converted list = ConvertList(source, form, *converted);
+    const Converted list = ConvertList(source, form, *converted, report);
     if (list.oddRow && !context.screen.Ask(PairsAcrossLinesQuestion(*list.oddRow), kQuestionTitle)) return;
     conversion = list.conversion;
   }
@@ -408,6 +416,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
     throw Refusal("ファイル " + path + " は読み込んでいる間に書き換えられたため、登録しませんでした。\n" +
                   "保存が終わってから、もう一度「登録」して下さい");
   }
+  report.Finished();  // the last point to stop at: work.tmp is replaced next
   StagedFile& termFile = fixed ? *copy : converted->Term();
   if (converted) converted->Scratch().Commit();
   termFile.Seal();

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/progress.h"
+
 namespace pokopen {
 
 struct Context;
@@ -16,6 +18,7 @@ inline constexpr std::string_view kUtf16Message =
     "UTF-8 か Shift_JIS のカンマ区切りテキストで保存し直して下さい";
 inline constexpr std::string_view kChooseTextMessage =
     "カンマ区切りのテキストファイルか用語ファイルを選んで下さい";
+inline constexpr std::string_view kImportCancelledMessage = "読込を取り消しました。何も登録していません";
 inline constexpr std::string_view kLastTermAloneNote =
     "最後の用語には対になる内容がないため、内容を空白にして登録しました";
 
@@ -65,6 +68,11 @@ void FileChosen(Context& context, std::string path);
 // catalogue, and renamed into place after; a failure before the title is
 // registered leaves the catalogue and every term file as they were, and a
 // crash leaves nothing the next start cannot finish or take back.
-void ImportTermFile(Context& context, std::string_view title, const std::string& path);
+// The conversion or copy tells the progress how many bytes of the source it
+// has read. Told to stop, which it may be until the source is read through,
+// it removes what it staged, registers nothing and says so (Cancelled);
+// work.tmp keeps what it held before.
+void ImportTermFile(Context& context, std::string_view title, const std::string& path,
+                    Progress& progress = Unwatched());
 
 }  // namespace pokopen

@@ -13,6 +13,7 @@
 #include "core/text_checks.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
+#include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -104,7 +105,10 @@ void CsvExportWindow::Export() {
   const QString path = AskWhereToSave(*this, QDir::home().filePath(ToQString(CsvFileNameFor(title))));
   activateWindow();  // the keyboard goes on here, not wherever the dialog left it
   if (path.isEmpty()) return;
-  context_.Perform([&](Context& context) { ExportCsv(context, title, ToUtf8(path)); });
+  context_.Perform([&](Context& context) {
+    ProgressDialog progress(*this, QString::fromUtf8("用語を書き出しています"), ProgressUnit::Records);
+    ExportCsv(context, title, ToUtf8(path), progress);
+  });
 }
 
 }  // namespace pokopen

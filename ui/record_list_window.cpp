@@ -19,6 +19,7 @@
 #include "core/text_checks.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
+#include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -154,8 +155,8 @@ bool RecordListWindow::RunOpeningSteps() {
     const QSignalBlocker quiet(controls_.titles);  // one read, below, not one per entry
     controls_.titles.addItems(names);
   }
-  Reload();
-  show();
+  show();  // first, so that the progress of a long read shows over it
+  if (!Reload()) return false;
   controls_.search.setFocus();
   return true;
 }
@@ -165,21 +166,38 @@ void RecordListWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool RecordListWindow::event(QEvent* event) {
-  // Back from another window, which may have changed the file meanwhile.
-  if (event->type() == QEvent::WindowActivate && !titles_.empty()) Reload();
+  // Back from elsewhere, where the file may have changed meanwhile, the
+  // window reads it again; not back from a dialog of its own read (its
+  // progress, a message), nor during a read, whose progress lets events in,
+  // nor at the activation that follows its opening.
+  if (event->type() == QEvent::WindowDeactivate && !reading_) upToDate_ = false;
+  if (event->type() == QEvent::WindowActivate && !upToDate_ && !reading_ && !titles_.empty()) Reload();
   return QWidget::event(event);
 }
 
-void RecordListWindow::Reload() {
+bool RecordListWindow::Reload() {
   const TitleRecord* title = PickedTitle();
-  if (title == nullptr) return;
+  if (title == nullptr) return true;
   std::vector<TermRecord> records;
+  bool cancelled = false;
+  reading_ = true;
   const bool read = context_.Perform([&](Context&) {
-    if (const std::optional<std::string> termFile = TermFileNameOf(*title)) records = ReadAllTerms(*termFile);
+    const std::optional<std::string> termFile = TermFileNameOf(*title);
+    if (!termFile) return;
+    ProgressDialog progress(*this, QString::fromUtf8("一覧を読み込んでいます"), ProgressUnit::Records);
+    try {
+      records = ReadAllTerms(*termFile, progress);
+    } catch (const Cancelled&) {
+      cancelled = true;
+      throw;
+    }
   });
+  reading_ = false;
+  upToDate_ = true;
   // A file that cannot be read shows no rows rather than rows it may not hold.
   model_->SetRecords(read ? std::move(records) : std::vector<TermRecord>{});
   Filter();
+  return !cancelled;
 }
 
 const TitleRecord* RecordListWindow::PickedTitle() const {

@@ -50,8 +50,9 @@ class RecordListWindow final : public QWidget {
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);
 
-  // Reads the picked title's term file again and shows what the search holds.
-  void Reload();
+  // Reads the picked title's term file again and shows what the search
+  // holds; false when the user cancelled the read (no rows show then).
+  bool Reload();
   void Filter();
   // Enter or a double click: the record of the row in the record maintenance window.
   void OpenRecord(const QModelIndex& row);
@@ -63,6 +64,8 @@ class RecordListWindow final : public QWidget {
   Controls controls_;
   std::unique_ptr<RecordTableModel> model_;
   std::vector<TitleRecord> titles_;  // in the order of the list
+  bool reading_ = false;             // within Reload
+  bool upToDate_ = false;            // read, and no other window active since
 };
 
 }  // namespace pokopen

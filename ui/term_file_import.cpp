@@ -10,6 +10,7 @@
 #include "core/term_import.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
+#include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
 
 namespace pokopen {
@@ -82,7 +83,8 @@ bool TermFileImport::RunOpeningSteps() {
 void TermFileImport::Register() {
   QLineEdit& title = controls_.title;
   const bool registered = context_.Perform([&](Context& context) {
-    ImportTermFile(context, ToUtf8(title.text()), ToUtf8(controls_.fileName.text()));
+    ProgressDialog progress(*this, QString::fromUtf8("ファイルを読み込んでいます"), ProgressUnit::Bytes);
+    ImportTermFile(context, ToUtf8(title.text()), ToUtf8(controls_.fileName.text()), progress);
   });
   if (registered) return;
   // Refused: the title when it is missing, otherwise the file is to be chosen again.

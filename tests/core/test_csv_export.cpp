@@ -15,6 +15,7 @@
 #include "core/term_import.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
+#include "tests/core/stopping_progress.h"
 #include "tools/sample_titles.h"
 
 namespace pokopen {
@@ -41,8 +42,8 @@ struct Export : QuizFixture {
     dir.Write(TermFileNameOf(record).value(), termBytes);
     return record;
   }
-  bool Write(const TitleRecord& title, const std::string& path) {
-    return Guarded(screen, [&] { ExportCsv(context, title, path); });
+  bool Write(const TitleRecord& title, const std::string& path, Progress& progress = Unwatched()) {
+    return Guarded(screen, [&] { ExportCsv(context, title, path, progress); });
   }
 };
 
@@ -176,6 +177,46 @@ std::map<std::string, std::string> Snapshot(const WorkDir& dir) {
     }
   }
   return files;
+}
+
+// Records of numbered terms, enough for several reports of progress.
+std::string ManyRecords(int count) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n)
+    bytes += TermBytesOfText("term" + std::to_string(n), "内容" + std::to_string(n));
+  return bytes;
+}
+
+TEST(ExportCsv, AProgressToTheEndSeesEveryRecordAndChangesNoByte) {
+  Export fixture;
+  const TitleRecord title = fixture.AddTitle("大きいタイトル", ManyRecords(10000));
+  ASSERT_TRUE(fixture.Write(title, "./unwatched.csv"));
+  StoppingProgress progress;
+  ASSERT_TRUE(fixture.Write(title, "./watched.csv", progress));
+  EXPECT_EQ(fixture.dir.Read("watched.csv"), fixture.dir.Read("unwatched.csv"));
+  EXPECT_EQ(progress.totals, (std::vector<std::int64_t>{10000}));
+  EXPECT_EQ(progress.dones, (std::vector<std::int64_t>{4096, 8192, 10000}));
+}
+
+// Stopped at each report, the last one included, an export writes nothing:
+// a file already at the target keeps its bytes, and no temporary is left.
+TEST(ExportCsv, StoppedAtAnyPointLeavesEveryFileAsItWasAndSaysSo) {
+  for (const bool targetThere : {false, true}) {
+    for (int stopAt = 1; stopAt <= 3; ++stopAt) {
+      SCOPED_TRACE(testing::Message() << "stop at " << stopAt << (targetThere ? ", over a file" : ""));
+      Export fixture;
+      const TitleRecord title = fixture.AddTitle("大きいタイトル", ManyRecords(10000));
+      if (targetThere) fixture.dir.Write("out.csv", "old contents\r\n");
+      const auto before = Snapshot(fixture.dir);
+      StoppingProgress progress(stopAt);
+      EXPECT_FALSE(fixture.Write(title, "./out.csv", progress));
+      EXPECT_EQ(progress.dones.size(), static_cast<std::size_t>(stopAt));
+      EXPECT_EQ(Snapshot(fixture.dir), before);
+      EXPECT_EQ(fixture.screen.messages,
+                (std::vector<Shown>{
+                    {"書き出しを取り消しました。./out.csv には何も書き出していません", "メッセージ"}}));
+    }
+  }
 }
 
 TEST(ExportCsv, RefusesEveryPathToAFileTheProgramKeepsAndWritesNothing) {

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 
 #include "core/catalogue.h"
+#include "core/csv_export.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
 #include "core/record_maintenance.h"
@@ -53,6 +56,19 @@ TEST_F(HugeTermFiles, ARecordMoreThanPositionsReachIsRefusedAndNothingSwitched) 
     EXPECT_EQ(fixture.state.TermFileName, "tango01.txt");
     EXPECT_EQ(fixture.state.RecordCount, 3);
   }
+}
+
+TEST_F(HugeTermFiles, AnExportOfMoreRecordsThanReadsTakeIsRefusedAndWritesNothing) {
+  GrowHugeTo(std::int64_t{kMostRecords} + 1);
+  fixture.screen.messages.clear();
+  EXPECT_FALSE(fixture.Run([](Context& c) { ExportCsv(c, FindTitle("Huge"), "./huge.csv"); }));
+  ASSERT_EQ(fixture.screen.messages.size(), 1u);
+  EXPECT_EQ(fixture.screen.messages[0].text,
+            "ファイル ./tango02.txt はレコードが多すぎるため使えません。\nレコードは 2147483646件までです");
+  EXPECT_FALSE(fixture.dir.Exists("huge.csv"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fixture.dir.path()),
+                          std::filesystem::directory_iterator()),
+            3);
 }
 
 TEST_F(HugeTermFiles, TheLargestFileIsBrowsedButTakesNoFurtherRecord) {

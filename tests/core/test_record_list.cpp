@@ -11,6 +11,7 @@
 #include "core/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
+#include "tests/core/stopping_progress.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -34,6 +35,30 @@ TEST(ReadAllTerms, AMissingFileHoldsNoRecords) {
   WorkDir dir;
   EXPECT_TRUE(ReadAllTerms("tango04.txt").empty());
   EXPECT_TRUE(ReadAllTerms("").empty());
+}
+
+TEST(ReadAllTerms, ReportsEveryRecordAndStopsWhenTold) {
+  WorkDir dir;
+  std::string bytes;
+  for (int n = 1; n <= 10000; ++n) bytes += TermBytesOfText("term" + std::to_string(n), "内容");
+  dir.Write("tango01.txt", bytes);
+  StoppingProgress toTheEnd;
+  const std::vector<TermRecord> records = ReadAllTerms("tango01.txt", toTheEnd);
+  EXPECT_EQ(records.size(), 10000u);
+  EXPECT_EQ(records.back().term, Padded("term10000", kTermWidth));
+  EXPECT_EQ(toTheEnd.totals, (std::vector<std::int64_t>{10000}));
+  EXPECT_EQ(toTheEnd.dones, (std::vector<std::int64_t>{4096, 8192, 10000}));
+  for (int stopAt = 1; stopAt <= 3; ++stopAt) {
+    StoppingProgress progress(stopAt);
+    try {
+      ReadAllTerms("tango01.txt", progress);
+      ADD_FAILURE() << "not stopped at " << stopAt;
+    } catch (const Cancelled& cancelled) {
+      EXPECT_STREQ(cancelled.what(), "一覧の読み込みを取り消しました");
+    }
+    EXPECT_EQ(progress.dones.size(), static_cast<std::size_t>(stopAt));
+  }
+  EXPECT_EQ(dir.Read("tango01.txt"), bytes);
 }
 
 TEST(ReadAllTerms, APipeIsRefusedAtOnce) {

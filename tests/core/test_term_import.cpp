@@ -23,6 +23,7 @@
 #include "core/shared_state.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
+#include "tests/core/stopping_progress.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {
@@ -307,8 +308,8 @@ class Import : public testing::Test {
     dir.Write("tatol.txt", bytes);
   }
 
-  void Run(std::string_view title, const std::string& path) {
-    Guarded(screen, [&] { ImportTermFile(context, title, path); });
+  void Run(std::string_view title, const std::string& path, Progress& progress = Unwatched()) {
+    Guarded(screen, [&] { ImportTermFile(context, title, path, progress); });
   }
 
   std::vector<std::string> Messages() const {
@@ -626,6 +627,90 @@ TEST_F(Import, PlantedLinksAtStagingNamesAreNeverFollowed) {
     EXPECT_EQ(fs::read_symlink(dir.path() / name), outside / name);
   }
   fs::remove_all(outside);
+}
+
+// Sources of some hundred kilobytes, each read in several reports of progress.
+struct LongSource {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<LongSource> LongSources() {
+  std::string list;
+  std::string records;
+  for (int n = 1; n <= 20000; ++n) list += "term" + std::to_string(n) + "," + Sjis("内容") + "\r\n";
+  for (int n = 1; n <= 3000; ++n) records += TermBytes("term" + std::to_string(n), Sjis("内容"));
+  return {{"list.csv", list}, {"records.txt", records}};
+}
+
+// One import of the source into a fresh folder holding a title, the
+// scratch file of an earlier import and a term file of the next number that
+// no title lists, told of by the progress.
+struct LongImport {
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> after;
+  std::vector<RecordingScreen::Shown> messages;
+  SharedState state;
+};
+
+LongImport ImportInFreshFolder(const LongSource& source, Progress& progress) {
+  WorkDir dir;
+  dir.Write("tatol.txt", TitleBytes("01", "Fruits"));
+  dir.Write("tango01.txt", TermBytes("apple", "ringo"));
+  dir.Write("tango02.txt", TermBytes("stray", "file"));
+  dir.Write("work.tmp", TermBytes("earlier", "import"));
+  dir.Write(source.name, source.bytes);
+  LongImport run{Snapshot(dir.path()), {}, {}, {}};
+  run.state.TermFileName = "tango01.txt";
+  RecordingScreen screen;
+  RandomSource random{[] { return std::uint64_t{1}; }};
+  Context context{run.state, screen, random};
+  Guarded(screen,
+          [&] { ImportTermFile(context, "大きいタイトル", std::string("./") + source.name, progress); });
+  run.after = Snapshot(dir.path());
+  run.messages = screen.messages;
+  return run;
+}
+
+TEST(ImportProgress, ToTheEndSeesTheWholeSourceAndChangesNoByte) {
+  for (const LongSource& source : LongSources()) {
+    SCOPED_TRACE(source.name);
+    const LongImport unwatched = ImportInFreshFolder(source, Unwatched());
+    StoppingProgress progress;
+    const LongImport watched = ImportInFreshFolder(source, progress);
+    EXPECT_EQ(unwatched.messages.size(), 2u);
+    EXPECT_NE(unwatched.after, unwatched.before);
+    EXPECT_EQ(watched.after, unwatched.after);
+    EXPECT_EQ(watched.messages, unwatched.messages);
+    const auto size = static_cast<std::int64_t>(source.bytes.size());
+    EXPECT_EQ(progress.totals, (std::vector<std::int64_t>{size}));
+    ASSERT_GE(progress.dones.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(progress.dones.begin(), progress.dones.end()));
+    EXPECT_EQ(progress.dones.back(), size);
+  }
+}
+
+// Stopped at each report of its progress, the last one before the
+// registration included, an import leaves the folder as it was, byte for
+// byte: no title, no staged file, no journal, the scratch file as before.
+TEST(ImportProgress, StoppedAtAnyPointLeavesTheFolderAsItWasAndSaysSo) {
+  for (const LongSource& source : LongSources()) {
+    StoppingProgress counting;
+    ImportInFreshFolder(source, counting);
+    const auto reports = static_cast<int>(counting.dones.size());
+    ASSERT_GE(reports, 4);
+    for (int stopAt = 1; stopAt <= reports; ++stopAt) {
+      SCOPED_TRACE(testing::Message() << source.name << ", stop at " << stopAt << " of " << reports);
+      StoppingProgress progress(stopAt);
+      const LongImport run = ImportInFreshFolder(source, progress);
+      EXPECT_EQ(progress.dones.size(), static_cast<std::size_t>(stopAt));
+      EXPECT_EQ(run.after, run.before);
+      EXPECT_EQ(run.messages, (std::vector<RecordingScreen::Shown>{
+                                  {"読込を取り消しました。何も登録していません", "メッセージ"}}));
+      EXPECT_EQ(run.state.TermFileName, "tango01.txt");
+      EXPECT_EQ(run.state.RestartRequired, SharedState{}.RestartRequired);
+    }
+  }
 }
 
 TEST_F(Import, AFailedRegistrationPutsTheOldTermFileBack) {

@@ -263,6 +263,31 @@ class CsvExportWindowTest : public QObject {
         MessagesShown(fixture.messenger),
         QStringList{"メッセージ: 書き出せるタイトルがありません。データメンテでタイトルを作成して下さい"});
   }
+
+  // Escape on the progress dialog stops the export of 20,000 records: no
+  // file is written, none is left beside it, and the message says so.
+  void escapeOnTheProgressDialogWritesNothing() {
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 0)});
+    WriteRecords(fixture.Path("tango01.txt"), 20000);
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+    fixture.messenger.messages.clear();
+    const auto before = FilesUnder(fixture.Path("."));
+    ProgressWatch watch(ProgressWatch::Press::Escape);
+    WhenModal<QFileDialog>([](QFileDialog& dialog) { ClickSave(dialog); });
+    Child<QPushButton>(*window, "cmdKakidasi").click();
+    QCOMPARE(watch.shown, 1);
+    QVERIFY2(watch.label.startsWith("用語を書き出しています\n") && watch.label.endsWith(" / 20,000 件"),
+             qPrintable(watch.label));
+    QCOMPARE(watch.modality, Qt::WindowModal);
+    QCOMPARE(FilesUnder(fixture.Path(".")), before);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: 書き出しを取り消しました。" + QDir::home().filePath("英単語.csv") +
+                         " には何も書き出していません"});
+  }
 };
 
 }  // namespace pokopen

@@ -245,6 +245,32 @@ class RecordListWindowTest : public QObject {
         MessagesShown(fixture.messenger),
         (QStringList{"メッセージ: 一覧にするタイトルがありません。データメンテでタイトルを作成して下さい"}));
   }
+
+  // キャンセル while the list is read leaves the window closed, as it was
+  // before; opened again, it reads to the end once, not again when it
+  // becomes the active window after its own progress dialog.
+  void cancelWhileReadingLeavesTheWindowClosed() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 0)});
+    WriteRecords(fixture.Path("tango01.txt"), 20000);
+    auto main = fixture.OpenMainWindow();
+    fixture.messenger.messages.clear();
+    {
+      ProgressWatch watch(ProgressWatch::Press::CancelButton);
+      QCOMPARE(OpenFromMenu(*main, "mnuItiran", "frmItiran"), nullptr);
+      QCOMPARE(watch.shown, 1);
+      QVERIFY2(watch.label.startsWith("一覧を読み込んでいます\n"), qPrintable(watch.label));
+    }
+    QCOMPARE(MessagesShown(fixture.messenger), QStringList{"メッセージ: 一覧の読み込みを取り消しました"});
+    QCOMPARE(VisibleWindows(*main, "frmItiran"), 0);
+
+    ProgressWatch watch(ProgressWatch::Press::Nothing);
+    QWidget* window = OpenList(*main);
+    QVERIFY(window);
+    QTest::qWait(200);
+    QCOMPARE(watch.shown, 1);
+    QCOMPARE(Child<QLabel>(*window, "lblKensu").text(), "20000 件中 20000 件");
+  }
 };
 
 }  // namespace pokopen

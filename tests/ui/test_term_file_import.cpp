@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/cp932.h"
@@ -313,6 +315,50 @@ class TermFileImportTest : public QObject {
     Click(*dialog, "cmdReturn");
     QTRY_COMPARE(VisibleWindows(*main, "frmNew"), 0);
     QTRY_COMPARE(VisibleWindows(*main, "frmFILELIST"), 0);
+  }
+
+  // キャンセル on the progress dialog, clicked, stops the import of a list
+  // of a megabyte or so: every file of the folder is as it was, the scratch
+  // file of an earlier import included, and the message says so. A second
+  // 登録 then runs to its end under the dialog.
+  void cancelOnTheProgressDialogRegistersNothing() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 2)});
+    QByteArray list;
+    for (int n = 1; n <= 50000; ++n) list += "term" + QByteArray::number(n) + ",content\r\n";
+    WriteFile(fixture.Path("long.csv"), list);
+    WriteFile(fixture.Path("work.tmp"), TermLine("earlier", "import"));
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    fixture.messenger.messages.clear();
+    EnterTitle(*dialog, "長いリスト");
+    FileName(*dialog).setText(fixture.Path("long.csv"));
+    const auto before = FilesUnder(fixture.Path("."));
+    {
+      ProgressWatch watch(ProgressWatch::Press::CancelButton);
+      Click(*dialog, "cmdTouroku");
+      QCOMPARE(watch.shown, 1);
+      QVERIFY2(QRegularExpression("^ファイルを読み込んでいます\n\\d+\\.\\d / 0\\.9 MB$")
+                   .match(watch.label)
+                   .hasMatch(),
+               qPrintable(watch.label));
+      QCOMPARE(watch.button, "キャンセル");
+      QCOMPARE(watch.modality, Qt::WindowModal);
+    }
+    QCOMPARE(FilesUnder(fixture.Path(".")), before);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: 読込を取り消しました。何も登録していません"});
+    QCOMPARE(fixture.state.RestartRequired, SharedState{}.RestartRequired);
+    QVERIFY(dialog->findChildren<QProgressDialog*>().isEmpty());
+
+    fixture.messenger.messages.clear();
+    ProgressWatch watch(ProgressWatch::Press::Nothing);
+    Click(*dialog, "cmdTouroku");
+    QCOMPARE(watch.shown, 1);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             (QStringList{"メッセージ: タイトル名 [長いリスト] を登録しました", kRestart}));
+    QCOMPARE(fixture.ReadFile("tango02.txt").size(), 50000 * 112);
   }
 };
 

@@ -5,15 +5,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 
 #include "support/ui_fixture.h"
+#include "tests/core/record_bytes.h"
 #include "ui/main_window.h"
+#include "ui/progress_dialog.h"
 
 namespace pokopen {
 
@@ -117,6 +124,55 @@ void CheckDesignRow(const QWidget& window) {
            background.isValid() ? background : platform.color(backgroundRole));
   QCOMPARE(QFontInfo(control->font()).family(), QFontInfo(QFont(family)).family());
   QCOMPARE(control->font().pointSizeF(), pointSize);
+}
+
+void WriteRecords(const QString& path, int count) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n) {
+    bytes += TermBytesOfText("term" + std::to_string(n), "content" + std::to_string(n));
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    qFatal("cannot write %s", qPrintable(path));
+  }
+}
+
+QMap<QString, QByteArray> FilesUnder(const QString& folder) {
+  QMap<QString, QByteArray> files;
+  QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (entries.hasNext()) {
+    const QString path = entries.next();
+    QFile file(path);
+    files[QDir(folder).relativeFilePath(path)] =
+        file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>";
+  }
+  return files;
+}
+
+ProgressWatch::ProgressWatch(Press press) : press_(press) {
+  ProgressDialog::SetShowAfter(0);
+  // Every round of events, so also within those the work itself runs.
+  connect(&timer_, &QTimer::timeout, this, &ProgressWatch::Look);
+  timer_.start(0);
+}
+
+ProgressWatch::~ProgressWatch() { ProgressDialog::SetShowAfter(ProgressDialog::kShowAfter); }
+
+void ProgressWatch::Look() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QProgressDialog*>(window);
+    if (dialog == nullptr || !dialog->isVisible() || dialog == seen_) continue;
+    seen_ = dialog;
+    ++shown;
+    label = dialog->labelText();
+    modality = dialog->windowModality();
+    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+    button = buttons.size() == 1 ? buttons.front()->text() : QString();
+    if (press_ == Press::CancelButton && buttons.size() == 1)
+      QTest::mouseClick(buttons.front(), Qt::LeftButton);
+    if (press_ == Press::Escape) QTest::keyClick(dialog, Qt::Key_Escape);
+  }
 }
 
 }  // namespace pokopen

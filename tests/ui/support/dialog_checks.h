@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QComboBox;
+class QProgressDialog;
 class QWidget;
 
 namespace pokopen {
@@ -44,5 +49,34 @@ void AddDesignRow(const char* name, const char* caption, QRect twips, QColor tex
                   const char* family, double pointSize);
 // Compares the control named in the current row of the open window with it.
 void CheckDesignRow(const QWidget& window);
+
+// Writes count term records ("term1", "content1") ... to the file, in one go.
+void WriteRecords(const QString& path, int count);
+
+// Every file under the folder, by relative path, with its bytes.
+QMap<QString, QByteArray> FilesUnder(const QString& folder);
+
+// Watches, while it lives, for the progress dialog of long work, which then
+// shows at once rather than after half a second; each time one comes up it
+// notes what the dialog shows and presses its キャンセル by a mouse click or
+// by Escape, or leaves it alone.
+class ProgressWatch final : public QObject {
+ public:
+  enum class Press { Nothing, CancelButton, Escape };
+  explicit ProgressWatch(Press press);
+  ~ProgressWatch() override;
+
+  int shown = 0;  // how many progress dialogs came up
+  QString label;  // the last one's text, its modality and its button's caption
+  Qt::WindowModality modality = Qt::NonModal;
+  QString button;
+
+ private:
+  void Look();
+
+  Press press_;
+  QTimer timer_;
+  QPointer<QProgressDialog> seen_;
+};
 
 }  // namespace pokopen

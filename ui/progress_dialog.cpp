@@ -1,0 +1,88 @@
+#include "ui/progress_dialog.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QProgressDialog>
+#include <utility>
+
+namespace pokopen {
+
+namespace {
+
+int showAfter = ProgressDialog::kShowAfter;
+
+// Between two rounds of events; the work's own calls come more often.
+constexpr qint64 kEventsEvery = 50;  // milliseconds
+
+// The bar's range: the total of any unit (up to many gigabytes) is shown
+// in these steps, which an int holds.
+constexpr int kSteps = 1000;
+
+constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
+
+}  // namespace
+
+ProgressDialog::ProgressDialog(QWidget& parent, QString doing, ProgressUnit unit)
+    : parent_(parent), doing_(std::move(doing)), unit_(unit) {}
+
+ProgressDialog::~ProgressDialog() = default;
+
+void ProgressDialog::SetShowAfter(int milliseconds) { showAfter = milliseconds; }
+
+void ProgressDialog::Start(std::int64_t total) {
+  total_ = total;
+  // Made here rather than with the object: Qt's dialog shows itself after its
+  // minimum duration once made, even during a message box before the work.
+  dialog_ = std::make_unique<QProgressDialog>(&parent_);
+  dialog_->setObjectName(QStringLiteral("dlgSinkou"));
+  dialog_->setWindowTitle(QString::fromUtf8("処理中"));
+  dialog_->setWindowModality(Qt::WindowModal);
+  dialog_->setCancelButtonText(QString::fromUtf8("キャンセル"));
+  // The dialog closes when the work ends, not when the bar is full, so that a
+  // press of キャンセル at the very end is still seen.
+  dialog_->setAutoReset(false);
+  dialog_->setAutoClose(false);
+  dialog_->setMinimumDuration(showAfter);
+  dialog_->setRange(0, kSteps);
+  dialog_->setLabelText(doing_ + "\n" + CountText(0));
+  // Escape and the frame's close button stop the work as キャンセル does.
+  QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
+  dialog_->setValue(0);
+  sinceEvents_.invalidate();
+}
+
+bool ProgressDialog::Advance(std::int64_t done) {
+  if (!dialog_) return true;
+  const bool end = done >= total_;
+  if (!end && sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventsEvery) return true;
+  dialog_->setLabelText(doing_ + "\n" + CountText(done));
+  // Shows the dialog once the work looks long enough; while it is up it
+  // also lets Qt handle events.
+  dialog_->setValue(total_ > 0 ? static_cast<int>(done * kSteps / total_) : kSteps);
+  // Until the dialog is up nothing blocks the windows, so clicks and keys
+  // wait; painting and timers go on.
+  QCoreApplication::processEvents(dialog_->isVisible() ? QEventLoop::AllEvents
+                                                       : QEventLoop::ExcludeUserInputEvents);
+  sinceEvents_.start();
+  const bool goOn = !dialog_->wasCanceled();
+  if (end || !goOn) {
+    const bool wasUp = dialog_->isVisible();
+    dialog_.reset();
+    if (wasUp) parent_.activateWindow();  // the keys go back where they were
+  }
+  return goOn;
+}
+
+QString ProgressDialog::CountText(std::int64_t done) const {
+  const QLocale japanese(QLocale::Japanese);
+  if (unit_ == ProgressUnit::Bytes) {
+    return QString::fromUtf8("%1 / %2 MB")
+        .arg(japanese.toString(static_cast<double>(done) / kBytesPerMegabyte, 'f', 1))
+        .arg(japanese.toString(static_cast<double>(total_) / kBytesPerMegabyte, 'f', 1));
+  }
+  return QString::fromUtf8("%1 / %2 件")
+      .arg(japanese.toString(static_cast<qlonglong>(done)))
+      .arg(japanese.toString(static_cast<qlonglong>(total_)));
+}
+
+}  // namespace pokopen
