@@ -16,7 +16,13 @@
 //   made NAME DEVICE INODE            it was created, and is this file
 //   aside NAME DEVICE INODE           the file DEVICE INODE is about to be moved to NAME
 // NAME is target + "." + six letters or digits + ".new" (staged) or ".old"
-// (set aside), the target being a term file or the scratch file.
+// (set aside), the target being a term file, the scratch file or the catalogue.
+// A title deletion writes its plan before it stages the new catalogue:
+//   drop NUMBER                       title NUMBER leaves the catalogue
+//   drop-aside NAME DEVICE INODE      its term file, DEVICE INODE, goes to NAME, then away
+//   move FROM TO DEVICE INODE         the term file FROM, DEVICE INODE, becomes TO
+// and, once the new catalogue is sealed on disk beside the old one:
+//   ready                             every step of the plan is to be taken
 namespace pokopen {
 
 inline constexpr std::string_view kJournalFileName = "pokopen.journal";
@@ -51,9 +57,19 @@ class IntentJournal {
   void Staged(const std::string& path, FileIdentity file);
   void SettingAsideAt(const std::string& path, FileIdentity file);
 
+  // The plan of a title deletion, line by line, then its mark that the new
+  // catalogue is sealed and every step is to be taken. Each throws FileError
+  // naming the catalogue when the journal cannot be written.
+  void DeletingTitle(const std::string& number);
+  void DroppingTermFile(const std::string& asidePath, FileIdentity file);
+  void MovingTermFile(const std::string& from, const std::string& to, FileIdentity file);
+  void DeletionReady();
+  // The deletion is finished: the journal goes now.
+  void Done();
+
  private:
-  // Adds the line for the file at path, flushed to disk.
-  void Append(const std::string& line, const std::string& path);
+  // Adds the line, flushed to disk; a failure is told as one of writing told.
+  void Append(const std::string& line, const std::string& told);
 
   int descriptor_ = -1;
 };
@@ -67,10 +83,25 @@ struct JournalEntry {
   std::optional<FileIdentity> identity;
 };
 
+// The plan of a title deletion, as its journal lines name it.
+struct TermFileMove {
+  std::string from;  // "tango05.txt"
+  std::string to;    // "tango04.txt"
+  FileIdentity identity;
+};
+
+struct TitleDeletion {
+  std::string number;                   // of the title deleted
+  std::optional<JournalEntry> dropped;  // its term file's set-aside name; none without a term file
+  std::vector<TermFileMove> moves;      // in the order they are taken
+  bool ready = false;                   // the new catalogue is sealed: finish, never take back
+};
+
 struct JournalContents {
   bool found = false;    // there is a journal
   bool damaged = false;  // a whole line of it could not be read: nothing in it may be acted on
   std::vector<JournalEntry> entries;
+  std::optional<TitleDeletion> deletion;
 };
 
 // Reads the working directory's journal, never through a link. A last line

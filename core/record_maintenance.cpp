@@ -296,6 +296,13 @@ void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::
   }
 }
 
+void ShowChangedTitles(Context& window) {
+  window.screen.ClearList(names::LstTitol);
+  ShowTitleList(window.screen, names::LstTitol);
+  window.screen.SetCaption(names::LstTitol, window.state.EditTitle);
+  window.screen.SetCaption(names::DataTatol, window.state.EditTitle);
+}
+
 void ShowMovedRecords(Context& window) {
   if (!window.state.EditRecordsMoved) return;
   window.state.EditRecordsMoved = false;

@@ -24,6 +24,8 @@ class Screen {
 
   // Appends an entry at the end of a combo box's list.
   virtual void AppendListEntry(std::string_view control, std::string_view text) = 0;
+  // Empties a combo box's list; the text it shows stays.
+  virtual void ClearList(std::string_view control) = 0;
 
   virtual void SetTextColour(std::string_view control, Rgb colour) = 0;
 

@@ -89,6 +89,17 @@ void QtScreen::AppendListEntry(std::string_view control, std::string_view text) 
   if (combo->isEditable()) combo->setEditText(current);
 }
 
+void QtScreen::ClearList(std::string_view control) {
+  auto* combo = qobject_cast<QComboBox*>(&Resolve(control));
+  if (combo == nullptr) qFatal("%s is no combo box", std::string(control).c_str());
+  const QString current = combo->currentText();
+  {
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+  }
+  if (combo->isEditable()) combo->setEditText(current);
+}
+
 void QtScreen::SetTextColour(std::string_view control, Rgb colour) {
   QWidget& widget = Resolve(control);
   QPalette palette = widget.palette();

@@ -16,6 +16,7 @@ class QtScreen final : public Screen {
   void SetCaption(std::string_view control, std::string_view text) override;
   std::string Caption(std::string_view control) const override;
   void AppendListEntry(std::string_view control, std::string_view text) override;
+  void ClearList(std::string_view control) override;
   void SetTextColour(std::string_view control, Rgb colour) override;
   void SetMark(std::string_view control, std::string_view mark) override;
   void SetSelected(std::string_view control, bool selected) override;

@@ -29,6 +29,7 @@ class RecordingScreen final : public Screen {
   void AppendListEntry(std::string_view control, std::string_view text) override {
     lists[std::string(control)].emplace_back(text);
   }
+  void ClearList(std::string_view control) override { lists[std::string(control)].clear(); }
   void SetTextColour(std::string_view control, Rgb colour) override {
     colours[std::string(control)] = colour;
   }
