@@ -77,7 +77,7 @@ bool ParseDeletionLine(const std::string& kind, std::istringstream& words, Journ
     const bool read = static_cast<bool>(words >> name >> device >> inode) && !(words >> extra);
     const std::optional<std::string> target = SiblingTarget(name);
     if (!read || !target || !name.ends_with(kSetAsideEnding) || deletion.dropped) return false;
-    deletion.dropped = JournalEntry{true, name, *target,
+    deletion.dropped = JournalEntry{true, false, name, *target,
                                     FileIdentity{static_cast<dev_t>(device), static_cast<ino_t>(inode)}};
     return true;
   }
@@ -103,15 +103,15 @@ bool ParseLine(const std::string& line, JournalContents& contents) {
   const std::optional<std::string> target = SiblingTarget(name);
   if (!target) return false;
   const bool setAside = name.ends_with(kSetAsideEnding);
-  if (kind == "new" && !setAside && !(words >> extra)) {
-    contents.entries.push_back({false, name, *target, std::nullopt});
+  if ((kind == "new" || kind == "replace") && !setAside && !(words >> extra)) {
+    contents.entries.push_back({false, kind == "replace", name, *target, std::nullopt});
     return true;
   }
   unsigned long long device = 0, inode = 0;
   if (!(words >> device >> inode) || (words >> extra)) return false;
   const FileIdentity file{static_cast<dev_t>(device), static_cast<ino_t>(inode)};
   if (kind == "aside" && setAside) {
-    contents.entries.push_back({true, name, *target, file});
+    contents.entries.push_back({true, false, name, *target, file});
     return true;
   }
   if (kind != "made" || setAside) return false;
@@ -171,7 +171,8 @@ IntentJournal::~IntentJournal() {
 }
 
 void IntentJournal::StagingAt(const std::string& path) {
-  Append("new " + std::filesystem::path(path).filename().string() + "\n", TargetOf(path));
+  const std::string_view word = staging_ == Staging::Replacements ? "replace " : "new ";
+  Append(std::string(word) + std::filesystem::path(path).filename().string() + "\n", TargetOf(path));
 }
 
 void IntentJournal::Staged(const std::string& path, FileIdentity file) {

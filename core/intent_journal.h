@@ -13,6 +13,7 @@
 // journal goes when none of the files it names is left. Plain ASCII lines:
 //   pokopen-journal 1                 first line
 //   new NAME                          a staged file is about to be created at NAME
+//   replace NAME                      the same, for a file that replaces its target whole
 //   made NAME DEVICE INODE            it was created, and is this file
 //   aside NAME DEVICE INODE           the file DEVICE INODE is about to be moved to NAME
 // NAME is target + "." + six letters or digits + ".new" (staged) or ".old"
@@ -45,9 +46,14 @@ void SyncFolderOf(const std::string& path);
 // One operation's writes to the journal. Nothing is written until the first
 // record; when the object goes, the journal is removed if none of the files
 // it names is left (a staged file kept for the next start keeps it).
+// What the staged files of one operation are: new files, which the next
+// start may put in place, or whole replacements of existing files, which are
+// either renamed into place in one step or never, so a leftover is removed.
+enum class Staging { NewFiles, Replacements };
+
 class IntentJournal {
  public:
-  IntentJournal() = default;
+  explicit IntentJournal(Staging staging = Staging::NewFiles) : staging_(staging) {}
   ~IntentJournal();
   IntentJournal(const IntentJournal&) = delete;
   IntentJournal& operator=(const IntentJournal&) = delete;
@@ -71,6 +77,7 @@ class IntentJournal {
   // Adds the line, flushed to disk; a failure is told as one of writing told.
   void Append(const std::string& line, const std::string& told);
 
+  Staging staging_;
   int descriptor_ = -1;
 };
 
@@ -78,8 +85,9 @@ class IntentJournal {
 // was recorded with (none for a staged file announced but not yet made).
 struct JournalEntry {
   bool setAside = false;
-  std::string name;    // as written: "tango03.txt.aB3dE9.new"
-  std::string target;  // the name it stands beside: "tango03.txt"
+  bool replacement = false;  // a staged file that replaces its target whole
+  std::string name;          // as written: "tango03.txt.aB3dE9.new"
+  std::string target;        // the name it stands beside: "tango03.txt"
   std::optional<FileIdentity> identity;
 };
 

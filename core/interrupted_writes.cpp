@@ -73,13 +73,14 @@ void FinishStaged(const JournalEntry& entry, Cleanup& done) {
   if (!staged) return;
   const bool scratch = entry.target == kScratchFileName;
   const bool catalogue = entry.target == CatalogueFileName;
-  if (!IsOurs(entry, *staged) || (!scratch && !catalogue && !IsTermFileName(entry.target))) {
+  if (!IsOurs(entry, *staged) || (!scratch && !catalogue && !IsTermFileName(entry.target)) ||
+      (catalogue && !entry.replacement)) {
     done.lookAlikes.insert(entry.name);
     return;
   }
-  // A staged catalogue of a rename never put in place, a scratch file, or a
-  // term file of a title never registered.
-  if (scratch || catalogue || !entry.identity || !TitleWithTermFile(entry.target)) {
+  // A replacement never renamed into place (its target is the file as it
+  // was), a scratch file, or a term file of a title never registered.
+  if (entry.replacement || scratch || !entry.identity || !TitleWithTermFile(entry.target)) {
     Remove(path);  // stopped before registering the title, or a scratch file
     return;
   }

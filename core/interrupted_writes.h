@@ -18,9 +18,10 @@ struct JournalContents;
 //   (the run stopped before registering, or after installing);
 // - a file an import set aside goes back when its name is free and no title
 //   lists it; otherwise it stays and the user is told where it is;
-// - a staged catalogue is removed (a rename stopped before it was put in
-//   place), unless a title deletion marked ready names it: that deletion is
-//   finished (see FinishTitleDeletion).
+// - a staged replacement of a whole file (a term file after a record
+//   deletion, the catalogue after a rename) is removed: it was never renamed
+//   into place; a staged catalogue of a title deletion marked ready is put
+//   in place instead, as that deletion is finished (see FinishTitleDeletion).
 // Files that only look like these are left as they are, and named once, in
 // the start that finds the journal. A journal that cannot be read whole is
 // acted on not at all. Failures are reported the same way; none stops the start.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -84,7 +85,7 @@ void RefillTitleBox(Screen& screen, std::string_view box) {
 }
 
 void WriteCatalogue(const std::string& bytes) {
-  IntentJournal journal;
+  IntentJournal journal(Staging::Replacements);
   StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal);
   catalogue.Write(bytes);
   catalogue.Commit();
@@ -152,15 +153,26 @@ void RequireNumbersInOrder(const std::string& bytes) {
   }
 }
 
+// Runs the reads that follow a finished write. Their failure must not read
+// as a failed write, or the user would do it again: gives what to add to the
+// message instead, nothing when they went through.
+std::string ReadAgainAfterTheWrite(const std::function<void()>& reads) {
+  try {
+    reads();
+    return "";
+  } catch (const UserError& error) {
+    return "\nただし、そのあとタイトル一覧を読み直せませんでした。\n" + std::string(error.what());
+  }
+}
+
 // The title in use was deleted: the first title takes its place, as at start-up.
 std::string UseFirstTitle(Context& context) {
   SharedState& state = context.state;
   const TitleRecord first = ReadTitle(1);
   const std::optional<std::string> fileName = TermFileNameOf(first);
-  state.TermFileName = fileName.value_or("");
   state.RecordCount = fileName ? CountTerms(*fileName) : 0;
+  state.TermFileName = fileName.value_or("");
   state.QuestionCount = DefaultQuestionCount(state.RecordCount);
-  if (state.TestState == test_state::kRunning) state.TestState = test_state::kMustStart;
   context.screen.SetCaption(controls::LstTitol, fileName ? first.title : std::string());
   context.screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
   context.screen.SetCaption(controls::txtMondaiSu, PlainNumber(state.QuestionCount));
@@ -171,22 +183,40 @@ std::string UseFirstTitle(Context& context) {
 void GiveRecordWindowFirstTitle(SharedState& state) {
   const TitleRecord first = ReadTitle(1);
   const std::optional<std::string> fileName = TermFileNameOf(first);
+  state.EditRecordCount = fileName ? CountTerms(*fileName) : 0;
   state.EditTitle = fileName ? first.title : std::string();
   state.EditTermFile = fileName.value_or("");
-  state.EditRecordCount = fileName ? CountTerms(*fileName) : 0;
-  state.EditRecordsMoved = true;
 }
 
 // The state and the main window after title number deleted left the catalogue.
+// Whatever named the deleted title's file names none first, so that no read
+// that fails afterwards leaves it naming the file of the title now there.
 std::string FollowDeletionEverywhere(Context& context, int deleted) {
   SharedState& state = context.state;
   ++state.TitleListVersion;
-  RefillTitleBox(context.screen, controls::LstTitol);
   if (state.Review.last && !FollowDeletion(state.Review.last->termFileName, deleted)) {
     state.Review = TestReview{};  // its records are gone
   }
-  if (!FollowDeletion(state.EditTermFile, deleted)) GiveRecordWindowFirstTitle(state);
-  return FollowDeletion(state.TermFileName, deleted) ? std::string() : UseFirstTitle(context);
+  const bool editTitleGone = !FollowDeletion(state.EditTermFile, deleted);
+  if (editTitleGone) {
+    state.EditTitle.clear();
+    state.EditTermFile.clear();
+    state.EditRecordCount = 0;
+    state.EditRecordsMoved = true;  // the record window stands at the free position
+  }
+  const bool titleInUseGone = !FollowDeletion(state.TermFileName, deleted);
+  if (titleInUseGone) {
+    state.TermFileName.clear();
+    state.RecordCount = 0;
+    if (state.TestState == test_state::kRunning) state.TestState = test_state::kMustStart;
+  }
+  std::string firstTitle;
+  const std::string failure = ReadAgainAfterTheWrite([&] {
+    RefillTitleBox(context.screen, controls::LstTitol);
+    if (editTitleGone) GiveRecordWindowFirstTitle(state);
+    if (titleInUseGone) firstTitle = UseFirstTitle(context);
+  });
+  return firstTitle + failure;
 }
 
 }  // namespace
@@ -223,7 +253,8 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
   SharedState& state = context.state;
   ++state.TitleListVersion;
   const std::optional<std::string> fileName = TermFileNameOf(title);
-  RefillTitleBox(context.screen, controls::LstTitol);
+  const std::string note =
+      ReadAgainAfterTheWrite([&] { RefillTitleBox(context.screen, controls::LstTitol); });
   if (fileName && state.TermFileName == *fileName) context.screen.SetCaption(controls::LstTitol, renamed);
   if (fileName && state.EditTermFile == *fileName) state.EditTitle = renamed;
   if (fileName && state.Review.last && state.Review.last->termFileName == *fileName) {
@@ -233,7 +264,7 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
       WithoutTrailingBlanks(cp932::Decode(cp932::Encode(typed))) != WithoutTrailingBlanks(renamed);
   context.screen.ShowMessage(Shown(title.title) + " の名前を [" +
                                  std::string(WithoutTrailingBlanks(renamed)) + "] に変更しました" +
-                                 (cut ? "\n" + std::string(kTitleCutNote) : std::string()),
+                                 (cut ? "\n" + std::string(kTitleCutNote) : std::string()) + note,
                              kMessageTitle);
 }
 
@@ -248,7 +279,7 @@ bool DeleteTitle(Context& context, const TitleRecord& title) {
                                " も削除し、後ろのタイトルの番号を一つずつ詰めます";
   if (!context.screen.Ask(question, kQuestionTitle)) return false;
 
-  IntentJournal journal;
+  IntentJournal journal(Staging::Replacements);
   JournalAndStageDeletion(journal, bytes, position);
   try {
     FinishTitleDeletion(ReadJournal());
