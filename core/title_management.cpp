@@ -238,6 +238,7 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
   const std::string renamed = TitleFieldText(typed);
   std::string bytes = CatalogueBytes();
   const std::int32_t position = PositionOf(bytes, title);
+  if (renamed == title.title) throw Refusal("タイトル名が変わっていません。新しいタイトル名を入力して下さい");
   for (std::int32_t other = 1; other <= WholeRecords(bytes); ++other) {
     const TitleRecord record = RecordAt(bytes, other);
     if (other == position || IsEndMarker(record) || TitlePrefixDiffers(record.title, renamed) != 0) continue;
