@@ -141,17 +141,11 @@ RecordListWindow::RecordListWindow(const WindowContext& context, QWidget& parent
 RecordListWindow::~RecordListWindow() = default;
 
 bool RecordListWindow::RunOpeningSteps() {
-  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  FillTitles();
   if (titles_.empty()) {
     context_.mainScreen.ShowMessage("一覧にするタイトルがありません。データメンテでタイトルを作成して下さい",
                                     kMessageTitle);
     return false;
-  }
-  QStringList names;
-  for (const TitleRecord& title : titles_) names << ToQString(WithoutTrailingBlanks(title.title));
-  {
-    const QSignalBlocker quiet(controls_.titles);  // one read, below, not one per entry
-    controls_.titles.addItems(names);
   }
   Reload();
   show();
@@ -159,17 +153,32 @@ bool RecordListWindow::RunOpeningSteps() {
   return true;
 }
 
+void RecordListWindow::FillTitles() {
+  titlesVersion_ = context_.state.TitleListVersion;
+  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  QStringList names;
+  for (const TitleRecord& title : titles_) names << ToQString(WithoutTrailingBlanks(title.title));
+  const QSignalBlocker quiet(controls_.titles);  // one read, by the caller, not one per entry
+  controls_.titles.clear();
+  controls_.titles.addItems(names);
+}
+
 bool RecordListWindow::event(QEvent* event) {
+  // Titles renamed or deleted meanwhile: their numbers and names may have
+  // changed, so the list starts again from the title in use.
+  if (event->type() == QEvent::WindowActivate && titlesVersion_ != context_.state.TitleListVersion) {
+    FillTitles();
+  }
   // Back from another window, which may have changed the file meanwhile.
-  if (event->type() == QEvent::WindowActivate && !titles_.empty()) Reload();
+  if (event->type() == QEvent::WindowActivate) Reload();
   return QWidget::event(event);
 }
 
 void RecordListWindow::Reload() {
   const TitleRecord* title = PickedTitle();
-  if (title == nullptr) return;
   std::vector<TermRecord> records;
-  const bool read = context_.Perform([&](Context&) {
+  // Every title deleted meanwhile: no rows.
+  const bool read = title != nullptr && context_.Perform([&](Context&) {
     if (const std::optional<std::string> termFile = TermFileNameOf(*title)) records = ReadAllTerms(*termFile);
   });
   // A file that cannot be read shows no rows rather than rows it may not hold.

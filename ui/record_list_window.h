@@ -48,6 +48,8 @@ class RecordListWindow final : public QWidget {
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);
 
+  // Lists the titles, the one in use first.
+  void FillTitles();
   // Reads the picked title's term file again and shows what the search holds.
   void Reload();
   void Filter();
@@ -61,6 +63,7 @@ class RecordListWindow final : public QWidget {
   Controls controls_;
   std::unique_ptr<RecordTableModel> model_;
   std::vector<TitleRecord> titles_;  // in the order of the list
+  std::uint32_t titlesVersion_ = 0;  // the state's TitleListVersion when titles_ was read
 };
 
 }  // namespace pokopen
