@@ -15,6 +15,7 @@ class SilentScreen final : public Screen {
   std::string Caption(std::string_view) const override { return {}; }
   void AppendListEntry(std::string_view, std::string_view) override {}
   void AppendListEntries(std::string_view, std::span<const std::string>) override {}
+  void ClearList(std::string_view) override {}
   void SetTextColour(std::string_view, Rgb) override {}
   void SetMark(std::string_view, std::string_view) override {}
   void SetSelected(std::string_view, bool) override {}

@@ -54,10 +54,6 @@ std::string FirstCharacters(std::string_view text, std::size_t length) {
   return first;
 }
 
-std::string TwoDigits(std::int64_t number) {
-  return std::string(number < 10 ? "0" : "") + PlainNumber(number);
-}
-
 }  // namespace
 
 TermRecord BlankTermRecord() {
@@ -147,14 +143,23 @@ void RequireNumberFree(const TitleRecord& record) {
                 "] が使っているため、登録できません。\nタイトル一覧 tatol.txt の番号を確かめて下さい");
 }
 
-TitleRecord MakeTitleRecord(std::string_view title) {
-  const std::string normalised = cp932::Decode(cp932::Field(title, kTitleWidth));
+std::string TitleFieldText(std::string_view title) {
+  std::string normalised = cp932::Decode(cp932::Field(title, kTitleWidth));
   if (normalised == EndMarker) throw Refusal("「9」を30個並べたタイトル名は使えません");
+  return normalised;
+}
+
+std::string TitleNumber(std::int64_t position) {
+  return std::string(position < 10 ? "0" : "") + PlainNumber(position);
+}
+
+TitleRecord MakeTitleRecord(std::string_view title) {
+  const std::string normalised = TitleFieldText(title);
   const std::int64_t count = record_file::RecordCount(CataloguePath(), kTitleRecordSize);
   if (count >= kMaxTitles) {
     throw Refusal("タイトルは" + BlankLedNumber(kMaxTitles) + "個までしか登録できません");
   }
-  return {TwoDigits(count + 1), normalised};
+  return {TitleNumber(count + 1), normalised};
 }
 
 void AppendTitle(const TitleRecord& record) {

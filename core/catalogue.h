@@ -72,10 +72,18 @@ int TitlePrefixDiffers(std::string_view a, std::string_view b);
 // The first of records 1 to 500 that is the same title; EndMarker when none.
 TitleRecord FindTitle(std::string_view title);
 
-// The record a new title would get: the next number, the text normalised to
-// what the 30-byte field will hold. Throws Refusal for text CP932 cannot
-// hold, for the end marker itself, and when no two-digit number is left.
+// The text normalised to what the 30-byte title field will hold (cut at a
+// whole character). Throws Refusal for text CP932 cannot hold and for the
+// end marker itself.
+std::string TitleFieldText(std::string_view title);
+
+// The record a new title would get: the next number and TitleFieldText.
+// Throws Refusal as TitleFieldText does, and when no two-digit number is left.
 TitleRecord MakeTitleRecord(std::string_view title);
+
+// The number of the title at a position of the catalogue: two digits, with a
+// leading zero below 10 ("07").
+std::string TitleNumber(std::int64_t position);
 
 // The first of records 1 to 500 whose number names the given term file
 // ("tango03.txt"); nothing when no title carries that number.

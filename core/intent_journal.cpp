@@ -18,6 +18,8 @@ constexpr std::size_t kRandomLength = 6;
 // "." + six letters or digits + ".new" or ".old".
 constexpr std::size_t kSiblingTailLength = 1 + kRandomLength + kStagedEnding.size();
 const std::string kJournalPath = "./" + std::string(kJournalFileName);
+// The catalogue's name; the journal stands below the catalogue's module.
+constexpr std::string_view kCatalogueName = "tatol.txt";
 
 bool IsLetterOrDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -48,24 +50,68 @@ std::string Line(std::string_view word, const std::string& path, FileIdentity fi
          std::to_string(file.device) + " " + std::to_string(file.inode) + "\n";
 }
 
+// A plain file name of the working directory.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && !name.starts_with('.');
+}
+
+// The target a sibling's path stands beside, as a failure names it.
+std::string TargetOf(const std::string& path) { return path.substr(0, path.size() - kSiblingTailLength); }
+
+// A line of a title deletion's plan added to contents; false when it is none.
+bool ParseDeletionLine(const std::string& kind, std::istringstream& words, JournalContents& contents) {
+  std::string name, to, extra;
+  if (kind == "drop") {
+    if (contents.deletion || !(words >> name) || (words >> extra)) return false;
+    contents.deletion.emplace().number = name;
+    return true;
+  }
+  if (!contents.deletion || contents.deletion->ready) return false;
+  TitleDeletion& deletion = *contents.deletion;
+  if (kind == "ready") {
+    deletion.ready = !(words >> extra);
+    return deletion.ready;
+  }
+  unsigned long long device = 0, inode = 0;
+  if (kind == "drop-aside") {
+    const bool read = static_cast<bool>(words >> name >> device >> inode) && !(words >> extra);
+    const std::optional<std::string> target = SiblingTarget(name);
+    if (!read || !target || !name.ends_with(kSetAsideEnding) || deletion.dropped) return false;
+    deletion.dropped = JournalEntry{true, false, name, *target,
+                                    FileIdentity{static_cast<dev_t>(device), static_cast<ino_t>(inode)}};
+    return true;
+  }
+  if (kind == "move") {
+    const bool read = static_cast<bool>(words >> name >> to >> device >> inode) && !(words >> extra);
+    if (!read || !IsPlainName(name) || !IsPlainName(to)) return false;
+    deletion.moves.push_back({name, to, {static_cast<dev_t>(device), static_cast<ino_t>(inode)}});
+    return true;
+  }
+  return false;
+}
+
 // One whole line of the journal added to contents; false when it is no line
 // the journal's writer writes.
 bool ParseLine(const std::string& line, JournalContents& contents) {
   std::istringstream words(line);
   std::string kind, name, extra;
-  words >> kind >> name;
+  words >> kind;
+  if (kind == "drop" || kind == "drop-aside" || kind == "move" || kind == "ready") {
+    return ParseDeletionLine(kind, words, contents);
+  }
+  words >> name;
   const std::optional<std::string> target = SiblingTarget(name);
   if (!target) return false;
   const bool setAside = name.ends_with(kSetAsideEnding);
-  if (kind == "new" && !setAside && !(words >> extra)) {
-    contents.entries.push_back({false, name, *target, std::nullopt});
+  if ((kind == "new" || kind == "replace") && !setAside && !(words >> extra)) {
+    contents.entries.push_back({false, kind == "replace", name, *target, std::nullopt});
     return true;
   }
   unsigned long long device = 0, inode = 0;
   if (!(words >> device >> inode) || (words >> extra)) return false;
   const FileIdentity file{static_cast<dev_t>(device), static_cast<ino_t>(inode)};
   if (kind == "aside" && setAside) {
-    contents.entries.push_back({true, name, *target, file});
+    contents.entries.push_back({true, false, name, *target, file});
     return true;
   }
   if (kind != "made" || setAside) return false;
@@ -112,7 +158,8 @@ IntentJournal::~IntentJournal() {
   // start, or one that could not be taken back, keeps the journal.
   try {
     const JournalContents contents = ReadJournal();
-    if (contents.damaged) return;
+    // A deletion marked ready is finished from its plan, here or at the next start.
+    if (contents.damaged || (contents.deletion && contents.deletion->ready)) return;
     for (const JournalEntry& entry : contents.entries) {
       struct stat status {};
       if (::lstat(("./" + entry.name).c_str(), &status) == 0 || errno != ENOENT) return;
@@ -124,21 +171,45 @@ IntentJournal::~IntentJournal() {
 }
 
 void IntentJournal::StagingAt(const std::string& path) {
-  Append("new " + std::filesystem::path(path).filename().string() + "\n", path);
+  const std::string_view word = staging_ == Staging::Replacements ? "replace " : "new ";
+  Append(std::string(word) + std::filesystem::path(path).filename().string() + "\n", TargetOf(path));
 }
 
 void IntentJournal::Staged(const std::string& path, FileIdentity file) {
-  Append(Line("made", path, file), path);
+  Append(Line("made", path, file), TargetOf(path));
 }
 
 void IntentJournal::SettingAsideAt(const std::string& path, FileIdentity file) {
-  Append(Line("aside", path, file), path);
+  Append(Line("aside", path, file), TargetOf(path));
 }
 
-void IntentJournal::Append(const std::string& line, const std::string& path) {
+// A failure of the deletion's lines is told as one of writing the catalogue,
+// which the deletion rewrites.
+void IntentJournal::DeletingTitle(const std::string& number) {
+  Append("drop " + number + "\n", "./" + std::string(kCatalogueName));
+}
+
+void IntentJournal::DroppingTermFile(const std::string& asidePath, FileIdentity file) {
+  Append(Line("drop-aside", asidePath, file), "./" + std::string(kCatalogueName));
+}
+
+void IntentJournal::MovingTermFile(const std::string& from, const std::string& to, FileIdentity file) {
+  Append("move " + std::filesystem::path(from).filename().string() + " " + Line("", to, file).substr(1),
+         "./" + std::string(kCatalogueName));
+}
+
+void IntentJournal::DeletionReady() { Append("ready\n", "./" + std::string(kCatalogueName)); }
+
+void IntentJournal::Done() {
+  if (descriptor_ < 0) return;
+  ::close(descriptor_);
+  descriptor_ = -1;
+  RemoveJournal();
+}
+
+void IntentJournal::Append(const std::string& line, const std::string& told) {
   // A failure is told as one of writing the file the user's action writes:
   // the journal is only a step of that write.
-  const std::string told = path.substr(0, path.size() - kSiblingTailLength);
   std::string text = line;
   if (descriptor_ < 0) {
     descriptor_ =

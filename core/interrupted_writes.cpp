@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "core/catalogue.h"
 #include "core/errors.h"
+#include "core/file_stream.h"
 #include "core/intent_journal.h"
 #include "core/numbers.h"
 
@@ -70,11 +72,15 @@ void FinishStaged(const JournalEntry& entry, Cleanup& done) {
   const std::optional<struct stat> staged = StatusOf(path);
   if (!staged) return;
   const bool scratch = entry.target == kScratchFileName;
-  if (!IsOurs(entry, *staged) || (!scratch && !IsTermFileName(entry.target))) {
+  const bool catalogue = entry.target == CatalogueFileName;
+  if (!IsOurs(entry, *staged) || (!scratch && !catalogue && !IsTermFileName(entry.target)) ||
+      (catalogue && !entry.replacement)) {
     done.lookAlikes.insert(entry.name);
     return;
   }
-  if (scratch || !entry.identity || !TitleWithTermFile(entry.target)) {
+  // A replacement never renamed into place (its target is the file as it
+  // was), a scratch file, or a term file of a title never registered.
+  if (entry.replacement || scratch || !entry.identity || !TitleWithTermFile(entry.target)) {
     Remove(path);  // stopped before registering the title, or a scratch file
     return;
   }
@@ -114,6 +120,16 @@ void FinishSetAside(const JournalEntry& entry, Cleanup& done) {
   }
 }
 
+// Renames from to to when from is still the recorded file and to is free;
+// a step already taken (from gone or another file) is passed over.
+void RenameIfStill(const std::string& from, const std::string& to, FileIdentity file) {
+  const std::optional<struct stat> source = StatusOf(from);
+  if (!source || !Is(*source, file)) return;
+  if (const int reason = RenameUnlessTaken(from, to); reason != 0)
+    throw FileError(to, FileAction::Write, reason);
+  SyncFolderOf(to);
+}
+
 // Every name of the folder that looks like a leftover.
 std::set<std::string> LeftoverNames() {
   std::set<std::string> names;
@@ -143,6 +159,7 @@ std::vector<std::string> FinishInterruptedWrites() {
     if (!journal.found) return done.notes;
     std::set<std::string> named;
     for (const JournalEntry& entry : journal.entries) named.insert(entry.name);
+    if (journal.deletion && journal.deletion->dropped) named.insert(journal.deletion->dropped->name);
     for (const std::string& name : LeftoverNames()) {
       if (!named.contains(name)) done.lookAlikes.insert(name);
     }
@@ -151,11 +168,26 @@ std::vector<std::string> FinishInterruptedWrites() {
                            " が途中で壊れていたため、そこに書かれたファイルには何もしていません");
     }
     bool failed = false;
-    // Staged files first: whether a set-aside file may go back depends on
+    // A title deletion first: its staged catalogue is its own to finish or take back.
+    if (journal.deletion && !journal.damaged) {
+      try {
+        FinishTitleDeletion(journal);
+        if (journal.deletion->ready) {
+          done.notes.push_back("前回、途中で終わったタイトルの削除を仕上げました");
+        }
+      } catch (const UserError& error) {
+        done.notes.push_back("前回、途中で終わったタイトルの削除を仕上げられませんでした。次に起動したときに"
+                             "、もう一度試します。\n" +
+                             std::string(error.what()));
+        failed = true;
+      }
+    }
+    // Staged files next: whether a set-aside file may go back depends on
     // whether a term file is in place.
     for (const bool setAside : {false, true}) {
       for (const JournalEntry& entry : journal.entries) {
         if (entry.setAside != setAside) continue;
+        if (journal.deletion && entry.target == CatalogueFileName) continue;
         try {
           setAside ? FinishSetAside(entry, done) : FinishStaged(entry, done);
         } catch (const UserError& error) {
@@ -173,6 +205,40 @@ std::vector<std::string> FinishInterruptedWrites() {
     done.notes.emplace_back(FileError(".", FileAction::Read, error.code().value()).what());
   }
   return done.notes;
+}
+
+void FinishTitleDeletion(const JournalContents& journal) {
+  const TitleDeletion& deletion = journal.deletion.value();
+  const auto catalogue = std::find_if(
+      journal.entries.begin(), journal.entries.end(),
+      [](const JournalEntry& entry) { return !entry.setAside && entry.target == CatalogueFileName; });
+  const std::optional<JournalEntry> staged =
+      catalogue == journal.entries.end() ? std::nullopt : std::optional<JournalEntry>(*catalogue);
+  const std::optional<struct stat> stagedStatus = staged ? StatusOf(WorkingPath(staged->name)) : std::nullopt;
+  const bool stagedIsOurs = stagedStatus && IsOurs(*staged, *stagedStatus);
+  if (!deletion.ready) {
+    if (stagedIsOurs) Remove(WorkingPath(staged->name));
+    return;
+  }
+  const auto requireTermFileName = [](const std::string& name) {
+    if (!IsTermFileName(name)) throw FileError(WorkingPath(name), FileAction::Write, kNotAFile);
+  };
+  if (deletion.dropped) {
+    requireTermFileName(deletion.dropped->target);
+    RenameIfStill(WorkingPath(deletion.dropped->target), WorkingPath(deletion.dropped->name),
+                  *deletion.dropped->identity);
+  }
+  for (const TermFileMove& move : deletion.moves) {
+    requireTermFileName(move.from);
+    requireTermFileName(move.to);
+    RenameIfStill(WorkingPath(move.from), WorkingPath(move.to), move.identity);
+  }
+  if (stagedIsOurs) Rename(WorkingPath(staged->name), WorkingPath(CatalogueFileName));
+  if (deletion.dropped) {
+    const std::string aside = WorkingPath(deletion.dropped->name);
+    const std::optional<struct stat> kept = StatusOf(aside);
+    if (kept && Is(*kept, *deletion.dropped->identity)) Remove(aside);
+  }
 }
 
 }  // namespace pokopen

@@ -266,7 +266,9 @@ std::int32_t DeleteTermRecords(std::string_view termFileName, std::span<const st
   const std::set<std::int32_t> doomed(positions.begin(), positions.end());
   const std::string path = WorkingPath(termFileName);
   InputFile source(path);
-  StagedFile replacement(path);
+  // Journalled, so that the next start removes a staged file a kill left.
+  IntentJournal journal(Staging::Replacements);
+  StagedFile replacement(path, Durability::Flushed, &journal);
   std::string record(kTermRecordSize, '\0');
   std::int32_t removed = 0;
   // Record by record; a partial last record is one record, as the count has it.
@@ -294,6 +296,13 @@ void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::
     state.EditRecordCount = count;
     state.EditRecordsMoved = true;
   }
+}
+
+void ShowChangedTitles(Context& window) {
+  window.screen.ClearList(names::LstTitol);
+  ShowTitleList(window.screen, names::LstTitol);
+  window.screen.SetCaption(names::LstTitol, window.state.EditTitle);
+  window.screen.SetCaption(names::DataTatol, window.state.EditTitle);
 }
 
 void ShowMovedRecords(Context& window) {

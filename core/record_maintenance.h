@@ -107,6 +107,11 @@ void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::
 // write lands on a record the user has not seen; the boxes keep their text.
 void ShowMovedRecords(Context& window);
 
+// After titles were renamed or deleted elsewhere: the window's title list is
+// read again, and its title box and DataTatol show its own title, which a
+// deletion of that title has made the first one.
+void ShowChangedTitles(Context& window);
+
 // Closing: the main window's record count shows that of the term file in use.
 void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen);
 

@@ -28,6 +28,8 @@ class Screen {
   // Appends entries at the end of a combo box's list in one go, as that many
   // single appends would, but laid out once: for filling a whole list.
   virtual void AppendListEntries(std::string_view control, std::span<const std::string> entries) = 0;
+  // Empties a combo box's list; the text it shows stays.
+  virtual void ClearList(std::string_view control) = 0;
 
   virtual void SetTextColour(std::string_view control, Rgb colour) = 0;
 

@@ -53,6 +53,9 @@ struct SharedState {
   std::int32_t EditPosition = 0;
   bool EditRecordsMoved = false;  // records of its title were removed elsewhere since it last showed them
   std::string ChosenFile;
+  // Counts the renames and deletions of titles, so that a window with a
+  // list of titles knows to read it again when it becomes active.
+  std::uint32_t TitleListVersion = 0;
   TestReview Review;  // the last test, for its review
 };
 

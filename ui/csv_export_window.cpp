@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -85,17 +86,31 @@ CsvExportWindow::CsvExportWindow(const WindowContext& context, QWidget& parent)
 }
 
 bool CsvExportWindow::RunOpeningSteps() {
-  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  FillTitles();
   if (titles_.empty()) {
     context_.mainScreen.ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
                                     kMessageTitle);
     return false;
   }
-  auto& list = controls_.titles;
-  for (const TitleRecord& title : titles_) list.addItem(ToQString(WithoutTrailingBlanks(title.title)));
   show();
-  list.setFocus();
+  controls_.titles.setFocus();
   return true;
+}
+
+void CsvExportWindow::FillTitles() {
+  titlesVersion_ = context_.state.TitleListVersion;
+  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  auto& list = controls_.titles;
+  list.clear();
+  for (const TitleRecord& title : titles_) list.addItem(ToQString(WithoutTrailingBlanks(title.title)));
+}
+
+bool CsvExportWindow::event(QEvent* event) {
+  // Titles renamed or deleted meanwhile: their numbers and names may have changed.
+  if (event->type() == QEvent::WindowActivate && titlesVersion_ != context_.state.TitleListVersion) {
+    FillTitles();
+  }
+  return QWidget::event(event);
 }
 
 void CsvExportWindow::Export() {

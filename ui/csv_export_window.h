@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -23,6 +24,9 @@ class CsvExportWindow final : public QWidget {
   // after saying so, when the catalogue holds none.
   bool RunOpeningSteps();
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   // The controls the handlers work on, bound once when the form is built.
   struct Controls {
@@ -31,11 +35,14 @@ class CsvExportWindow final : public QWidget {
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);
 
+  // Lists the titles, the one in use first.
+  void FillTitles();
   void Export();
 
   WindowContext context_;
   Controls controls_;
   std::vector<TitleRecord> titles_;  // in the order of the list
+  std::uint32_t titlesVersion_ = 0;  // the state's TitleListVersion when titles_ was read
 };
 
 }  // namespace pokopen

@@ -32,6 +32,7 @@
 #include "ui/screen_fit.h"
 #include "ui/term_file_import.h"
 #include "ui/title_creation_dialog.h"
+#include "ui/title_management_window.h"
 #include "ui/version_dialog.h"
 #include "ui/window_slot.h"
 
@@ -169,6 +170,7 @@ const std::vector<MenuDesign>& Menus() {
         {"mnuFukusyu", "復習"}}},
       {"mnuData", "データメンテ",
        {{"mnuTitleMake", "タイトル作成"},
+        {"mnuTitleKanri", "タイトル管理"},
         {"mnuNewFile", "ファイル読込"},
         {"mnuCsvKakidasi", "CSV書き出し"},
         {"mnuDataMnt", "データメンテナンス"},
@@ -215,6 +217,7 @@ std::vector<std::pair<const char*, WindowOpener>> MenuWindows(
       {"mnuTAKU", OpenerOf<ChoiceCountDialog>()},
       {"mnuHint", OpenerOf<AnswerDisplayDialog>()},
       {"mnuTitleMake", OpenerOf<TitleCreationDialog>()},
+      {"mnuTitleKanri", OpenerOf<TitleManagementWindow>()},
       {"mnuDataMnt", OpenerOf(recordWindow)},
       {"mnuItiran", OpenerOf<RecordListWindow>()},
       {"mnuNewFile", OpenerOf<TermFileImport>()},

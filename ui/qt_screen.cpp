@@ -100,6 +100,17 @@ void QtScreen::AppendToList(std::string_view control, const QStringList& entries
   if (combo->isEditable()) combo->setEditText(current);
 }
 
+void QtScreen::ClearList(std::string_view control) {
+  auto* combo = qobject_cast<QComboBox*>(&Resolve(control));
+  if (combo == nullptr) qFatal("%s is no combo box", std::string(control).c_str());
+  const QString current = combo->currentText();
+  {
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+  }
+  if (combo->isEditable()) combo->setEditText(current);
+}
+
 void QtScreen::SetTextColour(std::string_view control, Rgb colour) {
   QWidget& widget = Resolve(control);
   QPalette palette = widget.palette();

@@ -18,6 +18,7 @@ class QtScreen final : public Screen {
   std::string Caption(std::string_view control) const override;
   void AppendListEntry(std::string_view control, std::string_view text) override;
   void AppendListEntries(std::string_view control, std::span<const std::string> entries) override;
+  void ClearList(std::string_view control) override;
   void SetTextColour(std::string_view control, Rgb colour) override;
   void SetMark(std::string_view control, std::string_view mark) override;
   void SetSelected(std::string_view control, bool selected) override;

@@ -143,17 +143,11 @@ RecordListWindow::RecordListWindow(const WindowContext& context, QWidget& parent
 RecordListWindow::~RecordListWindow() = default;
 
 bool RecordListWindow::RunOpeningSteps() {
-  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  FillTitles();
   if (titles_.empty()) {
     context_.mainScreen.ShowMessage("一覧にするタイトルがありません。データメンテでタイトルを作成して下さい",
                                     kMessageTitle);
     return false;
-  }
-  QStringList names;
-  for (const TitleRecord& title : titles_) names << ToQString(WithoutTrailingBlanks(title.title));
-  {
-    const QSignalBlocker quiet(controls_.titles);  // one read, below, not one per entry
-    controls_.titles.addItems(names);
   }
   show();  // first, so that the progress of a long read shows over it
   if (!Reload()) return false;
@@ -165,19 +159,40 @@ void RecordListWindow::keyPressEvent(QKeyEvent* event) {
   if (!PressFocusedButtonOnEnter(*this, *event)) QWidget::keyPressEvent(event);
 }
 
+void RecordListWindow::FillTitles() {
+  titlesVersion_ = context_.state.TitleListVersion;
+  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  QStringList names;
+  for (const TitleRecord& title : titles_) names << ToQString(WithoutTrailingBlanks(title.title));
+  const QSignalBlocker quiet(controls_.titles);  // one read, by the caller, not one per entry
+  controls_.titles.clear();
+  controls_.titles.addItems(names);
+}
+
 bool RecordListWindow::event(QEvent* event) {
   // Back from elsewhere, where the file may have changed meanwhile, the
   // window reads it again; not back from a dialog of its own read (its
   // progress, a message), nor during a read, whose progress lets events in,
-  // nor at the activation that follows its opening.
+  // nor at the activation that follows its opening. Titles renamed or
+  // deleted meanwhile may have changed their numbers and names, so the list
+  // then starts again from the title in use.
   if (event->type() == QEvent::WindowDeactivate && !reading_) upToDate_ = false;
-  if (event->type() == QEvent::WindowActivate && !upToDate_ && !reading_ && !titles_.empty()) Reload();
+  if (event->type() == QEvent::WindowActivate && !reading_ &&
+      titlesVersion_ != context_.state.TitleListVersion) {
+    FillTitles();
+    upToDate_ = false;
+  }
+  if (event->type() == QEvent::WindowActivate && !upToDate_ && !reading_) Reload();
   return QWidget::event(event);
 }
 
 bool RecordListWindow::Reload() {
   const TitleRecord* title = PickedTitle();
-  if (title == nullptr) return true;
+  if (title == nullptr) {  // every title deleted meanwhile: no rows
+    model_->SetRecords({});
+    Filter();
+    return true;
+  }
   std::vector<TermRecord> records;
   bool cancelled = false;
   reading_ = true;

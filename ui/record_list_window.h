@@ -50,6 +50,8 @@ class RecordListWindow final : public QWidget {
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);
 
+  // Lists the titles, the one in use first.
+  void FillTitles();
   // Reads the picked title's term file again and shows what the search
   // holds; false when the user cancelled the read (no rows show then).
   bool Reload();
@@ -66,6 +68,7 @@ class RecordListWindow final : public QWidget {
   std::vector<TitleRecord> titles_;  // in the order of the list
   bool reading_ = false;             // within Reload
   bool upToDate_ = false;            // read, and no other window active since
+  std::uint32_t titlesVersion_ = 0;  // the state's TitleListVersion when titles_ was read
 };
 
 }  // namespace pokopen

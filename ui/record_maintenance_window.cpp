@@ -101,6 +101,7 @@ RecordMaintenanceWindow::RecordMaintenanceWindow(const WindowContext& context, Q
 }
 
 bool RecordMaintenanceWindow::RunOpeningSteps() {
+  titlesVersion_ = context_.state.TitleListVersion;
   if (!Run(OpenFirstTitle)) return false;
   WindowSlot<RecordMaintenanceWindow>::BringToFront(*this);
   FocusTermBox();
@@ -156,7 +157,14 @@ void RecordMaintenanceWindow::ShowRecord(const std::string& title, std::int32_t 
 }
 
 bool RecordMaintenanceWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) Run(ShowMovedRecords);
+  if (event->type() == QEvent::WindowActivate) {
+    // Titles renamed or deleted meanwhile: its list, and its title, again.
+    if (titlesVersion_ != context_.state.TitleListVersion) {
+      titlesVersion_ = context_.state.TitleListVersion;
+      Run(ShowChangedTitles);
+    }
+    Run(ShowMovedRecords);
+  }
   return QWidget::event(event);
 }
 

@@ -31,7 +31,8 @@ class RecordMaintenanceWindow final : public QWidget {
  protected:
   // Enter presses the button that has the focus; the window has no default button.
   void keyPressEvent(QKeyEvent* event) override;
-  // Back from another window, which may have removed records of its title.
+  // Back from another window, which may have removed records of its title
+  // or renamed or deleted titles.
   bool event(QEvent* event) override;
 
  private:
@@ -64,6 +65,7 @@ class RecordMaintenanceWindow final : public QWidget {
   WindowContext context_;
   QtScreen screen_;  // this window's own controls, by name
   Controls controls_;
+  std::uint32_t titlesVersion_ = 0;  // the state's TitleListVersion when its list was read
 };
 
 }  // namespace pokopen

@@ -34,6 +34,7 @@ class RecordingScreen final : public Screen {
     list.insert(list.end(), entries.begin(), entries.end());
     ++listFills;
   }
+  void ClearList(std::string_view control) override { lists[std::string(control)].clear(); }
   void SetTextColour(std::string_view control, Rgb colour) override {
     colours[std::string(control)] = colour;
   }

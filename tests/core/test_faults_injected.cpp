@@ -103,6 +103,14 @@ bool TitleRegistered(const QuizFixture& f, const std::string&, const std::string
   return f.dir.Read("tatol.txt").size() == catalogue.size() + kTitleRecordSize;
 }
 
+bool LastRecordDeleted(const QuizFixture& f, const std::string& termFile, const std::string&) {
+  return f.dir.Read("tango01.txt") == termFile.substr(0, termFile.size() - kTermRecordSize);
+}
+
+bool TitleRenamed(const QuizFixture& f, const std::string&, const std::string& catalogue) {
+  return f.dir.Read("tatol.txt") != catalogue;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedCall,
     testing::Values(
@@ -112,7 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Title creation's one rename, of its staged file into place.
         WriteCase{"create_renaming_the_term_file", "create Trees", "", "renameat2", TitleRegistered},
         // strace matches a rename by its first name only, a staged file's random one.
-        WriteCase{"import_renaming", "import Trees ./source.csv", "", "rename", TitleRegistered}),
+        WriteCase{"import_renaming", "import Trees ./source.csv", "", "rename", TitleRegistered},
+        WriteCase{"record_deletion_opening_the_term_file", "delete", "tango01.txt", "openat",
+                  LastRecordDeleted},
+        WriteCase{"record_deletion_renaming", "delete", "", "rename", LastRecordDeleted},
+        WriteCase{"title_rename_opening_the_catalogue", "rename 1 Trees", "tatol.txt", "openat",
+                  TitleRenamed},
+        WriteCase{"title_rename_renaming", "rename 1 Trees", "", "rename", TitleRenamed}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 TEST(InjectedFaults, AFailedFlushSaysWhatBecameOfTheRecord) {

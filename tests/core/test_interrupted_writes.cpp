@@ -356,7 +356,9 @@ const std::string kHandPlaced = std::string(110, 'h') + "\r\n";
 
 void PrepareFolder(const fs::path& folder, bool handPlacedTermFile) {
   std::ofstream(folder / "tatol.txt", std::ios::binary) << kCatalogue;
-  std::ofstream(folder / "tango01.txt", std::ios::binary) << std::string(110, '1') << "\r\n";
+  // Two records, so that a record deletion leaves one to write.
+  std::ofstream(folder / "tango01.txt", std::ios::binary) << std::string(110, '1') << "\r\n"
+                                                          << std::string(110, 'o') << "\r\n";
   std::ofstream(folder / "tango02.txt", std::ios::binary) << std::string(110, '2') << "\r\n";
   // A term file no title lists: the import replaces it, title creation adopts it.
   if (handPlacedTermFile) std::ofstream(folder / "tango03.txt", std::ios::binary) << kHandPlaced;
@@ -411,9 +413,10 @@ TEST_P(KilledAtEveryCall, LeavesTheOldOrTheNewStateAfterTheNextStart) {
     fs::remove(trace);
   }
   ASSERT_NE(newState, oldState);
-  // The catalogue's write must be among the calls, or the trace was misread.
-  ASSERT_TRUE(
-      std::any_of(points.begin(), points.end(), [](const KillPoint& p) { return p.call == "pwrite64"; }));
+  // The write of a data file must be among the calls, or the trace was misread.
+  ASSERT_TRUE(std::any_of(points.begin(), points.end(), [](const KillPoint& p) {
+    return p.onFolderFile && (p.call == "pwrite64" || p.call == "write");
+  }));
 
   for (const KillPoint& point : points) {
     SCOPED_TRACE("killed at " + point.call + " number " + std::to_string(point.ordinal));
@@ -484,10 +487,61 @@ INSTANTIATE_TEST_SUITE_P(Operations, KilledAtEveryCall,
                                                    {"import", "Trees", "./src/source.csv"},
                                                    true},
                                          CrashCase{"import", {"import", "Trees", "./src/source.csv"}, false},
-                                         CrashCase{"title_creation", {"create", "Trees"}, false}),
+                                         CrashCase{"title_creation", {"create", "Trees"}, false},
+                                         CrashCase{"record_deletion", {"delete"}, false},
+                                         CrashCase{"title_rename", {"rename", "2", "Trees"}, false},
+                                         // Title 02's term file is renamed down to tango01.txt; the
+                                         // unlisted tango03.txt stays as it is.
+                                         CrashCase{"deletion_of_the_first_title", {"drop", "1"}, true},
+                                         CrashCase{"deletion_of_the_last_title", {"drop", "2"}, false}),
                          [](const testing::TestParamInfo<CrashCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A title deletion marked ready cannot be taken back: a rename or removal
+// that fails after the mark is told, and the next start finishes the deletion.
+TEST(FailedStep, OfATitleDeletionIsToldAndFinishedAtTheNextStart) {
+  const std::vector<std::string> drop{"drop", "1"};
+  Files newState;
+  std::vector<KillPoint> steps;
+  {
+    WorkDir dir;
+    PrepareFolder(dir.path(), false);
+    const fs::path trace = dir.path().string() + ".trace";
+    ASSERT_TRUE(Succeeded(RunIn(dir.path(), TracedProbe({"-o", trace.string()}, drop))));
+    ASSERT_TRUE(Succeeded(RunIn(dir.path(), Probe({"start"}))));
+    newState = State(dir.path());
+    for (const KillPoint& point : CallsOf(trace, dir.path())) {
+      const bool step = point.call == "rename" || point.call == "renameat2" || point.call == "unlink";
+      if (step) steps.push_back(point);
+    }
+    fs::remove(trace);
+  }
+  // The term files set aside and renamed down, the catalogue put in place,
+  // the set-aside file and the journal removed.
+  ASSERT_GE(steps.size(), 4u);
+
+  int struck = 0;
+  for (const KillPoint& point : steps) {
+    SCOPED_TRACE(point.call + " number " + std::to_string(point.ordinal) + " fails");
+    WorkDir dir;
+    PrepareFolder(dir.path(), false);
+    const std::string inject = point.call + ":error=EIO:when=" + std::to_string(point.ordinal);
+    const Outcome run =
+        RunIn(dir.path(),
+              TracedProbe({"-o", "/dev/null", "-e", "trace=" + point.call, "-e", "inject=" + inject}, drop));
+    if (!Succeeded(run)) {
+      ++struck;
+      EXPECT_NE(run.output.find("の削除を途中までしか終えられませんでした。次に起動したときに仕上げます"),
+                std::string::npos)
+          << run.output;
+    }
+    const Outcome start = RunIn(dir.path(), Probe({"start"}));
+    EXPECT_TRUE(Succeeded(start)) << start.output;
+    EXPECT_EQ(State(dir.path()), newState);
+  }
+  EXPECT_GT(struck, 0) << "the fault never struck";
+}
 
 // --- an import whose term file could not be put in place ---
 

@@ -215,20 +215,28 @@ class KeyboardTest : public QObject {
                                     << "frmTatol"
                                     << QStringList{"txtTatol", "cmdTatolSetei", "cmdTatolModoru"}
                                     << "cmdTatolModoru";
-    QTest::newRow("import") << 1 << 1 << ""
+    QTest::newRow("title management")
+        << 1 << 1 << ""
+        << "frmTitleKanri" << QStringList{"grdTitle", "txtTatol", "cmdHenkou", "cmdSakujo", "cmdModoru"}
+        << "cmdModoru";
+    QTest::newRow("title management")
+        << 1 << 1 << ""
+        << "frmTitleKanri" << QStringList{"grdTitle", "txtTatol", "cmdHenkou", "cmdSakujo", "cmdModoru"}
+        << "cmdModoru";
+    QTest::newRow("import") << 1 << 2 << ""
                             << "frmNew" << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
                             << "cmdReturn";
     QTest::newRow("review") << 0 << 3 << ""
                             << "frmFukusyu" << QStringList{"cmdModoru"} << "cmdModoru";
-    QTest::newRow("csv export") << 1 << 2 << ""
+    QTest::newRow("csv export") << 1 << 3 << ""
                                 << "frmCsvKakidasi" << QStringList{"LstTitol", "cmdKakidasi", "cmdModoru"}
                                 << "cmdModoru";
     QTest::newRow("record maintenance")
-        << 1 << 3 << ""
+        << 1 << 4 << ""
         << "DataMnt" << QStringList{"txtEigo",  "txtJapan",  "cmdAppend", "cmdReplace", "cmdRefBw",
                                     "cmdRefFw", "cmdDelete", "cmdEnd",    "LstTitol"}
         << "cmdEnd";
-    QTest::newRow("record list") << 1 << 4 << ""
+    QTest::newRow("record list") << 1 << 5 << ""
                                  << "frmItiran"
                                  << QStringList{"txtKensaku", "grdItiran", "cmdSakujo", "cmdModoru",
                                                 "LstTitol"}
@@ -239,7 +247,7 @@ class KeyboardTest : public QObject {
                                     << "cmdHintModoru";
     QTest::newRow("version") << 2 << 1 << ""
                              << "frmVer" << QStringList{"cmdOK"} << "cmdOK";
-    QTest::newRow("file chooser") << 1 << 1 << "cmdSansyou"
+    QTest::newRow("file chooser") << 1 << 2 << "cmdSansyou"
                                   << "frmFILELIST"
                                   << QStringList{"CmFileList", "CmDirList",     "CmSyruiList", "CmDriveList",
                                                  "CmBotuonOk", "CmButunCancel", "CmCurrent"}
@@ -294,9 +302,9 @@ class KeyboardTest : public QObject {
                                 << "cmdSeteiCan";
     QTest::newRow("navy, the count box") << 0 << 1 << ""
                                          << "TakuSu";
-    QTest::newRow("olive, 戻る") << 1 << 3 << ""
+    QTest::newRow("olive, 戻る") << 1 << 4 << ""
                                  << "cmdEnd";
-    QTest::newRow("olive, the title list") << 1 << 2 << ""
+    QTest::newRow("olive, the title list") << 1 << 3 << ""
                                            << "LstTitol";
     QTest::newRow("dark green, the review's 戻る") << 0 << 3 << ""
                                                    << "cmdModoru";
@@ -306,9 +314,9 @@ class KeyboardTest : public QObject {
                                        << "HintNasi";
     QTest::newRow("purple, the version's 戻る") << 2 << 1 << ""
                                                 << "cmdOK";
-    QTest::newRow("bright blue, the file list") << 1 << 1 << "cmdSansyou"
+    QTest::newRow("bright blue, the file list") << 1 << 2 << "cmdSansyou"
                                                 << "CmFileList";
-    QTest::newRow("bright blue, ＯＫ") << 1 << 1 << "cmdSansyou"
+    QTest::newRow("bright blue, ＯＫ") << 1 << 2 << "cmdSansyou"
                                        << "CmBotuonOk";
   }
 
@@ -375,16 +383,19 @@ class KeyboardTest : public QObject {
     QTest::newRow("title creation") << 1 << 0 << ""
                                     << "frmTatol"
                                     << "abc";
-    QTest::newRow("import") << 1 << 1 << ""
+    QTest::newRow("title management") << 1 << 1 << ""
+                                      << "frmTitleKanri"
+                                      << "↓";
+    QTest::newRow("import") << 1 << 2 << ""
                             << "frmNew"
                             << "abc";
-    QTest::newRow("record maintenance") << 1 << 3 << ""
+    QTest::newRow("record maintenance") << 1 << 4 << ""
                                         << "DataMnt"
                                         << "abc";
     QTest::newRow("review") << 0 << 3 << ""
                             << "frmFukusyu"
                             << "";
-    QTest::newRow("csv export") << 1 << 2 << ""
+    QTest::newRow("csv export") << 1 << 3 << ""
                                 << "frmCsvKakidasi"
                                 << "↓";
     QTest::newRow("answer display") << 2 << 0 << ""
@@ -393,7 +404,7 @@ class KeyboardTest : public QObject {
     QTest::newRow("version") << 2 << 1 << ""
                              << "frmVer"
                              << "";
-    QTest::newRow("file chooser") << 1 << 1 << "cmdSansyou"
+    QTest::newRow("file chooser") << 1 << 2 << "cmdSansyou"
                                   << "frmFILELIST"
                                   << "↓";
   }

@@ -3,15 +3,17 @@
 // or make one of them fail:
 //   crash_probe OPERATION [then OPERATION]...
 //   OPERATION: create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace
+//              | delete | rename N TITLE | drop N
 // Operations joined by "then" run one after the other in the one process, as
 // one run of the program would. "pick" is a pick in the main window's title
 // box. "append" and "replace" are the record maintenance window's, on the
 // first title, with the record "owl", "fukurou"; "replace" overwrites the
-// last record. At SIGUSR1 an import's source is rewritten in place with the bytes
-// of SOURCE.next, as an editor saving meanwhile would.
-// Prints every message shown, one a line; "start" also prints the title list.
-// Exits 0 when every operation went through. The operation itself begins after
-// one getppid call, which marks where the start of the process ends in a trace.
+// last record; "delete" deletes the last record there, answering はい.
+// "rename" and "drop" rename and delete (answering はい) the title at
+// position N of the catalogue, as the title management window does. At SIGUSR1 an import's source is
+// rewritten in place with the bytes of SOURCE.next, as an editor saving meanwhile would. Prints every message
+// shown, one a line; "start" also prints the title list. Exits 0 when every operation went through. The
+// operation itself begins after one getppid call, which marks where the start of the process ends in a trace.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@
 #include "core/shared_state.h"
 #include "core/term_import.h"
 #include "core/title_creation.h"
+#include "core/title_management.h"
 #include "tests/core/recording_screen.h"
 
 namespace {
@@ -92,6 +95,35 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
     });
     return done && written;
   }
+  if (operation == "delete" && words.size() == 1) {
+    bool deleted = false;
+    const bool done = Guarded(screen, [&] {
+      StartUp(context);
+      if (!OpenFirstTitle(context)) return;
+      ShowPreviousRecord(context);
+      screen.answers = {true};
+      deleted = DeleteRecordOnShow(context);
+    });
+    return done && deleted;
+  }
+  if ((operation == "rename" && words.size() == 3) || (operation == "drop" && words.size() == 2)) {
+    bool changed = false;
+    const bool done = Guarded(screen, [&] {
+      StartUp(context);
+      const std::vector<ListedTitle> titles = ListTitlesWithCounts();
+      const std::size_t position = std::stoul(words[1]);
+      if (position < 1 || position > titles.size()) return;
+      const TitleRecord& title = titles[position - 1].record;
+      if (operation == "rename") {
+        RenameTitle(context, title, words[2]);
+        changed = true;
+      } else {
+        screen.answers = {true};
+        changed = DeleteTitle(context, title);
+      }
+    });
+    return done && changed;
+  }
   return std::nullopt;
 }
 
@@ -114,7 +146,8 @@ int main(int argc, char* argv[]) {
     const std::optional<bool> ran = Run(context, screen, words);
     if (!ran) {
       std::fprintf(stderr, "usage: crash_probe OPERATION [then OPERATION]..., an operation being\n"
-                           "  create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace\n");
+                           "  create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace\n"
+                           "  | delete | rename N TITLE | drop N\n");
       return 2;
     }
     done = done && *ran;

@@ -1,0 +1,305 @@
+#include "core/title_management.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/context.h"
+#include "core/cp932.h"
+#include "core/errors.h"
+#include "core/file_stream.h"
+#include "core/intent_journal.h"
+#include "core/interrupted_writes.h"
+#include "core/main_controls.h"
+#include "core/numbers.h"
+#include "core/screen.h"
+#include "core/shared_state.h"
+#include "core/text_checks.h"
+#include "core/title_creation.h"
+
+namespace pokopen {
+
+namespace {
+
+const std::string kCataloguePath = WorkingPath(CatalogueFileName);
+
+std::optional<struct stat> StatusOf(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0) return status;
+  if (errno == ENOENT) return std::nullopt;
+  throw FileError(path, FileAction::Open, errno);
+}
+
+FileIdentity IdentityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+// The catalogue's bytes, read to be rewritten whole: a link is never
+// replaced, nor a pipe or a device read.
+std::string CatalogueBytes() {
+  const std::optional<struct stat> status = StatusOf(kCataloguePath);
+  if (!status) throw Refusal("タイトル一覧 tatol.txt がありません");
+  if (S_ISLNK(status->st_mode)) throw FileError(kCataloguePath, FileAction::Write, kSymbolicLink);
+  InputFile catalogue(kCataloguePath);
+  std::string bytes;
+  char buffer[4096];
+  for (std::streamsize got; (got = catalogue.sgetn(buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+// The whole records of catalogue bytes.
+std::int32_t WholeRecords(const std::string& bytes) {
+  return static_cast<std::int32_t>(bytes.size() / kTitleRecordSize);
+}
+
+TitleRecord RecordAt(const std::string& bytes, std::int32_t position) {
+  return DecodeTitleRecord(std::string_view(bytes).substr(
+      kTitleRecordSize * static_cast<std::size_t>(position - 1), kTitleRecordSize));
+}
+
+std::string Shown(std::string_view title) {
+  return "タイトル [" + std::string(WithoutTrailingBlanks(title)) + "]";
+}
+
+// The position of the title's record; a refusal when the catalogue no longer
+// holds it there (changed by hand since the list was read).
+std::int32_t PositionOf(const std::string& bytes, const TitleRecord& title) {
+  for (std::int32_t position = 1; position <= WholeRecords(bytes); ++position) {
+    if (RecordAt(bytes, position) == title) return position;
+  }
+  throw Refusal(Shown(title.title) + " はタイトル一覧 tatol.txt にもうありません。一覧を読み直しました");
+}
+
+// The records of a term file that may never have been made; it is not made here.
+std::int32_t CountIfPresent(const std::string& termFileName) {
+  return StatusOf(WorkingPath(termFileName)) ? CountTerms(termFileName) : 0;
+}
+
+// The catalogue's titles again in a title box, which keeps its text.
+void RefillTitleBox(Screen& screen, std::string_view box) {
+  screen.ClearList(box);
+  ShowTitleList(screen, box);
+}
+
+void WriteCatalogue(const std::string& bytes) {
+  IntentJournal journal(Staging::Replacements);
+  StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal);
+  catalogue.Write(bytes);
+  catalogue.Commit();
+}
+
+// The number a term file name carries ("tango07.txt" is 7), 0 for none.
+int NumberOf(std::string_view termFileName) {
+  const bool named = termFileName.size() == 11 && termFileName.starts_with("tango") &&
+                     IsDigit(termFileName[5]) && IsDigit(termFileName[6]) && termFileName.ends_with(".txt");
+  return named ? (termFileName[5] - '0') * 10 + (termFileName[6] - '0') : 0;
+}
+
+std::string TermFileOfNumber(int number) { return "tango" + TitleNumber(number) + ".txt"; }
+
+// The files and titles of the state after title number deleted left: false
+// when the file named the deleted title's, true when it was kept (and renamed
+// down one when it came after).
+bool FollowDeletion(std::string& termFileName, int deleted) {
+  const int number = NumberOf(termFileName);
+  if (number == deleted) return false;
+  if (number > deleted) termFileName = TermFileOfNumber(number - 1);
+  return true;
+}
+
+// Every later term file, and the deleted title's, are recorded with their
+// identities in the journal; then the new catalogue is sealed beside the old
+// and the plan is marked ready. Until that mark a crash takes everything back.
+void JournalAndStageDeletion(IntentJournal& journal, const std::string& bytes, std::int32_t position) {
+  journal.DeletingTitle(TitleNumber(position));
+  const std::string dropped = WorkingPath(TermFileOfNumber(position));
+  if (const std::optional<struct stat> status = StatusOf(dropped)) {
+    const std::string aside =
+        MakeUniqueSibling(dropped, kSetAsideEnding, [](const std::string& name) { return !StatusOf(name); });
+    journal.DroppingTermFile(aside, IdentityOf(*status));
+  }
+  const std::int32_t count = WholeRecords(bytes);
+  for (std::int32_t later = position + 1; later <= count; ++later) {
+    const std::string from = WorkingPath(TermFileOfNumber(later));
+    if (const std::optional<struct stat> status = StatusOf(from)) {
+      journal.MovingTermFile(from, WorkingPath(TermFileOfNumber(later - 1)), IdentityOf(*status));
+    }
+  }
+  std::string rewritten = bytes.substr(0, kTitleRecordSize * static_cast<std::size_t>(position - 1));
+  for (std::int32_t later = position + 1; later <= count; ++later) {
+    const std::size_t at = kTitleRecordSize * static_cast<std::size_t>(later - 1);
+    rewritten += TitleNumber(later - 1) + bytes.substr(at + 2, kTitleRecordSize - 2);
+  }
+  rewritten += bytes.substr(kTitleRecordSize * static_cast<std::size_t>(count));  // a partial record stays
+  StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal);
+  catalogue.Write(rewritten);
+  catalogue.Seal();
+  journal.DeletionReady();
+  catalogue.Keep();  // the plan puts it in place from here on
+}
+
+// A deletion renumbers the titles after it: every number must be its position.
+void RequireNumbersInOrder(const std::string& bytes) {
+  for (std::int32_t position = 1; position <= WholeRecords(bytes); ++position) {
+    const TitleRecord record = RecordAt(bytes, position);
+    if (record.number != TitleNumber(position)) {
+      throw Refusal("タイトル一覧 tatol.txt の" + BlankLedNumber(position) + " 番目の " +
+                    Shown(record.title) + " の番号が「" + record.number +
+                    "」で、順番と合わないため、削除できません。\n番号を 01 から順に直して下さい");
+    }
+  }
+}
+
+// Runs the reads that follow a finished write. Their failure must not read
+// as a failed write, or the user would do it again: gives what to add to the
+// message instead, nothing when they went through.
+std::string ReadAgainAfterTheWrite(const std::function<void()>& reads) {
+  try {
+    reads();
+    return "";
+  } catch (const UserError& error) {
+    return "\nただし、そのあとタイトル一覧を読み直せませんでした。\n" + std::string(error.what());
+  }
+}
+
+// The title in use was deleted: the first title takes its place, as at start-up.
+std::string UseFirstTitle(Context& context) {
+  SharedState& state = context.state;
+  const TitleRecord first = ReadTitle(1);
+  const std::optional<std::string> fileName = TermFileNameOf(first);
+  state.RecordCount = fileName ? CountTerms(*fileName) : 0;
+  state.TermFileName = fileName.value_or("");
+  state.QuestionCount = DefaultQuestionCount(state.RecordCount);
+  context.screen.SetCaption(controls::LstTitol, fileName ? first.title : std::string());
+  context.screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+  context.screen.SetCaption(controls::txtMondaiSu, PlainNumber(state.QuestionCount));
+  return fileName ? "\n使うタイトルは " + Shown(first.title) + " になりました" : std::string();
+}
+
+// The record window's title was deleted: it works on the first title from now on.
+void GiveRecordWindowFirstTitle(SharedState& state) {
+  const TitleRecord first = ReadTitle(1);
+  const std::optional<std::string> fileName = TermFileNameOf(first);
+  state.EditRecordCount = fileName ? CountTerms(*fileName) : 0;
+  state.EditTitle = fileName ? first.title : std::string();
+  state.EditTermFile = fileName.value_or("");
+}
+
+// The state and the main window after title number deleted left the catalogue.
+// Whatever named the deleted title's file names none first, so that no read
+// that fails afterwards leaves it naming the file of the title now there.
+std::string FollowDeletionEverywhere(Context& context, int deleted) {
+  SharedState& state = context.state;
+  ++state.TitleListVersion;
+  if (state.Review.last && !FollowDeletion(state.Review.last->termFileName, deleted)) {
+    state.Review = TestReview{};  // its records are gone
+  }
+  const bool editTitleGone = !FollowDeletion(state.EditTermFile, deleted);
+  if (editTitleGone) {
+    state.EditTitle.clear();
+    state.EditTermFile.clear();
+    state.EditRecordCount = 0;
+    state.EditRecordsMoved = true;  // the record window stands at the free position
+  }
+  const bool titleInUseGone = !FollowDeletion(state.TermFileName, deleted);
+  if (titleInUseGone) {
+    state.TermFileName.clear();
+    state.RecordCount = 0;
+    if (state.TestState == test_state::kRunning) state.TestState = test_state::kMustStart;
+  }
+  std::string firstTitle;
+  const std::string failure = ReadAgainAfterTheWrite([&] {
+    RefillTitleBox(context.screen, controls::LstTitol);
+    if (editTitleGone) GiveRecordWindowFirstTitle(state);
+    if (titleInUseGone) firstTitle = UseFirstTitle(context);
+  });
+  return firstTitle + failure;
+}
+
+}  // namespace
+
+std::vector<ListedTitle> ListTitlesWithCounts() {
+  std::vector<ListedTitle> titles;
+  for (int n = 1; n <= kTitleListLimit; ++n) {
+    TitleRecord record = ReadTitle(n);
+    if (IsEndMarker(record)) break;
+    const std::optional<std::string> fileName = TermFileNameOf(record);
+    const std::int32_t count = fileName ? CountIfPresent(*fileName) : 0;
+    titles.push_back({std::move(record), count});
+  }
+  return titles;
+}
+
+void RenameTitle(Context& context, const TitleRecord& title, std::string_view typed) {
+  if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
+  const std::string renamed = TitleFieldText(typed);
+  std::string bytes = CatalogueBytes();
+  const std::int32_t position = PositionOf(bytes, title);
+  if (renamed == title.title) throw Refusal("タイトル名が変わっていません。新しいタイトル名を入力して下さい");
+  for (std::int32_t other = 1; other <= WholeRecords(bytes); ++other) {
+    const TitleRecord record = RecordAt(bytes, other);
+    if (other == position || IsEndMarker(record) || TitlePrefixDiffers(record.title, renamed) != 0) continue;
+    throw Refusal(
+        "タイトル名 [" + std::string(WithoutTrailingBlanks(renamed)) + "] は、番号 " + record.number +
+        " の " + Shown(record.title) +
+        " と最初の20文字が同じため、区別できません。名前は変更していません。\n別のタイトル名にして下さい");
+  }
+  bytes.replace(kTitleRecordSize * static_cast<std::size_t>(position - 1) + 2, kTitleWidth,
+                cp932::Field(renamed, kTitleWidth));
+  WriteCatalogue(bytes);
+
+  SharedState& state = context.state;
+  ++state.TitleListVersion;
+  const std::optional<std::string> fileName = TermFileNameOf(title);
+  const std::string note =
+      ReadAgainAfterTheWrite([&] { RefillTitleBox(context.screen, controls::LstTitol); });
+  if (fileName && state.TermFileName == *fileName) context.screen.SetCaption(controls::LstTitol, renamed);
+  if (fileName && state.EditTermFile == *fileName) state.EditTitle = renamed;
+  if (fileName && state.Review.last && state.Review.last->termFileName == *fileName) {
+    state.Review.last->title = renamed;
+  }
+  const bool cut =
+      WithoutTrailingBlanks(cp932::Decode(cp932::Encode(typed))) != WithoutTrailingBlanks(renamed);
+  context.screen.ShowMessage(Shown(title.title) + " の名前を [" +
+                                 std::string(WithoutTrailingBlanks(renamed)) + "] に変更しました" +
+                                 (cut ? "\n" + std::string(kTitleCutNote) : std::string()) + note,
+                             kMessageTitle);
+}
+
+bool DeleteTitle(Context& context, const TitleRecord& title) {
+  const std::string bytes = CatalogueBytes();
+  const std::int32_t position = PositionOf(bytes, title);
+  RequireNumbersInOrder(bytes);
+  const std::string termFileName = TermFileOfNumber(position);
+  const std::string question = Shown(title.title) + " (番号 " + title.number + "、レコード" +
+                               BlankLedNumber(CountIfPresent(termFileName)) +
+                               " 件) を削除しますか\n用語ファイル " + termFileName +
+                               " も削除し、後ろのタイトルの番号を一つずつ詰めます";
+  if (!context.screen.Ask(question, kQuestionTitle)) return false;
+
+  IntentJournal journal(Staging::Replacements);
+  JournalAndStageDeletion(journal, bytes, position);
+  try {
+    FinishTitleDeletion(ReadJournal());
+  } catch (const UserError& error) {
+    // Marked ready, the deletion cannot be taken back: the next start
+    // finishes it, and until then no test may read files half renamed.
+    context.state.RestartRequired = restart_required::kRequired;
+    throw UserError(Shown(title.title) +
+                    " の削除を途中までしか終えられませんでした。次に起動したときに仕上げます。\n" +
+                    std::string(kRestartMessage) + "\n" + error.what());
+  }
+  try {
+    journal.Done();
+  } catch (const UserError&) {
+    // Every step is taken; the next start finds nothing left to do and removes it.
+  }
+  const std::string note = FollowDeletionEverywhere(context, position);
+  context.screen.ShowMessage(Shown(title.title) + " を削除しました" + note, kMessageTitle);
+  return true;
+}
+
+}  // namespace pokopen

@@ -1,0 +1,236 @@
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "support/dialog_checks.h"
+#include "support/ui_fixture.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace pokopen {
+
+namespace {
+
+QWidget* OpenActive(MainWindow& main, const char* item, const char* name) {
+  main.activateWindow();
+  if (!BecomesActive(main)) return nullptr;
+  QWidget* window = OpenFromMenu(main, item, name);
+  return window != nullptr && BecomesActive(*window) ? window : nullptr;
+}
+
+QWidget* OpenManagement(MainWindow& main) { return OpenActive(main, "mnuTitleKanri", "frmTitleKanri"); }
+
+QTableView& Table(QWidget& window) { return Child<QTableView>(window, "grdTitle"); }
+QLineEdit& NameBox(QWidget& window) { return Child<QLineEdit>(window, "txtTatol"); }
+
+// Each row the table shows as "number title records".
+QStringList Rows(QWidget& window) {
+  const QAbstractItemModel& model = *Table(window).model();
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      cells << model.data(model.index(row, column)).toString();
+    }
+    rows << cells.join(' ');
+  }
+  return rows;
+}
+
+// The main window's title box: its entries, without their filling blanks, and its text.
+QStringList TitleBoxEntries(MainWindow& main) {
+  auto& box = Child<QComboBox>(*main.centralWidget(), "LstTitol");
+  QStringList entries;
+  for (int i = 0; i < box.count(); ++i) entries << box.itemText(i).trimmed();
+  return entries;
+}
+QString TitleBoxText(MainWindow& main) {
+  return Child<QComboBox>(*main.centralWidget(), "LstTitol").currentText().trimmed();
+}
+
+// Selects the row by the arrow keys, from the first.
+void SelectRowByKeys(QWidget& window, int row) {
+  QTableView& table = Table(window);
+  table.setFocus();
+  QTest::keyClick(&table, Qt::Key_Home);
+  for (int i = 0; i < row; ++i) QTest::keyClick(&table, Qt::Key_Down);
+}
+
+// Replaces the text box's text as a Japanese keyboard types it.
+void TypeName(QWidget& window, const QString& text) {
+  QLineEdit& box = NameBox(window);
+  box.setFocus();
+  box.selectAll();
+  QTest::keyClick(&box, Qt::Key_Delete);
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(&box, &commit);
+}
+
+const std::vector<TitleFixture> kThreeTitles{
+    UiFixture::NumberedTitle("一", 2), UiFixture::NumberedTitle("二", 3), UiFixture::NumberedTitle("三", 1)};
+
+}  // namespace
+
+class TitleManagementWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void listsEveryTitleWithItsNumberAndRecordCount() {
+    UiFixture fixture;
+    fixture.WriteTitles(kThreeTitles);
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenManagement(*main);
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), "タイトル管理");
+    const QAbstractItemModel& model = *Table(*window).model();
+    QStringList headings;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      headings << model.headerData(column, Qt::Horizontal).toString();
+    }
+    QCOMPARE(headings, (QStringList{"番号", "タイトル名", "レコード数"}));
+    QCOMPARE(Rows(*window), (QStringList{"01 一 2", "02 二 3", "03 三 1"}));
+    // The first title is selected, its name in the box, and the keys work in the table.
+    QCOMPARE(QApplication::focusWidget(), &Table(*window));
+    QCOMPARE(NameBox(*window).text(), "一");
+    QCOMPARE(Table(*window).accessibleName(), "タイトル一覧");
+    QCOMPARE(Child<QLabel>(*window, "Label2").buddy(), &NameBox(*window));
+  }
+
+  void saysSoWhenTheCatalogueHoldsNoTitle() {
+    UiFixture fixture;
+    auto main = fixture.OpenMainWindow();
+    main->activateWindow();
+    QVERIFY(BecomesActive(*main));
+    main->MenuItem("mnuTitleKanri").trigger();
+    QCOMPARE(VisibleWindows(*main, "frmTitleKanri"), 0);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: タイトルがありません。データメンテでタイトルを作成して下さい"});
+  }
+
+  void renamesByKeysAndTheMainWindowFollows() {
+    UiFixture fixture;
+    fixture.WriteTitles(kThreeTitles);
+    auto main = fixture.OpenMainWindow();
+    // The title in use is the second, picked in the main window.
+    PickFromList(Child<QComboBox>(*main->centralWidget(), "LstTitol"), 1);
+    fixture.messenger.messages.clear();
+    QWidget* window = OpenManagement(*main);
+    QVERIFY(window);
+    SelectRowByKeys(*window, 1);
+    QCOMPARE(NameBox(*window).text(), "二");
+    TypeName(*window, "鳥");
+    QTest::keyClick(&NameBox(*window), Qt::Key_Return);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: タイトル [二] の名前を [鳥] に変更しました"});
+    QCOMPARE(Rows(*window), (QStringList{"01 一 2", "02 鳥 3", "03 三 1"}));
+    QCOMPARE(TitleBoxEntries(*main), (QStringList{"一", "鳥", "三"}));
+    QCOMPARE(TitleBoxText(*main), "鳥");
+    QCOMPARE(fixture.ReadFile("tatol.txt").mid(34, 34),
+             QByteArray("02\x92\xb9") + QByteArray(28, ' ') + "\r\n");
+  }
+
+  void aNameInUseIsRefusedAndStaysToBeCorrected() {
+    UiFixture fixture;
+    fixture.WriteTitles(kThreeTitles);
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenManagement(*main);
+    QVERIFY(window);
+    const QByteArray before = fixture.ReadFile("tatol.txt");
+    SelectRowByKeys(*window, 2);
+    TypeName(*window, "一");
+    QTest::mouseClick(&Child<QPushButton>(*window, "cmdHenkou"), Qt::LeftButton);
+    QCOMPARE(fixture.messenger.messages.size(), std::size_t{1});
+    QVERIFY(QString::fromStdString(fixture.messenger.messages[0].text).contains("区別できません"));
+    QCOMPARE(fixture.ReadFile("tatol.txt"), before);
+    QCOMPARE(NameBox(*window).text(), "一");
+    QCOMPARE(QApplication::focusWidget(), &NameBox(*window));
+  }
+
+  void deletesAfterOneQuestion_data() {
+    QTest::addColumn<bool>("byDeleteKey");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("button, はい") << false << true;
+    QTest::newRow("Delete key, はい") << true << true;
+    QTest::newRow("いいえ") << false << false;
+  }
+  void deletesAfterOneQuestion() {
+    QFETCH(bool, byDeleteKey);
+    QFETCH(bool, answer);
+    UiFixture fixture;
+    fixture.WriteTitles(kThreeTitles);
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenManagement(*main);
+    QVERIFY(window);
+    const QByteArray third = fixture.ReadFile("tango03.txt");
+    SelectRowByKeys(*window, 1);
+    fixture.messenger.answers = {answer};
+    if (byDeleteKey) {
+      QTest::keyClick(&Table(*window), Qt::Key_Delete);
+    } else {
+      QTest::mouseClick(&Child<QPushButton>(*window, "cmdSakujo"), Qt::LeftButton);
+    }
+    QCOMPARE(fixture.messenger.questions.size(), std::size_t{1});
+    QCOMPARE(fixture.messenger.questions[0].title, "確認");
+    QCOMPARE(fixture.messenger.questions[0].text,
+             "タイトル [二] (番号 02、レコード 3 件) を削除しますか\n"
+             "用語ファイル tango02.txt も削除し、後ろのタイトルの番号を一つずつ詰めます");
+    if (!answer) {
+      QCOMPARE(Rows(*window), (QStringList{"01 一 2", "02 二 3", "03 三 1"}));
+      QVERIFY(fixture.messenger.messages.empty());
+      return;
+    }
+    QCOMPARE(Rows(*window), (QStringList{"01 一 2", "02 三 1"}));
+    QCOMPARE(TitleBoxEntries(*main), (QStringList{"一", "三"}));
+    QCOMPARE(TitleBoxText(*main), "一");
+    QCOMPARE(fixture.ReadFile("tango02.txt"), third);
+    QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"tango01.txt", "tango02.txt", "tatol.txt"}));
+    QCOMPARE(NameBox(*window).text(), "三");  // the row now at the place selected
+  }
+
+  void deletingTheTitleInUseTakesTheFirstEverywhere() {
+    UiFixture fixture;
+    fixture.WriteTitles(kThreeTitles);
+    auto main = fixture.OpenMainWindow();
+    QWidget* records = OpenActive(*main, "mnuDataMnt", "DataMnt");
+    QVERIFY(records);
+    QWidget* list = OpenActive(*main, "mnuItiran", "frmItiran");
+    QVERIFY(list);
+    QWidget* window = OpenManagement(*main);
+    QVERIFY(window);
+    SelectRowByKeys(*window, 0);
+    fixture.messenger.answers = {true};
+    QTest::mouseClick(&Child<QPushButton>(*window, "cmdSakujo"), Qt::LeftButton);
+    QCOMPARE(MessagesShown(fixture.messenger).value(0),
+             "メッセージ: タイトル [一] を削除しました\n使うタイトルは タイトル [二] になりました");
+    QCOMPARE(TitleBoxText(*main), "二");
+    QCOMPARE(Child<QLabel>(*main->centralWidget(), "TotalSu").text(), "3");
+
+    // The record window shows and writes the title now first, at its free position.
+    records->activateWindow();
+    QVERIFY(BecomesActive(*records));
+    QCOMPARE(CaptionOf(Child<QWidget>(*records, "DataTatol")).trimmed(), "二");
+    QCOMPARE(Child<QComboBox>(*records, "LstTitol").count(), 2);
+    QCOMPARE(CaptionOf(Child<QWidget>(*records, "txtSansyo")), " 4");
+    // 一覧 lists the titles as they are now, and the records of the one in use.
+    list->activateWindow();
+    QVERIFY(BecomesActive(*list));
+    auto& titles = Child<QComboBox>(*list, "LstTitol");
+    QCOMPARE(titles.count(), 2);
+    QCOMPARE(titles.currentText(), "二");
+    QCOMPARE(Child<QTableView>(*list, "grdItiran").model()->rowCount(), 3);
+  }
+};
+
+}  // namespace pokopen
+
+QTEST_MAIN(pokopen::TitleManagementWindowTest)
+#include "test_title_management_window.moc"
