@@ -5,6 +5,7 @@
 
 #include "core/catalogue.h"
 #include "core/context.h"
+#include "core/design_colours.h"
 #include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
@@ -17,8 +18,8 @@ namespace pokopen {
 
 namespace {
 
-constexpr Rgb kRightChoiceColour{192, 0, 0};
-constexpr Rgb kChoiceColour{255, 255, 255};
+constexpr Rgb kRightChoiceColour = colour::kRed;
+constexpr Rgb kChoiceColour = colour::kWhite;
 // Said by a screen reader of the right choice marked after a wrong check.
 constexpr std::string_view kRightChoiceMark = "正解の選択肢";
 constexpr std::int32_t kFewestRecords = 5;

@@ -13,17 +13,26 @@ namespace pokopen {
 
 namespace {
 
-const FormDesign kForm{"frmHint", "ヒント設定", 2130, 2205, 3945, 4020, {128, 0, 128}};
+constexpr FormDesign kForm{.name = "frmHint",
+                           .caption = "ヒント設定",
+                           .left = 2130,
+                           .top = 2205,
+                           .width = 3945,
+                           .height = 4020,
+                           .background = colour::kPurple};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Frame, "Frame1", "答え表示", 480, 480, 2295, 1815},
-    ControlDesign{ControlKind::Option, "HintNasi", "なし", 360, 480, 1215, 375, "Frame1"},
-    ControlDesign{ControlKind::Option, "HintAri", "あり", 360, 1080, 1215, 405, "Frame1"},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Frame, .name = "Frame1", .caption = "答え表示", .left = 480,
+                  .top = 480, .width = 2295, .height = 1815},
+    ControlDesign{.kind = ControlKind::Option, .name = "HintNasi", .caption = "なし", .left = 360, .top = 480,
+                  .width = 1215, .height = 375, .parent = "Frame1"},
+    ControlDesign{.kind = ControlKind::Option, .name = "HintAri", .caption = "あり", .left = 360, .top = 1080,
+                  .width = 1215, .height = 405, .parent = "Frame1"},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdHintSetei", .caption = "設定", .left = 480,
                   .top = 2880, .width = 1215, .height = 495, .systemColours = true},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdHintModoru", .caption = "戻る",
-                  .left = 2280, .top = 2880, .width = 1215, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdHintModoru", .caption = "戻る", .left = 2280,
+                  .top = 2880, .width = 1215, .height = 495, .systemColours = true},
 };
 // clang-format on
 

@@ -17,13 +17,20 @@ namespace pokopen {
 
 namespace {
 
-const FormDesign kForm{"frmTaku", "択数設定画面", 525, 3465, 3375, 3030, {0, 0, 128}};
+constexpr FormDesign kForm{.name = "frmTaku",
+                           .caption = "択数設定画面",
+                           .left = 525,
+                           .top = 3465,
+                           .width = 3375,
+                           .height = 3030,
+                           .background = colour::kNavy};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "択数を設定して下さい", 360, 360, 2775, 375},
-    ControlDesign{.kind = ControlKind::ComboBox, .name = "TakuSu", .left = 1200, .top = 1080,
-                  .width = 975, .height = 480, .font = {kPGothic, 18}, .accessibleName = "択数"},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "択数を設定して下さい",
+                  .left = 360, .top = 360, .width = 2775, .height = 375},
+    ControlDesign{.kind = ControlKind::ComboBox, .name = "TakuSu", .left = 1200, .top = 1080, .width = 975,
+                  .height = 480, .font = {kPGothic, 18}, .accessibleName = "択数"},
     ControlDesign{.kind = ControlKind::Button, .name = "PS_cancel", .caption = "戻る", .left = 960,
                   .top = 2040, .width = 1455, .height = 615, .systemColours = true},
 };

@@ -21,17 +21,22 @@ namespace pokopen {
 
 namespace {
 
-constexpr Rgb kOlive{64, 64, 0};
-
-const FormDesign kForm{"frmCsvKakidasi", "CSV書き出し", 1455, 3870, 5295, 2520, kOlive};
+constexpr FormDesign kForm{.name = "frmCsvKakidasi",
+                           .caption = "CSV書き出し",
+                           .left = 1455,
+                           .top = 3870,
+                           .width = 5295,
+                           .height = 2520,
+                           .background = colour::kOlive};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "書き出すタイトル", 360, 360, 2775, 375},
-    ControlDesign{.kind = ControlKind::PickList, .name = "LstTitol", .left = 360, .top = 840,
-                  .width = 4575, .height = 405},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdKakidasi", .caption = "書き出し",
-                  .left = 360, .top = 1680, .width = 1455, .height = 495, .systemColours = true},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "書き出すタイトル", .left = 360,
+                  .top = 360, .width = 2775, .height = 375},
+    ControlDesign{.kind = ControlKind::PickList, .name = "LstTitol", .left = 360, .top = 840, .width = 4575,
+                  .height = 405},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdKakidasi", .caption = "書き出し", .left = 360,
+                  .top = 1680, .width = 1455, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 3480,
                   .top = 1680, .width = 1455, .height = 495, .systemColours = true},
 };

@@ -24,34 +24,45 @@ namespace pokopen {
 
 namespace {
 
-const FormDesign kForm{"frmFILELIST", "ファイル一覧", 555, 2535, 8505, 6045, {0, 0, 255}};
+constexpr FormDesign kForm{.name = "frmFILELIST",
+                           .caption = "ファイル一覧",
+                           .left = 555,
+                           .top = 2535,
+                           .width = 8505,
+                           .height = 6045,
+                           .background = colour::kBlue};
 
 constexpr FontDesign kLargeLabel{kPGothic, 15.75};
 constexpr FontDesign kDefaultFont{kPGothic, 9};
 
 // clang-format off
-const std::array kControls{
+constexpr std::array kControls{
     ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "ファイル", .left = 240,
                   .top = 240, .width = 1335, .height = 375, .font = kLargeLabel},
     ControlDesign{.kind = ControlKind::TextBox, .name = "CmCurrent", .caption = "*.*", .left = 240,
                   .top = 840, .width = 2655, .height = 420, .accessibleName = "直前のファイルの種類"},
     ControlDesign{.kind = ControlKind::FileList, .name = "CmFileList", .left = 240, .top = 1440,
                   .width = 2655, .height = 2310, .accessibleName = "ファイル"},
-    ControlDesign{.kind = ControlKind::Label, .name = "Label4", .caption = "ディレクトリ",
-                  .left = 3240, .top = 240, .width = 2295, .height = 375, .font = kLargeLabel},
-    ControlDesign{ControlKind::PathLabel, "CmCurrentDir", "", 3240, 840, 4935, 375},
-    ControlDesign{.kind = ControlKind::DirectoryList, .name = "CmDirList", .left = 3240,
-                  .top = 1440, .width = 3255, .height = 2235, .accessibleName = "ディレクトリ"},
-    ControlDesign{ControlKind::Label, "Label2", "ファイルの種類", 240, 4080, 2655, 375},
-    ControlDesign{ControlKind::ComboBox, "CmSyruiList", "", 240, 4680, 2655, 405},
-    ControlDesign{ControlKind::Label, "Label3", "ドライブ", 3240, 4080, 2655, 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label4", .caption = "ディレクトリ", .left = 3240,
+                  .top = 240, .width = 2295, .height = 375, .font = kLargeLabel},
+    ControlDesign{.kind = ControlKind::PathLabel, .name = "CmCurrentDir", .left = 3240, .top = 840,
+                  .width = 4935, .height = 375},
+    ControlDesign{.kind = ControlKind::DirectoryList, .name = "CmDirList", .left = 3240, .top = 1440,
+                  .width = 3255, .height = 2235, .accessibleName = "ディレクトリ"},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label2", .caption = "ファイルの種類", .left = 240,
+                  .top = 4080, .width = 2655, .height = 375},
+    ControlDesign{.kind = ControlKind::ComboBox, .name = "CmSyruiList", .left = 240, .top = 4680,
+                  .width = 2655, .height = 405},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label3", .caption = "ドライブ", .left = 3240,
+                  .top = 4080, .width = 2655, .height = 375},
     ControlDesign{.kind = ControlKind::DriveList, .name = "CmDriveList", .left = 3240, .top = 4680,
                   .width = 2655, .height = 405, .font = kDefaultFont},
-    ControlDesign{ControlKind::PathLabel, "DubugTxt", "", 240, 5280, 7455, 375},
-    ControlDesign{.kind = ControlKind::Button, .name = "CmBotuonOk", .caption = "ＯＫ",
-                  .left = 6840, .top = 1440, .width = 1455, .height = 495, .systemColours = true},
-    ControlDesign{.kind = ControlKind::Button, .name = "CmButunCancel", .caption = "キャンセル",
-                  .left = 6840, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::PathLabel, .name = "DubugTxt", .left = 240, .top = 5280, .width = 7455,
+                  .height = 375},
+    ControlDesign{.kind = ControlKind::Button, .name = "CmBotuonOk", .caption = "ＯＫ", .left = 6840,
+                  .top = 1440, .width = 1455, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button, .name = "CmButunCancel", .caption = "キャンセル", .left = 6840,
+                  .top = 2280, .width = 1455, .height = 495, .systemColours = true},
 };
 // clang-format on
 

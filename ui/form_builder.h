@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "core/design_colours.h"
 #include "core/screen.h"
 #include "ui/fonts.h"
 
@@ -62,8 +63,8 @@ struct FormDesign {
   int width = 0;
   int height = 0;
   Rgb background;
-  Rgb foreground = {255, 255, 255};
-  FontDesign font = {"ＭＳ Ｐゴシック", 14.25};
+  Rgb foreground = colour::kWhite;
+  FontDesign font = {kPGothic, 14.25};
 };
 
 QColor ToQColor(Rgb colour);

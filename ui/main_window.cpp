@@ -40,87 +40,84 @@ namespace pokopen {
 
 namespace {
 
-constexpr Rgb kDarkGreen{0, 64, 0};
-constexpr Rgb kWhite{255, 255, 255};
-
-// clang-format off
 constexpr FormDesign kForm{.name = "frmEI",
                            .caption = "ぽこぺんくいず",
                            .left = 180,
                            .top = 1815,
                            .width = 14985,
                            .height = 9000,
-                           .background = kDarkGreen};
-// clang-format on
+                           .background = colour::kDarkGreen};
 
 constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 // The controls before and after the twenty choice buttons, in design order.
 // clang-format off
-constexpr std::array<ControlDesign, 10> kControlsAbove{{
-    {.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2280, .top = 240, .width = 5295,
-     .height = 405, .font = {kGothic, 14.25}, .foreground = kWhite, .background = kDarkGreen,
-     .accessibleName = "タイトル一覧"},
-    {.kind = ControlKind::Label, .name = "LblTakusu", .left = 240, .top = 240, .width = 2055,
-     .height = 615, .alignment = kCentred},
-    {.kind = ControlKind::Picture, .name = "imgOpr", .left = 8400, .top = 240, .width = 975,
-     .height = 855, .accessibleName = "結果の絵"},
-    {.kind = ControlKind::Label, .name = "lblMsgOut", .left = 8280, .top = 1440, .width = 1215,
-     .height = 615, .font = {nullptr, 18}},
-    {.kind = ControlKind::Frame, .name = "Frame1", .caption = "問題", .left = 9720, .top = 240,
-     .width = 1575, .height = 1455},
-    {.kind = ControlKind::Option, .name = "cmdOP1", .caption = "用語名", .left = 120, .top = 240,
-     .width = 1215, .height = 495, .parent = "Frame1"},
-    {.kind = ControlKind::Option, .name = "cmdOP2", .caption = "内容", .left = 120, .top = 840,
-     .width = 1215, .height = 495, .parent = "Frame1"},
-    {.kind = ControlKind::Frame, .name = "Frame2", .caption = "問題", .left = 240, .top = 1080,
-     .width = 7335, .height = 975},
-    {.kind = ControlKind::Label, .name = "MONDAI", .left = 360, .top = 360, .width = 6615,
-     .height = 375, .parent = "Frame2"},
-    {.kind = ControlKind::Frame, .name = "frmTakuDsp", .left = 240, .top = 2280, .width = 14535,
-     .height = 5535},
-}};
+constexpr std::array kControlsAbove{
+    ControlDesign{.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2280, .top = 240, .width = 5295,
+                  .height = 405, .font = {kGothic, 14.25}, .foreground = colour::kWhite,
+                  .background = colour::kDarkGreen, .accessibleName = "タイトル一覧"},
+    // Built at the window's size; the window's load sets it to 20 points, the
+    // size the row holds.
+    ControlDesign{.kind = ControlKind::Label, .name = "LblTakusu", .left = 240, .top = 240, .width = 2055,
+                  .height = 615, .font = {nullptr, 20}, .alignment = kCentred},
+    ControlDesign{.kind = ControlKind::Picture, .name = "imgOpr", .left = 8400, .top = 240, .width = 975,
+                  .height = 855, .accessibleName = "結果の絵"},
+    ControlDesign{.kind = ControlKind::Label, .name = "lblMsgOut", .left = 8280, .top = 1440, .width = 1215,
+                  .height = 615, .font = {nullptr, 18}},
+    ControlDesign{.kind = ControlKind::Frame, .name = "Frame1", .caption = "問題", .left = 9720, .top = 240,
+                  .width = 1575, .height = 1455},
+    ControlDesign{.kind = ControlKind::Option, .name = "cmdOP1", .caption = "用語名", .left = 120, .top = 240,
+                  .width = 1215, .height = 495, .parent = "Frame1"},
+    ControlDesign{.kind = ControlKind::Option, .name = "cmdOP2", .caption = "内容", .left = 120, .top = 840,
+                  .width = 1215, .height = 495, .parent = "Frame1"},
+    ControlDesign{.kind = ControlKind::Frame, .name = "Frame2", .caption = "問題", .left = 240, .top = 1080,
+                  .width = 7335, .height = 975},
+    ControlDesign{.kind = ControlKind::Label, .name = "MONDAI", .left = 360, .top = 360, .width = 6615,
+                  .height = 375, .parent = "Frame2"},
+    ControlDesign{.kind = ControlKind::Frame, .name = "frmTakuDsp", .left = 240, .top = 2280, .width = 14535,
+                  .height = 5535},
+};
 // clang-format on
 
 // clang-format off
-constexpr std::array<ControlDesign, 19> kControlsBelow{{
-    {.kind = ControlKind::Button, .name = "cmdCheck", .caption = "チェック", .left = 240,
-     .top = 8280, .width = 1455, .height = 495, .systemColours = true},
-    {.kind = ControlKind::Button, .name = "cmdNext", .caption = "次へ", .left = 2040, .top = 8280,
-     .width = 1455, .height = 495},
-    {.kind = ControlKind::Label, .name = "HINTNAME", .left = 4200, .top = 8400, .width = 975,
-     .height = 375},
-    {.kind = ControlKind::Label, .name = "HINT", .left = 5160, .top = 8400, .width = 6615,
-     .height = 375},
-    {.kind = ControlKind::Label, .name = "Label6", .caption = "全部で", .left = 11760, .top = 240,
-     .width = 855, .height = 375, .alignment = kCentred},
-    {.kind = ControlKind::Label, .name = "txtMondaiSu", .left = 12840, .top = 240, .width = 735,
-     .height = 405, .alignment = kCentred},
-    {.kind = ControlKind::Label, .name = "Label2", .caption = "問", .left = 13680, .top = 240,
-     .width = 375, .height = 375},
-    {.kind = ControlKind::Label, .name = "Label4", .caption = "現在", .left = 12000, .top = 720,
-     .width = 615, .height = 375, .alignment = kCentred},
-    {.kind = ControlKind::Label, .name = "txtCuiMonSu", .left = 12840, .top = 720, .width = 735,
-     .height = 405, .alignment = kCentred},
-    {.kind = ControlKind::Label, .name = "Label5", .caption = "問目です", .left = 13680,
-     .top = 720, .width = 1215, .height = 375},
-    {.kind = ControlKind::Label, .name = "Label7", .caption = "正解は", .left = 11760,
-     .top = 1200, .width = 975, .height = 375, .alignment = kCentred},
-    {.kind = ControlKind::Label, .name = "txtSeikaiSu", .left = 12840, .top = 1200, .width = 735,
-     .height = 405, .alignment = kCentred},
-    {.kind = ControlKind::Label, .name = "Label3", .caption = "問です", .left = 13680,
-     .top = 1200, .width = 1215, .height = 375},
-    {.kind = ControlKind::Label, .name = "Label1", .caption = "現在の登録数は", .left = 10560,
-     .top = 1800, .width = 2055, .height = 375, .alignment = kRight},
-    {.kind = ControlKind::Label, .name = "TotalSu", .left = 12840, .top = 1800, .width = 735,
-     .height = 375, .alignment = kCentred},
-    {.kind = ControlKind::Label, .name = "Label9", .caption = "個", .left = 13680, .top = 1800,
-     .width = 375, .height = 375},
-    {.kind = ControlKind::Line, .name = "Line2", .left = 11640, .top = 600, .width = 3000},
-    {.kind = ControlKind::Line, .name = "Line3", .left = 11640, .top = 1080, .width = 3000},
-    {.kind = ControlKind::Line, .name = "Line1", .left = 240, .top = 8040, .width = 12840},
-}};
+constexpr std::array kControlsBelow{
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdCheck", .caption = "チェック", .left = 240,
+                  .top = 8280, .width = 1455, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdNext", .caption = "次へ", .left = 2040,
+                  .top = 8280, .width = 1455, .height = 495},
+    ControlDesign{.kind = ControlKind::Label, .name = "HINTNAME", .left = 4200, .top = 8400, .width = 975,
+                  .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "HINT", .left = 5160, .top = 8400, .width = 6615,
+                  .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label6", .caption = "全部で", .left = 11760,
+                  .top = 240, .width = 855, .height = 375, .alignment = kCentred},
+    ControlDesign{.kind = ControlKind::Label, .name = "txtMondaiSu", .left = 12840, .top = 240, .width = 735,
+                  .height = 405, .alignment = kCentred},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label2", .caption = "問", .left = 13680, .top = 240,
+                  .width = 375, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label4", .caption = "現在", .left = 12000, .top = 720,
+                  .width = 615, .height = 375, .alignment = kCentred},
+    ControlDesign{.kind = ControlKind::Label, .name = "txtCuiMonSu", .left = 12840, .top = 720, .width = 735,
+                  .height = 405, .alignment = kCentred},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label5", .caption = "問目です", .left = 13680,
+                  .top = 720, .width = 1215, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label7", .caption = "正解は", .left = 11760,
+                  .top = 1200, .width = 975, .height = 375, .alignment = kCentred},
+    ControlDesign{.kind = ControlKind::Label, .name = "txtSeikaiSu", .left = 12840, .top = 1200, .width = 735,
+                  .height = 405, .alignment = kCentred},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label3", .caption = "問です", .left = 13680,
+                  .top = 1200, .width = 1215, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "現在の登録数は", .left = 10560,
+                  .top = 1800, .width = 2055, .height = 375, .alignment = kRight},
+    ControlDesign{.kind = ControlKind::Label, .name = "TotalSu", .left = 12840, .top = 1800, .width = 735,
+                  .height = 375, .alignment = kCentred},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label9", .caption = "個", .left = 13680, .top = 1800,
+                  .width = 375, .height = 375},
+    ControlDesign{.kind = ControlKind::Line, .name = "Line2", .left = 11640, .top = 600, .width = 3000},
+    ControlDesign{.kind = ControlKind::Line, .name = "Line3", .left = 11640, .top = 1080, .width = 3000},
+    ControlDesign{.kind = ControlKind::Line, .name = "Line1", .left = 240, .top = 8040, .width = 12840},
+};
 // clang-format on
 
 // "ASW1" to "ASW20": two columns of ten in frmTakuDsp.
@@ -143,7 +140,10 @@ std::vector<ControlDesign> MainControls() {
                      .top = 360 + 480 * row,
                      .width = 6855,
                      .height = 495,
-                     .parent = "frmTakuDsp"});
+                     .parent = "frmTakuDsp",
+                     // Built at the window's size; the window's load sets them to 14
+                     // points, the size the row holds.
+                     .font = {nullptr, 14}});
   }
   table.insert(table.end(), kControlsBelow.begin(), kControlsBelow.end());
   return table;
@@ -382,16 +382,7 @@ void MainWindow::ConnectMenu() {
 }
 
 void MainWindow::Load() {
-  const auto setPointSize = [](QWidget& control, double size) {
-    QFont font = control.font();
-    font.setPointSizeF(size);
-    control.setFont(font);
-  };
-  for (QRadioButton* choice : choices_) {
-    setPointSize(*choice, 14);
-    LookTheSameWhenDisabled(*choice);
-  }
-  setPointSize(Child<QWidget>(*surface_, "LblTakusu"), 20);
+  for (QRadioButton* choice : choices_) LookTheSameWhenDisabled(*choice);
   windowContext_.Perform(StartUp);
 }
 

@@ -15,14 +15,22 @@ namespace pokopen {
 
 namespace {
 
-const FormDesign kForm{"frmSetei", "設定画面", 1110, 3045, 3990, 2865, {0, 0, 128}};
+constexpr FormDesign kForm{.name = "frmSetei",
+                           .caption = "設定画面",
+                           .left = 1110,
+                           .top = 3045,
+                           .width = 3990,
+                           .height = 2865,
+                           .background = colour::kNavy};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "設定して下さい", 600, 360, 1935, 375},
-    ControlDesign{ControlKind::Label, "Label2", "問題数", 600, 960, 975, 375},
-    ControlDesign{.kind = ControlKind::TextBox, .name = "txtMonSu", .left = 2040, .top = 960,
-                  .width = 1575, .height = 420, .accessibleName = "問題数"},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "設定して下さい", .left = 600,
+                  .top = 360, .width = 1935, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label2", .caption = "問題数", .left = 600, .top = 960,
+                  .width = 975, .height = 375},
+    ControlDesign{.kind = ControlKind::TextBox, .name = "txtMonSu", .left = 2040, .top = 960, .width = 1575,
+                  .height = 420, .accessibleName = "問題数"},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdSeteiCan", .caption = "戻る", .left = 1200,
                   .top = 1800, .width = 1455, .height = 615, .systemColours = true},
 };

@@ -26,22 +26,28 @@ namespace pokopen {
 
 namespace {
 
-constexpr Rgb kOlive{64, 64, 0};
-
-const FormDesign kForm{"frmItiran", "一覧", 600, 1200, 9600, 7560, kOlive};
+constexpr FormDesign kForm{.name = "frmItiran",
+                           .caption = "一覧",
+                           .left = 600,
+                           .top = 1200,
+                           .width = 9600,
+                           .height = 7560,
+                           .background = colour::kOlive};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "タイトル", 240, 270, 1080, 375},
-    ControlDesign{.kind = ControlKind::PickList, .name = "LstTitol", .left = 1320, .top = 210,
-                  .width = 4575, .height = 405},
-    ControlDesign{ControlKind::Label, "Label2", "検索", 240, 810, 1080, 375},
-    ControlDesign{.kind = ControlKind::TextBox, .name = "txtKensaku", .left = 1320, .top = 750,
-                  .width = 4575, .height = 405},
-    ControlDesign{.kind = ControlKind::Table, .name = "grdItiran", .left = 240, .top = 1320,
-                  .width = 9120, .height = 5040, .font = {kPGothic, 11.25}},
-    ControlDesign{.kind = ControlKind::Label, .name = "lblKensu", .left = 240, .top = 6600,
-                  .width = 4200, .height = 375},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "タイトル", .left = 240,
+                  .top = 270, .width = 1080, .height = 375},
+    ControlDesign{.kind = ControlKind::PickList, .name = "LstTitol", .left = 1320, .top = 210, .width = 4575,
+                  .height = 405},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label2", .caption = "検索", .left = 240, .top = 810,
+                  .width = 1080, .height = 375},
+    ControlDesign{.kind = ControlKind::TextBox, .name = "txtKensaku", .left = 1320, .top = 750, .width = 4575,
+                  .height = 405},
+    ControlDesign{.kind = ControlKind::Table, .name = "grdItiran", .left = 240, .top = 1320, .width = 9120,
+                  .height = 5040, .font = {kPGothic, 11.25}},
+    ControlDesign{.kind = ControlKind::Label, .name = "lblKensu", .left = 240, .top = 6600, .width = 4200,
+                  .height = 375},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdSakujo", .caption = "削除", .left = 6240,
                   .top = 6540, .width = 1455, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 7905,

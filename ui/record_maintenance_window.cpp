@@ -16,12 +16,15 @@ namespace pokopen {
 
 namespace {
 
-constexpr Rgb kOlive{64, 64, 0};
-constexpr Rgb kWhite{255, 255, 255};
+constexpr FormDesign kForm{.name = "DataMnt",
+                           .caption = "データメンテナンス",
+                           .left = 255,
+                           .top = 2175,
+                           .width = 11490,
+                           .height = 5340,
+                           .background = colour::kOlive};
 
-const FormDesign kForm{"DataMnt", "データメンテナンス", 255, 2175, 11490, 5340, kOlive};
-
-ControlDesign Button(const char* name, const char* caption, int left, int top, int width) {
+constexpr ControlDesign Button(const char* name, const char* caption, int left, int top, int width) {
   return {.kind = ControlKind::Button,
           .name = name,
           .caption = caption,
@@ -32,7 +35,7 @@ ControlDesign Button(const char* name, const char* caption, int left, int top, i
           .systemColours = true};
 }
 
-ControlDesign TextBox(const char* name, int top, const char* accessibleName) {
+constexpr ControlDesign TextBox(const char* name, int top, const char* accessibleName) {
   return {.kind = ControlKind::TextBox,
           .name = name,
           .left = 2400,
@@ -43,18 +46,21 @@ ControlDesign TextBox(const char* name, int top, const char* accessibleName) {
 }
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "タイトル一覧", 360, 480, 1575, 375},
-    ControlDesign{.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2400, .top = 360,
-                  .width = 4575, .height = 405, .foreground = kWhite, .background = kOlive,
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "タイトル一覧", .left = 360,
+                  .top = 480, .width = 1575, .height = 375},
+    ControlDesign{.kind = ControlKind::ComboBox, .name = "LstTitol", .left = 2400, .top = 360, .width = 4575,
+                  .height = 405, .foreground = colour::kWhite, .background = colour::kOlive,
                   .accessibleName = "タイトル一覧"},
-    ControlDesign{ControlKind::Label, "Label3", "タイトル名", 360, 1080, 1575, 375},
-    ControlDesign{.kind = ControlKind::Label, .name = "DataTatol", .left = 2400, .top = 960,
-                  .width = 4575, .height = 375, .alignment = Qt::AlignCenter},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label3", .caption = "タイトル名", .left = 360,
+                  .top = 1080, .width = 1575, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "DataTatol", .left = 2400, .top = 960, .width = 4575,
+                  .height = 375, .alignment = Qt::AlignCenter},
     // Sized to their text once built.
-    ControlDesign{ControlKind::Label, "Eitango", "用語名", 360, 1680},
+    ControlDesign{.kind = ControlKind::Label, .name = "Eitango", .caption = "用語名", .left = 360,
+                  .top = 1680},
     TextBox("txtEigo", 1560, "用語名"),
-    ControlDesign{ControlKind::Label, "Japan", "内容", 360, 2280},
+    ControlDesign{.kind = ControlKind::Label, .name = "Japan", .caption = "内容", .left = 360, .top = 2280},
     TextBox("txtJapan", 2160, "内容"),
     Button("cmdAppend", "データ追加", 9480, 1320, 1695),
     Button("cmdReplace", "データ更新", 9480, 2160, 1695),
@@ -63,11 +69,15 @@ const std::array kControls{
     // Beside the design's buttons, in the free place between 次データ and 戻る.
     Button("cmdDelete", "データ削除", 4560, 3240, 1695),
     Button("cmdEnd", "戻る", 9000, 3240, 2175),
-    ControlDesign{ControlKind::Line, "Line1", "", 360, 4200, 9720, 0},
-    ControlDesign{ControlKind::Label, "KakiKomi", "全体のレコード数／", 360, 4560, 2535, 375},
-    ControlDesign{ControlKind::Label, "txtWrite", "", 2880, 4560, 1215, 375},
-    ControlDesign{ControlKind::Label, "Label2", "現在のレコード番号／", 4560, 4560, 2655, 375},
-    ControlDesign{ControlKind::Label, "txtSansyo", "", 7320, 4560, 1215, 375},
+    ControlDesign{.kind = ControlKind::Line, .name = "Line1", .left = 360, .top = 4200, .width = 9720},
+    ControlDesign{.kind = ControlKind::Label, .name = "KakiKomi", .caption = "全体のレコード数／",
+                  .left = 360, .top = 4560, .width = 2535, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "txtWrite", .left = 2880, .top = 4560, .width = 1215,
+                  .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label2", .caption = "現在のレコード番号／",
+                  .left = 4560, .top = 4560, .width = 2655, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "txtSansyo", .left = 7320, .top = 4560, .width = 1215,
+                  .height = 375},
 };
 // clang-format on
 

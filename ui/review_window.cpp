@@ -19,18 +19,26 @@ namespace pokopen {
 
 namespace {
 
-constexpr Rgb kDarkGreen{0, 64, 0};
-
-const FormDesign kForm{"frmFukusyu", "復習", 600, 1200, 9000, 7080, kDarkGreen};
+constexpr FormDesign kForm{.name = "frmFukusyu",
+                           .caption = "復習",
+                           .left = 600,
+                           .top = 1200,
+                           .width = 9000,
+                           .height = 7080,
+                           .background = colour::kDarkGreen};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "タイトル名", 240, 240, 1455, 375},
-    ControlDesign{ControlKind::Label, "lblTitol", "", 1800, 240, 6960, 375},
-    ControlDesign{ControlKind::Label, "lblKekka", "", 240, 720, 8520, 375},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "タイトル名", .left = 240,
+                  .top = 240, .width = 1455, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "lblTitol", .left = 1800, .top = 240, .width = 6960,
+                  .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "lblKekka", .left = 240, .top = 720, .width = 8520,
+                  .height = 375},
     ControlDesign{.kind = ControlKind::EntryList, .name = "LstMachigai", .left = 240, .top = 1200,
                   .width = 8520, .height = 4920, .accessibleName = "間違えた問題"},
-    ControlDesign{ControlKind::Label, "lblNasi", "", 240, 1200, 8520, 1215},
+    ControlDesign{.kind = ControlKind::Label, .name = "lblNasi", .left = 240, .top = 1200, .width = 8520,
+                  .height = 1215},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdMissTest", .caption = "間違えた問題でテスト",
                   .left = 240, .top = 6360, .width = 3495, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 7305,

@@ -20,36 +20,42 @@ namespace {
 // The vertical-writing variant of the Windows font; here it is the same face
 // set upright, so that the path reads across like every other text.
 constexpr const char* kVerticalPGothic = "@ＭＳ Ｐゴシック";
-constexpr double kOpenedPointSize = 14;
 
-const FormDesign kForm{"frmNew", "用語登録", 450, 2685, 7965, 3240, {64, 64, 0}};
+constexpr FormDesign kForm{.name = "frmNew",
+                           .caption = "用語登録",
+                           .left = 450,
+                           .top = 2685,
+                           .width = 7965,
+                           .height = 3240,
+                           .background = colour::kOlive};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "用語データファイル登録", 480, 240, 3375, 375},
-    ControlDesign{ControlKind::Label, "Label2", "タイトル名", 480, 840, 1455, 375},
-    ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 2160, .top = 840,
-                  .width = 5055, .height = 420, .font = {kPGothic, 9.75}},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "用語データファイル登録",
+                  .left = 480, .top = 240, .width = 3375, .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label2", .caption = "タイトル名", .left = 480,
+                  .top = 840, .width = 1455, .height = 375},
+    // These two are built at 9.75 points and opening the window sets them to
+    // 14: the rows hold the size the open window shows.
+    ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 2160, .top = 840, .width = 5055,
+                  .height = 420, .font = {kPGothic, 14}},
     ControlDesign{.kind = ControlKind::PathLabel, .name = "lblFileName", .left = 480, .top = 1680,
-                  .width = 5055, .height = 495, .font = {kVerticalPGothic, 9.75}},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdSansyou", .caption = "参照",
-                  .left = 6000, .top = 1680, .width = 1215, .height = 495, .systemColours = true},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdTouroku", .caption = "登録",
-                  .left = 3960, .top = 2520, .width = 1215, .height = 495, .systemColours = true},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdReturn", .caption = "戻る",
-                  .left = 6000, .top = 2520, .width = 1215, .height = 495, .systemColours = true},
+                  .width = 5055, .height = 495, .font = {kVerticalPGothic, 14}},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdSansyou", .caption = "参照", .left = 6000,
+                  .top = 1680, .width = 1215, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdTouroku", .caption = "登録", .left = 3960,
+                  .top = 2520, .width = 1215, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdReturn", .caption = "戻る", .left = 6000,
+                  .top = 2520, .width = 1215, .height = 495, .systemColours = true},
     // Three unused labels below the visible area.
-    ControlDesign{ControlKind::Label, "Label5", "", 480, 5520, 1455, 375},
-    ControlDesign{ControlKind::Label, "Label6", "", 480, 6480, 1455, 375},
-    ControlDesign{ControlKind::Label, "Label7", "", 480, 7560, 1455, 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label5", .left = 480, .top = 5520, .width = 1455,
+                  .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label6", .left = 480, .top = 6480, .width = 1455,
+                  .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label7", .left = 480, .top = 7560, .width = 1455,
+                  .height = 375},
 };
 // clang-format on
-
-void SetPointSize(QWidget& widget, double pointSize) {
-  QFont font = widget.font();
-  font.setPointSizeF(pointSize);
-  widget.setFont(font);
-}
 
 }  // namespace
 
@@ -73,8 +79,6 @@ TermFileImport::TermFileImport(const WindowContext& context, QWidget& parent)
 }
 
 bool TermFileImport::RunOpeningSteps() {
-  SetPointSize(controls_.fileName, kOpenedPointSize);
-  SetPointSize(controls_.title, kOpenedPointSize);
   show();
   controls_.title.setFocus();
   return true;

@@ -14,17 +14,24 @@ namespace pokopen {
 
 namespace {
 
-const FormDesign kForm{"frmTatol", "タイトル設定", 1455, 3870, 5985, 3120, {64, 64, 0}};
+constexpr FormDesign kForm{.name = "frmTatol",
+                           .caption = "タイトル設定",
+                           .left = 1455,
+                           .top = 3870,
+                           .width = 5985,
+                           .height = 3120,
+                           .background = colour::kOlive};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "タイトルを設定して下さい", 720, 480, 3135, 375},
-    ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 720, .top = 1200,
-                  .width = 4335, .height = 420, .accessibleName = "タイトル名"},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdTatolSetei", .caption = "設定",
-                  .left = 720, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdTatolModoru", .caption = "戻る",
-                  .left = 3000, .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "タイトルを設定して下さい",
+                  .left = 720, .top = 480, .width = 3135, .height = 375},
+    ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 720, .top = 1200, .width = 4335,
+                  .height = 420, .accessibleName = "タイトル名"},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdTatolSetei", .caption = "設定", .left = 720,
+                  .top = 2280, .width = 1455, .height = 495, .systemColours = true},
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdTatolModoru", .caption = "戻る", .left = 3000,
+                  .top = 2280, .width = 1455, .height = 495, .systemColours = true},
 };
 // clang-format on
 
