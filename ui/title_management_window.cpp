@@ -13,6 +13,7 @@
 #include <array>
 #include <vector>
 
+#include "core/design_colours.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
 #include "core/title_management.h"
@@ -24,16 +25,22 @@ namespace pokopen {
 
 namespace {
 
-constexpr Rgb kOlive{64, 64, 0};
-
-const FormDesign kForm{"frmTitleKanri", "タイトル管理", 900, 1500, 8400, 6720, kOlive};
+constexpr FormDesign kForm{.name = "frmTitleKanri",
+                           .caption = "タイトル管理",
+                           .left = 900,
+                           .top = 1500,
+                           .width = 8400,
+                           .height = 6720,
+                           .background = colour::kOlive};
 
 // clang-format off
-const std::array kControls{
-    ControlDesign{ControlKind::Label, "Label1", "タイトル一覧", 240, 240, 3000, 375},
+constexpr std::array kControls{
+    ControlDesign{.kind = ControlKind::Label, .name = "Label1", .caption = "タイトル一覧", .left = 240,
+                  .top = 240, .width = 3000, .height = 375},
     ControlDesign{.kind = ControlKind::Table, .name = "grdTitle", .left = 240, .top = 660,
                   .width = 7920, .height = 3660, .font = {kPGothic, 11.25}},
-    ControlDesign{ControlKind::Label, "Label2", "新しいタイトル名", 240, 4560, 2280, 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "Label2", .caption = "新しいタイトル名", .left = 240,
+                  .top = 4560, .width = 2280, .height = 375},
     ControlDesign{.kind = ControlKind::TextBox, .name = "txtTatol", .left = 2520, .top = 4500,
                   .width = 5640, .height = 420},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdHenkou", .caption = "名前変更", .left = 240,
