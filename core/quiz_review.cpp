@@ -1,6 +1,7 @@
 #include "core/quiz_review.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "core/catalogue.h"
@@ -111,7 +112,7 @@ void DrawQuestions(Context& context) {
 void OfferEarlierPicks(SharedState& state) {
   if (!state.Review.last) return;
   const std::vector<AskedQuestion>& misses = state.Review.last->earlierMisses;
-  const std::int32_t answer = state.ChoiceList[0];
+  const std::int32_t answer = AnswerRecord(state);
   const auto missed = std::find_if(misses.begin(), misses.end(), [answer](const AskedQuestion& question) {
     return question.record == answer;
   });
@@ -127,10 +128,9 @@ void OfferEarlierPicks(SharedState& state) {
   for (std::int32_t slot = 1; slot < state.ChoiceCount; ++slot)
     keep[slot] = Contains(picks, state.ChoiceList[slot]);
   std::int32_t free = state.ChoiceCount - 1;
+  const std::span<const std::int32_t> offered = OtherChoices(state);
   for (std::int32_t pick : picks) {
-    const auto offered = state.ChoiceList.begin() + 1;
-    if (std::find(offered, offered + state.ChoiceCount - 1, pick) != offered + state.ChoiceCount - 1)
-      continue;
+    if (std::find(offered.begin(), offered.end(), pick) != offered.end()) continue;
     while (free >= 1 && keep[free]) --free;
     if (free < 1) return;
     state.ChoiceList[free] = pick;
@@ -140,7 +140,7 @@ void OfferEarlierPicks(SharedState& state) {
 
 void LogQuestionShown(SharedState& state) {
   if (state.Review.last)
-    state.Review.last->questions.push_back({state.ChoiceList[0], state.AskMode, false, false, {}});
+    state.Review.last->questions.push_back({AnswerRecord(state), state.AskMode, false, false, {}});
 }
 
 void LogCheck(SharedState& state, std::int32_t pickedRecord) {
