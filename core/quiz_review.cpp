@@ -70,6 +70,14 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
   return summary;
 }
 
+ReviewRead ReadReview(const SharedState& state) {
+  try {
+    return {ReviewLastTest(state), {}};
+  } catch (const UserError& error) {
+    return {std::nullopt, error.what()};
+  }
+}
+
 std::string CountsLine(const ReviewSummary& review) {
   return "出題 " + PlainNumber(review.asked) + " 問、正解 " + PlainNumber(review.right) +
          " 問 (最初のチェックで正解 " + PlainNumber(review.rightAtFirstCheck) + " 問)";
