@@ -1,6 +1,7 @@
 #include "core/quiz_review.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "core/catalogue.h"
@@ -69,6 +70,14 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
   return summary;
 }
 
+ReviewRead ReadReview(const SharedState& state) {
+  try {
+    return {ReviewLastTest(state), {}};
+  } catch (const UserError& error) {
+    return {std::nullopt, error.what()};
+  }
+}
+
 std::string CountsLine(const ReviewSummary& review) {
   return "出題 " + PlainNumber(review.asked) + " 問、正解 " + PlainNumber(review.right) +
          " 問 (最初のチェックで正解 " + PlainNumber(review.rightAtFirstCheck) + " 問)";
@@ -111,7 +120,7 @@ void DrawQuestions(Context& context) {
 void OfferEarlierPicks(SharedState& state) {
   if (!state.Review.last) return;
   const std::vector<AskedQuestion>& misses = state.Review.last->earlierMisses;
-  const std::int32_t answer = state.ChoiceList[0];
+  const std::int32_t answer = AnswerRecord(state);
   const auto missed = std::find_if(misses.begin(), misses.end(), [answer](const AskedQuestion& question) {
     return question.record == answer;
   });
@@ -127,10 +136,9 @@ void OfferEarlierPicks(SharedState& state) {
   for (std::int32_t slot = 1; slot < state.ChoiceCount; ++slot)
     keep[slot] = Contains(picks, state.ChoiceList[slot]);
   std::int32_t free = state.ChoiceCount - 1;
+  const std::span<const std::int32_t> offered = OtherChoices(state);
   for (std::int32_t pick : picks) {
-    const auto offered = state.ChoiceList.begin() + 1;
-    if (std::find(offered, offered + state.ChoiceCount - 1, pick) != offered + state.ChoiceCount - 1)
-      continue;
+    if (std::find(offered.begin(), offered.end(), pick) != offered.end()) continue;
     while (free >= 1 && keep[free]) --free;
     if (free < 1) return;
     state.ChoiceList[free] = pick;
@@ -140,7 +148,7 @@ void OfferEarlierPicks(SharedState& state) {
 
 void LogQuestionShown(SharedState& state) {
   if (state.Review.last)
-    state.Review.last->questions.push_back({state.ChoiceList[0], state.AskMode, false, false, {}});
+    state.Review.last->questions.push_back({AnswerRecord(state), state.AskMode, false, false, {}});
 }
 
 void LogCheck(SharedState& state, std::int32_t pickedRecord) {

@@ -41,6 +41,15 @@ struct ReviewSummary {
 // ran on; nothing before the first test.
 std::optional<ReviewSummary> ReviewLastTest(const SharedState& state);
 
+// The review as the window reads it whenever it becomes active: a term file
+// that cannot be read is not an action stopped but what the window shows in
+// place of the list, so the failure is part of the result.
+struct ReviewRead {
+  std::optional<ReviewSummary> review;
+  std::string failure;  // why the review could not be read; empty when it was
+};
+ReviewRead ReadReview(const SharedState& state);
+
 // The review's head line: "出題 20 問、正解 16 問 (最初のチェックで正解 15 問)".
 std::string CountsLine(const ReviewSummary& review);
 

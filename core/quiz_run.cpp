@@ -1,6 +1,7 @@
 #include "core/quiz_run.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "core/catalogue.h"
@@ -45,13 +46,12 @@ void ShowCounter(Screen& screen, std::string_view counter, std::int64_t value) {
 // answer is about to replace in slot 0 when it is not offered already, else
 // the lowest record no button offers; 0 (no record) when every one is offered.
 std::int32_t UnofferedRecord(const SharedState& state, std::int32_t answer) {
-  const auto others = state.ChoiceList.begin() + 1;
-  const auto othersEnd = state.ChoiceList.begin() + state.ChoiceCount;
+  const std::span<const std::int32_t> others = OtherChoices(state);
   const auto usable = [&](std::int32_t record) {
     return record >= 1 && record <= state.RecordCount && record != answer &&
-           std::find(others, othersEnd, record) == othersEnd;
+           std::find(others.begin(), others.end(), record) == others.end();
   };
-  if (usable(state.ChoiceList[0])) return state.ChoiceList[0];
+  if (usable(AnswerRecord(state))) return AnswerRecord(state);
   for (std::int32_t record = 1; record <= state.RecordCount; ++record) {
     if (usable(record)) return record;
   }
@@ -61,8 +61,8 @@ std::int32_t UnofferedRecord(const SharedState& state, std::int32_t answer) {
 // After the last draw the answer may still stand among the other choices; each
 // such slot gets a record no button offers, so exactly one button is right.
 void MoveAnswerOutOfOthers(SharedState& state, std::int32_t answer) {
-  for (std::int32_t i = 1; i < state.ChoiceCount; ++i) {
-    if (state.ChoiceList[i] == answer) state.ChoiceList[i] = UnofferedRecord(state, answer);
+  for (std::int32_t& other : OtherChoices(state)) {
+    if (other == answer) other = UnofferedRecord(state, answer);
   }
 }
 
@@ -143,7 +143,7 @@ void StartTest(Context& context) {
   do {
     MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
   } while (AnswerAmongOthers(context) != among_others::kNone);
-  state.ChoiceList[0] = state.QuestionList[0];
+  AnswerRecord(state) = state.QuestionList[0];
   OfferEarlierPicks(state);
   MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
   ShowQuestion(context);
@@ -176,9 +176,9 @@ void ShowQuestion(Context& context) {
   TermReader read(state.TermFileName);
   for (int i = 0; i < state.ChoiceCount; ++i) {
     ShowChoice(context, OfferedRecord(state, i), i + 1, read);
-    if (state.ChoiceOrder[i] == 1) state.CorrectChoice = static_cast<std::int16_t>(i + 1);
+    if (OffersAnswer(state, i)) state.CorrectChoice = static_cast<std::int16_t>(i + 1);
   }
-  state.CurrentItem = read.Read(state.ChoiceList[0]);
+  state.CurrentItem = read.Read(AnswerRecord(state));
   LogQuestionShown(state);
   context.screen.SetCaption(controls::MONDAI, QuestionSide(state.CurrentItem, state.AskMode));
   ShowAnswerLine(context);
@@ -220,7 +220,7 @@ void NextQuestion(Context& context) {
   UnmarkRightChoice(context, state.CorrectChoice);
 
   if (state.QuestionNumber < state.QuestionCount) {
-    const std::int32_t answer = state.QuestionList[state.QuestionNumber];
+    const std::int32_t answer = NextQuestionRecord(state);
     // A few redraws while the answer stands among the other choices, then
     // the answer is moved out of them.
     among_others::Code result = among_others::kNone;
@@ -230,7 +230,7 @@ void NextQuestion(Context& context) {
       if (result == among_others::kNone || tries > state.ChoiceCount) break;
     }
     if (result != among_others::kNone) MoveAnswerOutOfOthers(state, answer);
-    state.ChoiceList[0] = answer;
+    AnswerRecord(state) = answer;
     OfferEarlierPicks(state);
     MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
     ShowQuestion(context);

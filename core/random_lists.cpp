@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -87,11 +88,9 @@ void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, list_targe
 
 among_others::Code AnswerAmongOthers(const Context& context) {
   const SharedState& state = context.state;
-  const std::int32_t answer = state.QuestionList[state.QuestionNumber];
-  for (std::int32_t i = 1; i < state.ChoiceCount; ++i) {
-    if (state.ChoiceList[i] == answer) return among_others::kFound;
-  }
-  return among_others::kNone;
+  const std::span<const std::int32_t> others = OtherChoices(state);
+  const bool found = std::find(others.begin(), others.end(), NextQuestionRecord(state)) != others.end();
+  return found ? among_others::kFound : among_others::kNone;
 }
 
 }  // namespace pokopen

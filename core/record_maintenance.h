@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@ inline constexpr std::string_view txtEigo = "txtEigo";
 inline constexpr std::string_view txtJapan = "txtJapan";
 inline constexpr std::string_view txtWrite = "txtWrite";
 inline constexpr std::string_view txtSansyo = "txtSansyo";
+
+inline constexpr std::array<std::string_view, 6> kNamed = {LstTitol, DataTatol, txtEigo,
+                                                           txtJapan, txtWrite,  txtSansyo};
 }  // namespace maintenance_controls
 
 // A refusal of what one box of the window holds, naming that box, so the

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,24 @@ struct SharedState {
   std::uint32_t TitleListVersion = 0;
   TestReview Review;  // the last test, for its review
 };
+
+// How a drawn question sits in the lists. ChoiceList slot 0 holds the
+// answer's record and slots 1 to ChoiceCount - 1 the other choices; button
+// i + 1 offers ChoiceList slot ChoiceOrder[i] - 1 (0: none drawn for it).
+inline std::int32_t& AnswerRecord(SharedState& state) { return state.ChoiceList[0]; }
+inline std::int32_t AnswerRecord(const SharedState& state) { return state.ChoiceList[0]; }
+inline std::span<std::int32_t> OtherChoices(SharedState& state) {
+  return std::span(state.ChoiceList).subspan(1, static_cast<std::size_t>(std::max(state.ChoiceCount - 1, 0)));
+}
+inline std::span<const std::int32_t> OtherChoices(const SharedState& state) {
+  return std::span(state.ChoiceList).subspan(1, static_cast<std::size_t>(std::max(state.ChoiceCount - 1, 0)));
+}
+// Whether button i + 1 offers the answer.
+inline bool OffersAnswer(const SharedState& state, int i) { return state.ChoiceOrder[i] == 1; }
+// The record of the question to be asked next: QuestionNumber counts those shown.
+inline std::int32_t NextQuestionRecord(const SharedState& state) {
+  return state.QuestionList[state.QuestionNumber];
+}
 
 inline constexpr int kDefaultQuestionLimit = 20;
 inline constexpr int kDefaultChoiceCount = 20;

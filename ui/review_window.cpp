@@ -7,7 +7,6 @@
 #include <array>
 #include <optional>
 
-#include "core/errors.h"
 #include "core/numbers.h"
 #include "core/quiz_review.h"
 #include "core/quiz_run.h"
@@ -99,15 +98,12 @@ void ReviewWindow::changeEvent(QEvent* event) {
 }
 
 void ReviewWindow::Refresh() {
-  std::optional<ReviewSummary> review;
-  try {
-    review = ReviewLastTest(context_.state);
-    lastError_.clear();
-  } catch (const UserError& error) {
-    const QString text = QString::fromUtf8(error.what());
-    if (text != lastError_) context_.mainScreen.ShowMessage(error.what(), kMessageTitle);
-    lastError_ = text;
-  }
+  const ReviewRead read = ReadReview(context_.state);
+  const std::optional<ReviewSummary>& review = read.review;
+  const QString failure = ToQString(read.failure);
+  if (!failure.isEmpty() && failure != lastError_)
+    context_.mainScreen.ShowMessage(read.failure, kMessageTitle);
+  lastError_ = failure;
 
   QListWidget& list = controls_.missed;
   QLabel& none = controls_.none;

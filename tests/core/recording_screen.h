@@ -1,16 +1,20 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/main_controls.h"
+#include "core/record_maintenance.h"
 #include "core/screen.h"
 
 namespace pokopen {
 
-// A screen that remembers what the core asked of it.
+// A screen that remembers what the core asked of it. It refuses a control
+// that no window has, so a misspelt name fails the test that reaches it.
 class RecordingScreen final : public Screen {
  public:
   struct Shown {
@@ -20,31 +24,39 @@ class RecordingScreen final : public Screen {
   };
 
   void SetCaption(std::string_view control, std::string_view text) override {
+    Known(control);
     captions[std::string(control)] = std::string(text);
   }
   std::string Caption(std::string_view control) const override {
+    Known(control);
     auto found = captions.find(std::string(control));
     return found == captions.end() ? std::string() : found->second;
   }
   void AppendListEntry(std::string_view control, std::string_view text) override {
+    Known(control);
     lists[std::string(control)].emplace_back(text);
   }
   void AppendListEntries(std::string_view control, std::span<const std::string> entries) override {
+    Known(control);
     std::vector<std::string>& list = lists[std::string(control)];
     list.insert(list.end(), entries.begin(), entries.end());
     ++listFills;
   }
   void ClearList(std::string_view control) override { lists[std::string(control)].clear(); }
   void SetTextColour(std::string_view control, Rgb colour) override {
+    Known(control);
     colours[std::string(control)] = colour;
   }
   void SetMark(std::string_view control, std::string_view mark) override {
+    Known(control);
     marks[std::string(control)] = std::string(mark);
   }
   void SetSelected(std::string_view control, bool selected) override {
+    Known(control);
     this->selected[std::string(control)] = selected;
   }
   void ShowPicture(std::string_view control, std::string_view file) override {
+    Known(control);
     pictures[std::string(control)] = std::string(file);
   }
   void ShowMessage(std::string_view text, std::string_view title) override {
@@ -72,6 +84,20 @@ class RecordingScreen final : public Screen {
   std::vector<bool> answers;
   int beeps = 0;
   int listFills = 0;  // calls of AppendListEntries
+
+ private:
+  // The names of the windows the core reaches: the main window's and the
+  // record maintenance window's (core/main_controls.h, core/record_maintenance.h).
+  static void Known(std::string_view control) {
+    static const std::set<std::string, std::less<>> known = [] {
+      std::set<std::string, std::less<>> names(controls::kNamed.begin(), controls::kNamed.end());
+      for (int n = 1; n <= controls::kChoiceButtons; ++n) names.insert(controls::ChoiceButton(n));
+      names.insert(maintenance_controls::kNamed.begin(), maintenance_controls::kNamed.end());
+      return names;
+    }();
+    if (!known.contains(control))
+      throw std::logic_error("no window has a control named " + std::string(control));
+  }
 };
 
 }  // namespace pokopen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -308,6 +309,25 @@ TEST(TestReview, ARefusedRetestLeavesTheNextTestNormal) {
   EXPECT_EQ(quiz.state.QuestionCount, 5);
   ASSERT_TRUE(ReviewLastTest(quiz.state));
   EXPECT_EQ(ReviewLastTest(quiz.state)->asked, 1);
+}
+
+// The window reads the review at every activation: a term file that cannot
+// be read gives the reason in place of the review, and a readable one no reason.
+TEST(TestReview, AReadGivesTheFailureInPlaceOfTheReview) {
+  Review quiz(10, 5, 5);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  quiz.Check(quiz.WrongButton());  // a miss, whose records the review reads
+  const ReviewRead readable = ReadReview(quiz.state);
+  ASSERT_TRUE(readable.review);
+  EXPECT_EQ(readable.review->missed.size(), 1u);
+  EXPECT_EQ(readable.failure, "");
+
+  const std::filesystem::path termFile = quiz.dir.path() / quiz.state.TermFileName;
+  std::filesystem::remove(termFile);
+  std::filesystem::create_directory(termFile);
+  const ReviewRead unreadable = ReadReview(quiz.state);
+  EXPECT_FALSE(unreadable.review);
+  EXPECT_NE(unreadable.failure.find("フォルダーです"), std::string::npos) << unreadable.failure;
 }
 
 }  // namespace

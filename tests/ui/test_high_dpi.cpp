@@ -21,6 +21,7 @@
 
 #include "core/shared_state.h"
 #include "support/dialog_checks.h"
+#include "support/menu_windows.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
@@ -115,22 +116,11 @@ class HighDpiTest : public QObject {
     QTest::addColumn<QString>("windowName");
     QTest::newRow("main window") << ""
                                  << "frmEI";
-    QTest::newRow("question count") << "mnuSentaku"
-                                    << "frmSetei";
-    QTest::newRow("choice count") << "mnuTAKU"
-                                  << "frmTaku";
-    QTest::newRow("answer display") << "mnuHint"
-                                    << "frmHint";
-    QTest::newRow("title creation") << "mnuTitleMake"
-                                    << "frmTatol";
-    QTest::newRow("record maintenance") << "mnuDataMnt"
-                                        << "DataMnt";
-    QTest::newRow("import") << "mnuNewFile"
-                            << "frmNew";
-    QTest::newRow("file chooser") << "mnuNewFile"
-                                  << "frmFILELIST";
-    QTest::newRow("version") << "mnuVer"
-                             << "frmVer";
+    for (const char* name :
+         {"frmSetei", "frmTaku", "frmHint", "frmTatol", "DataMnt", "frmNew", "frmFILELIST", "frmVer"}) {
+      const MenuWindow& window = MenuWindowNamed(name);
+      QTest::newRow(window.row) << window.item << window.window;
+    }
   }
 
   void everyWindow() {

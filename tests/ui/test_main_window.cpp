@@ -23,6 +23,7 @@
 #include "core/main_controls.h"
 #include "core/shared_state.h"
 #include "support/dialog_checks.h"
+#include "support/menu_windows.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
@@ -451,16 +452,9 @@ class TestMainWindow : public QObject {
   void dialogsStayInFront_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("windowName");
-    for (auto [item, name] : {std::pair{"mnuSentaku", "frmSetei"},
-                              {"mnuTAKU", "frmTaku"},
-                              {"mnuHint", "frmHint"},
-                              {"mnuVer", "frmVer"},
-                              {"mnuTitleMake", "frmTatol"},
-                              {"mnuTitleKanri", "frmTitleKanri"},
-                              {"mnuDataMnt", "DataMnt"},
-                              {"mnuNewFile", "frmNew"},
-                              {"mnuNewFile", "frmFILELIST"}})
-      QTest::newRow(name) << item << name;
+    for (const char* name : {"frmSetei", "frmTaku", "frmHint", "frmVer", "frmTatol", "frmTitleKanri",
+                             "DataMnt", "frmNew", "frmFILELIST"})
+      QTest::newRow(name) << MenuWindowNamed(name).item << name;
   }
   void dialogsStayInFront() {
     QFETCH(QString, item);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/record_maintenance.h"
 #include "core/shared_state.h"
 #include "core/term_import.h"
 #include "support/dialog_checks.h"
@@ -13,6 +14,7 @@
 #include "tests/core/record_bytes.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
+#include "ui/qt_text.h"
 #include "ui/record_maintenance_window.h"
 
 namespace pokopen {
@@ -103,6 +105,15 @@ class RecordMaintenanceWindowTest : public QObject {
     QWidget* window = OpenMaintenance(*main);
     QVERIFY(window);
     CheckDesignRow(*window);
+  }
+
+  void everyNameOfTheCoreResolves() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    for (std::string_view name : maintenance_controls::kNamed)
+      QVERIFY2(window->findChild<QWidget*>(ToQString(name)) != nullptr, std::string(name).c_str());
   }
 
   void labelsSizedToTheirText_data() {
