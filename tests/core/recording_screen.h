@@ -42,7 +42,10 @@ class RecordingScreen final : public Screen {
     list.insert(list.end(), entries.begin(), entries.end());
     ++listFills;
   }
-  void ClearList(std::string_view control) override { lists[std::string(control)].clear(); }
+  void ClearList(std::string_view control) override {
+    Known(control);
+    lists[std::string(control)].clear();
+  }
   void SetTextColour(std::string_view control, Rgb colour) override {
     Known(control);
     colours[std::string(control)] = colour;
