@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +20,7 @@
 #include "core/main_controls.h"
 #include "core/shared_state.h"
 #include "support/dialog_checks.h"
+#include "support/menu_windows.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
@@ -73,10 +76,22 @@ QWidget* WindowActiveAfter(const QWidget& previous) {
 
 void TabTo(const QString& name);
 
-// Opens a window from the menu by keys; with an opener, that button of the
-// window opened from the menu opens it in turn.
-QWidget* OpenByKeys(const MainWindow& main, MenuPlace place, const QString& opener = {}) {
-  ChooseFromMenu(place);
+// Where the menu item of that objectName stands in the main window's menu bar.
+MenuPlace PlaceOf(const MainWindow& main, const char* item) {
+  const QList<QAction*> menus = main.menuBar()->actions();
+  for (int menu = 0; menu < menus.size(); ++menu) {
+    const QList<QAction*> items = menus[menu]->menu()->actions();
+    for (int at = 0; at < items.size(); ++at) {
+      if (items[at]->objectName() == item) return {menu, at};
+    }
+  }
+  qFatal("no menu item %s", item);
+}
+
+// Opens the window of that objectName from its menu item by keys; with an
+// opener, that button of the window the item opens opens it in turn.
+QWidget* OpenByKeys(const MainWindow& main, const QString& windowName, const QString& opener = {}) {
+  ChooseFromMenu(PlaceOf(main, MenuWindowNamed(windowName.toStdString()).item));
   QWidget* window = WindowActiveAfter(main);
   if (window == nullptr || opener.isEmpty()) return window;
   TabTo(opener);
@@ -194,60 +209,54 @@ class KeyboardTest : public QObject {
   // reading order, top to bottom and left to right, buttons beside or below
   // the boxes they act on after them. Its back button then closes it by Enter.
   void everyWindowByKeys_data() {
-    QTest::addColumn<int>("menu");
-    QTest::addColumn<int>("item");
     QTest::addColumn<QString>("opener");  // a button of that window that opens this one
     QTest::addColumn<QString>("windowName");
     QTest::addColumn<QStringList>("cycle");  // from the control focused at opening
     QTest::addColumn<QString>("back");
 
     const QString options = "options of ";
-    QTest::newRow("main window") << -1 << 0 << ""
+    QTest::newRow("main window") << ""
                                  << "frmEI"
                                  << QStringList{"LstTitol", options + "Frame1", options + "frmTakuDsp",
                                                 "cmdCheck", "cmdNext"}
                                  << "";
-    QTest::newRow("question count") << 0 << 0 << ""
+    QTest::newRow("question count") << ""
                                     << "frmSetei" << QStringList{"txtMonSu", "cmdSeteiCan"} << "cmdSeteiCan";
-    QTest::newRow("choice count") << 0 << 1 << ""
+    QTest::newRow("choice count") << ""
                                   << "frmTaku" << QStringList{"TakuSu", "PS_cancel"} << "PS_cancel";
-    QTest::newRow("title creation") << 1 << 0 << ""
+    QTest::newRow("title creation") << ""
                                     << "frmTatol"
                                     << QStringList{"txtTatol", "cmdTatolSetei", "cmdTatolModoru"}
                                     << "cmdTatolModoru";
     QTest::newRow("title management")
-        << 1 << 1 << ""
+        << ""
         << "frmTitleKanri" << QStringList{"grdTitle", "txtTatol", "cmdHenkou", "cmdSakujo", "cmdModoru"}
         << "cmdModoru";
-    QTest::newRow("title management")
-        << 1 << 1 << ""
-        << "frmTitleKanri" << QStringList{"grdTitle", "txtTatol", "cmdHenkou", "cmdSakujo", "cmdModoru"}
-        << "cmdModoru";
-    QTest::newRow("import") << 1 << 2 << ""
+    QTest::newRow("import") << ""
                             << "frmNew" << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
                             << "cmdReturn";
-    QTest::newRow("review") << 0 << 3 << ""
+    QTest::newRow("review") << ""
                             << "frmFukusyu" << QStringList{"cmdModoru"} << "cmdModoru";
-    QTest::newRow("csv export") << 1 << 3 << ""
+    QTest::newRow("csv export") << ""
                                 << "frmCsvKakidasi" << QStringList{"LstTitol", "cmdKakidasi", "cmdModoru"}
                                 << "cmdModoru";
     QTest::newRow("record maintenance")
-        << 1 << 4 << ""
+        << ""
         << "DataMnt" << QStringList{"txtEigo",  "txtJapan",  "cmdAppend", "cmdReplace", "cmdRefBw",
                                     "cmdRefFw", "cmdDelete", "cmdEnd",    "LstTitol"}
         << "cmdEnd";
-    QTest::newRow("record list") << 1 << 5 << ""
+    QTest::newRow("record list") << ""
                                  << "frmItiran"
                                  << QStringList{"txtKensaku", "grdItiran", "cmdSakujo", "cmdModoru",
                                                 "LstTitol"}
                                  << "cmdModoru";
-    QTest::newRow("answer display") << 2 << 0 << ""
+    QTest::newRow("answer display") << ""
                                     << "frmHint"
                                     << QStringList{options + "Frame1", "cmdHintSetei", "cmdHintModoru"}
                                     << "cmdHintModoru";
-    QTest::newRow("version") << 2 << 1 << ""
+    QTest::newRow("version") << ""
                              << "frmVer" << QStringList{"cmdOK"} << "cmdOK";
-    QTest::newRow("file chooser") << 1 << 2 << "cmdSansyou"
+    QTest::newRow("file chooser") << "cmdSansyou"
                                   << "frmFILELIST"
                                   << QStringList{"CmFileList", "CmDirList",     "CmSyruiList", "CmDriveList",
                                                  "CmBotuonOk", "CmButunCancel", "CmCurrent"}
@@ -255,8 +264,6 @@ class KeyboardTest : public QObject {
   }
 
   void everyWindowByKeys() {
-    QFETCH(int, menu);
-    QFETCH(int, item);
     QFETCH(QString, opener);
     QFETCH(QString, windowName);
     QFETCH(QStringList, cycle);
@@ -266,7 +273,7 @@ class KeyboardTest : public QObject {
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
     auto main = OpenActive(fixture);
     QPointer<QWidget> window = main.get();
-    if (menu >= 0) window = OpenByKeys(*main, {menu, item}, opener);
+    if (windowName != "frmEI") window = OpenByKeys(*main, windowName, opener);
     QVERIFY(window);
     QCOMPARE(window->objectName(), windowName);
     QVERIFY(QApplication::focusWidget() != nullptr);
@@ -290,47 +297,58 @@ class KeyboardTest : public QObject {
   // background of the windows, for choices and buttons alike; the
   // screenshots show each one.
   void theFocusShowsOnEveryBackground_data() {
-    QTest::addColumn<int>("menu");
-    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("windowName");
     QTest::addColumn<QString>("opener");
     QTest::addColumn<QString>("control");
-    QTest::newRow("dark green, a choice") << -1 << 0 << ""
+    QTest::newRow("dark green, a choice") << "frmEI"
+                                          << ""
                                           << "ASW1";
-    QTest::newRow("dark green, 次へ") << -1 << 0 << ""
+    QTest::newRow("dark green, 次へ") << "frmEI"
+                                      << ""
                                       << "cmdNext";
-    QTest::newRow("navy, 戻る") << 0 << 0 << ""
+    QTest::newRow("navy, 戻る") << "frmSetei"
+                                << ""
                                 << "cmdSeteiCan";
-    QTest::newRow("navy, the count box") << 0 << 1 << ""
+    QTest::newRow("navy, the count box") << "frmTaku"
+                                         << ""
                                          << "TakuSu";
-    QTest::newRow("olive, 戻る") << 1 << 4 << ""
+    QTest::newRow("olive, 戻る") << "DataMnt"
+                                 << ""
                                  << "cmdEnd";
-    QTest::newRow("olive, the title list") << 1 << 3 << ""
+    QTest::newRow("olive, the title list") << "frmCsvKakidasi"
+                                           << ""
                                            << "LstTitol";
-    QTest::newRow("dark green, the review's 戻る") << 0 << 3 << ""
+    QTest::newRow("dark green, the review's 戻る") << "frmFukusyu"
+                                                   << ""
                                                    << "cmdModoru";
-    QTest::newRow("olive, a text box") << 1 << 0 << ""
+    QTest::newRow("olive, a text box") << "frmTatol"
+                                       << ""
                                        << "txtTatol";
-    QTest::newRow("purple, an option") << 2 << 0 << ""
+    QTest::newRow("purple, an option") << "frmHint"
+                                       << ""
                                        << "HintNasi";
-    QTest::newRow("purple, the version's 戻る") << 2 << 1 << ""
+    QTest::newRow("purple, the version's 戻る") << "frmVer"
+                                                << ""
                                                 << "cmdOK";
-    QTest::newRow("bright blue, the file list") << 1 << 2 << "cmdSansyou"
+    QTest::newRow("bright blue, the file list") << "frmFILELIST"
+                                                << "cmdSansyou"
                                                 << "CmFileList";
-    QTest::newRow("bright blue, ＯＫ") << 1 << 2 << "cmdSansyou"
+    QTest::newRow("bright blue, ＯＫ") << "frmFILELIST"
+                                       << "cmdSansyou"
                                        << "CmBotuonOk";
   }
 
   void theFocusShowsOnEveryBackground() {
-    QFETCH(int, menu);
-    QFETCH(int, item);
+    QFETCH(QString, windowName);
     QFETCH(QString, opener);
     QFETCH(QString, control);
 
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
     auto main = OpenActive(fixture);
-    if (menu < 0) ChooseFromMenu(kStartTest);  // choices with their texts
-    QWidget* window = menu < 0 ? main.get() : OpenByKeys(*main, {menu, item}, opener);
+    const bool onMain = windowName == "frmEI";
+    if (onMain) ChooseFromMenu(kStartTest);  // choices with their texts
+    QWidget* window = onMain ? main.get() : OpenByKeys(*main, windowName, opener);
     QVERIFY(window);
     TabTo(control);
     QWidget* focused = QApplication::focusWidget();
@@ -368,50 +386,46 @@ class KeyboardTest : public QObject {
   // Escape closes every window opened from the menu as its frame's close
   // button does: what was typed or chosen in it is not applied.
   void escapeClosesEveryWindowApplyingNothing_data() {
-    QTest::addColumn<int>("menu");
-    QTest::addColumn<int>("item");
     QTest::addColumn<QString>("opener");
     QTest::addColumn<QString>("windowName");
     QTest::addColumn<QString>("typed");  // into the control focused at opening; "↓": the arrow down
 
-    QTest::newRow("question count") << 0 << 0 << ""
+    QTest::newRow("question count") << ""
                                     << "frmSetei"
                                     << "7";
-    QTest::newRow("choice count") << 0 << 1 << ""
+    QTest::newRow("choice count") << ""
                                   << "frmTaku"
                                   << "5";
-    QTest::newRow("title creation") << 1 << 0 << ""
+    QTest::newRow("title creation") << ""
                                     << "frmTatol"
                                     << "abc";
-    QTest::newRow("title management") << 1 << 1 << ""
+    QTest::newRow("title management") << ""
                                       << "frmTitleKanri"
                                       << "↓";
-    QTest::newRow("import") << 1 << 2 << ""
+    QTest::newRow("import") << ""
                             << "frmNew"
                             << "abc";
-    QTest::newRow("record maintenance") << 1 << 4 << ""
+    QTest::newRow("record maintenance") << ""
                                         << "DataMnt"
                                         << "abc";
-    QTest::newRow("review") << 0 << 3 << ""
+    QTest::newRow("review") << ""
                             << "frmFukusyu"
                             << "";
-    QTest::newRow("csv export") << 1 << 3 << ""
+    QTest::newRow("csv export") << ""
                                 << "frmCsvKakidasi"
                                 << "↓";
-    QTest::newRow("answer display") << 2 << 0 << ""
+    QTest::newRow("answer display") << ""
                                     << "frmHint"
                                     << "↓";
-    QTest::newRow("version") << 2 << 1 << ""
+    QTest::newRow("version") << ""
                              << "frmVer"
                              << "";
-    QTest::newRow("file chooser") << 1 << 2 << "cmdSansyou"
+    QTest::newRow("file chooser") << "cmdSansyou"
                                   << "frmFILELIST"
                                   << "↓";
   }
 
   void escapeClosesEveryWindowApplyingNothing() {
-    QFETCH(int, menu);
-    QFETCH(int, item);
     QFETCH(QString, opener);
     QFETCH(QString, windowName);
     QFETCH(QString, typed);
@@ -419,7 +433,7 @@ class KeyboardTest : public QObject {
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 30)});
     auto main = OpenActive(fixture);
-    QPointer<QWidget> window = OpenByKeys(*main, {menu, item}, opener);
+    QPointer<QWidget> window = OpenByKeys(*main, windowName, opener);
     QVERIFY(window);
     QCOMPARE(window->objectName(), windowName);
     const SharedState before = fixture.state;
