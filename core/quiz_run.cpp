@@ -111,13 +111,13 @@ void ShowAnswerLine(Context& context) {
   context.screen.SetCaption(controls::HINTNAME, on ? kAnswerHeading : "");
 }
 
-void StartTest(Context& context) {
+void StartTest(Context& context, std::string_view title) {
   SharedState& state = context.state;
   Screen& screen = context.screen;
   if (state.RestartRequired == restart_required::kRequired) throw Refusal(std::string(kRestartMessage));
   state.CorrectCount = 0;
   state.QuestionNumber = 0;
-  UseTitleInBox(context);
+  UseTitle(context, title);
   if (state.RecordCount < kFewestRecords) {
     throw Refusal("登録レコードを" + BlankLedNumber(kFewestRecords) + "件以上登録して下さい");
   }
@@ -138,7 +138,7 @@ void StartTest(Context& context) {
   ShowCounter(screen, controls::txtSeikaiSu, state.CorrectCount);
   ShowCounter(screen, controls::txtCuiMonSu, state.QuestionNumber);
 
-  DrawQuestions(context);
+  DrawQuestions(context, title);
   do {
     MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
   } while (AnswerAmongOthers(context) != among_others::kNone);
@@ -159,10 +159,12 @@ void StartRetest(Context& context) {
   std::vector<AskedQuestion> missed =
       review.last ? MissedQuestions(*review.last) : std::vector<AskedQuestion>{};
   if (missed.empty()) throw Refusal("テストで間違えた問題はありません");
-  context.screen.SetCaption(controls::LstTitol, review.last->title);
+  // A copy: the start replaces the log the title comes from.
+  const std::string title = review.last->title;
+  context.screen.SetCaption(controls::LstTitol, title);
   review.retest = std::move(missed);
   try {
-    StartTest(context);
+    StartTest(context, title);
   } catch (...) {
     review.retest.clear();
     throw;
