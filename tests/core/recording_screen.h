@@ -10,7 +10,8 @@
 
 namespace pokopen {
 
-// A screen that remembers what the core asked of it.
+// A screen that keeps a log of what the core showed on it; a test reads it
+// back, and hands what the user types to the operations as their arguments.
 class RecordingScreen final : public Screen {
  public:
   struct Shown {
@@ -22,7 +23,8 @@ class RecordingScreen final : public Screen {
   void SetCaption(std::string_view control, std::string_view text) override {
     captions[std::string(control)] = std::string(text);
   }
-  std::string Caption(std::string_view control) const override {
+  // The last caption shown on the control; empty when none was.
+  std::string Caption(std::string_view control) const {
     auto found = captions.find(std::string(control));
     return found == captions.end() ? std::string() : found->second;
   }
