@@ -52,8 +52,7 @@ struct SharedState {
   std::int32_t EditRecordCount = 0;
   std::int32_t EditPosition = 0;
   bool EditRecordsMoved = false;  // records of its title were removed elsewhere since it last showed them
-  std::string ChosenFile;
-  TestReview Review;  // the last test, for its review
+  TestReview Review;              // the last test, for its review
 };
 
 inline constexpr int kDefaultQuestionLimit = 20;
