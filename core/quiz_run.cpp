@@ -78,8 +78,8 @@ std::int32_t PickedRecord(const SharedState& state) {
   return state.SelectedChoice <= state.ChoiceCount ? OfferedRecord(state, state.SelectedChoice - 1) : 0;
 }
 
-// SetChoiceText through a reader of the caller's, so a question reads all
-// its records through one open of the term file.
+// Shows a record's answer side on a choice button, read through the caller's
+// reader, so a question reads all its records through one open of the term file.
 void ShowChoice(Context& context, std::int32_t record, int button, TermReader& read) {
   // Record numbers start at 1; a slot without a record leaves the button empty.
   const std::string text = record >= 1 ? AnswerSide(read.Read(record), context.state.AskMode) : "";
@@ -242,11 +242,6 @@ void NextQuestion(Context& context) {
         DivideRoundHalfEven(std::int64_t{state.CorrectCount} * 100, state.QuestionCount);
     context.screen.ShowMessage("正解率 " + BlankLedNumber(rate) + " %", "成績");
   }
-}
-
-void SetChoiceText(Context& context, std::int32_t record, int button) {
-  TermReader read(context.state.TermFileName);
-  ShowChoice(context, record, button, read);
 }
 
 void ClearChoiceText(Context& context, int button) {

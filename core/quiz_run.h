@@ -32,7 +32,6 @@ void ShowQuestion(Context& context);
 void CheckAnswer(Context& context);
 void NextQuestion(Context& context);
 
-void SetChoiceText(Context& context, std::int32_t record, int button);
 void ClearChoiceText(Context& context, int button);
 void MarkRightChoice(Context& context, int button);
 void UnmarkRightChoice(Context& context, int button);
