@@ -12,7 +12,6 @@ namespace pokopen::bench {
 class SilentScreen final : public Screen {
  public:
   void SetCaption(std::string_view, std::string_view) override {}
-  std::string Caption(std::string_view) const override { return {}; }
   void AppendListEntry(std::string_view, std::string_view) override {}
   void AppendListEntries(std::string_view, std::span<const std::string>) override {}
   void ClearList(std::string_view) override {}

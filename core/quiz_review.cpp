@@ -98,10 +98,9 @@ void TakeRetestQuestionCount(SharedState& state) {
   }
 }
 
-void DrawQuestions(Context& context) {
+void DrawQuestions(Context& context, std::string_view title) {
   SharedState& state = context.state;
-  TestLog log{
-      context.screen.Caption(controls::LstTitol), state.TermFileName, {}, std::move(state.Review.retest)};
+  TestLog log{std::string(title), state.TermFileName, {}, std::move(state.Review.retest)};
   state.Review.retest.clear();
   log.questionCount = state.QuestionCount;
   if (log.earlierMisses.empty()) {

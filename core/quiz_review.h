@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/quiz_log.h"
@@ -57,8 +58,9 @@ std::string CountsLine(const ReviewSummary& review);
 // At a test start, before the counts are checked: a retest asks its misses;
 // the first normal test after one gets back the count set before it.
 void TakeRetestQuestionCount(SharedState& state);
-// Fills QuestionList, drawn or the retest's misses shuffled, and begins the log.
-void DrawQuestions(Context& context);
+// Fills QuestionList, drawn or the retest's misses shuffled, and begins the
+// log of a test on the title.
+void DrawQuestions(Context& context, std::string_view title);
 // After a choice list is drawn with the answer in slot 0: puts the earlier
 // wrong picks of the answer's record among the other choices, as many as fit.
 void OfferEarlierPicks(SharedState& state);

@@ -79,8 +79,8 @@ std::int32_t PickedRecord(const SharedState& state) {
   return state.SelectedChoice <= state.ChoiceCount ? OfferedRecord(state, state.SelectedChoice - 1) : 0;
 }
 
-// SetChoiceText through a reader of the caller's, so a question reads all
-// its records through one open of the term file.
+// Shows a record's answer side on a choice button, read through the caller's
+// reader, so a question reads all its records through one open of the term file.
 void ShowChoice(Context& context, std::int32_t record, int button, TermReader& read) {
   // Record numbers start at 1; a slot without a record leaves the button empty.
   const std::string text = record >= 1 ? AnswerSide(read.Read(record), context.state.AskMode) : "";
@@ -112,13 +112,13 @@ void ShowAnswerLine(Context& context) {
   context.screen.SetCaption(controls::HINTNAME, on ? kAnswerHeading : "");
 }
 
-void StartTest(Context& context) {
+void StartTest(Context& context, std::string_view title) {
   SharedState& state = context.state;
   Screen& screen = context.screen;
   if (state.RestartRequired == restart_required::kRequired) throw Refusal(std::string(kRestartMessage));
   state.CorrectCount = 0;
   state.QuestionNumber = 0;
-  UseTitleInBox(context);
+  UseTitle(context, title);
   if (state.RecordCount < kFewestRecords) {
     throw Refusal("登録レコードを" + BlankLedNumber(kFewestRecords) + "件以上登録して下さい");
   }
@@ -139,7 +139,7 @@ void StartTest(Context& context) {
   ShowCounter(screen, controls::txtSeikaiSu, state.CorrectCount);
   ShowCounter(screen, controls::txtCuiMonSu, state.QuestionNumber);
 
-  DrawQuestions(context);
+  DrawQuestions(context, title);
   do {
     MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
   } while (AnswerAmongOthers(context) != among_others::kNone);
@@ -160,10 +160,12 @@ void StartRetest(Context& context) {
   std::vector<AskedQuestion> missed =
       review.last ? MissedQuestions(*review.last) : std::vector<AskedQuestion>{};
   if (missed.empty()) throw Refusal("テストで間違えた問題はありません");
-  context.screen.SetCaption(controls::LstTitol, review.last->title);
+  // A copy: the start replaces the log the title comes from.
+  const std::string title = review.last->title;
+  context.screen.SetCaption(controls::LstTitol, title);
   review.retest = std::move(missed);
   try {
-    StartTest(context);
+    StartTest(context, title);
   } catch (...) {
     review.retest.clear();
     throw;
@@ -241,11 +243,6 @@ void NextQuestion(Context& context) {
         DivideRoundHalfEven(std::int64_t{state.CorrectCount} * 100, state.QuestionCount);
     context.screen.ShowMessage("正解率 " + BlankLedNumber(rate) + " %", "成績");
   }
-}
-
-void SetChoiceText(Context& context, std::int32_t record, int button) {
-  TermReader read(context.state.TermFileName);
-  ShowChoice(context, record, button, read);
 }
 
 void ClearChoiceText(Context& context, int button) {

@@ -22,16 +22,16 @@ std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what)
 // question on show under the heading, or both empty.
 void ShowAnswerLine(Context& context);
 
-void StartTest(Context& context);
+// A test on the title the main window's title box holds.
+void StartTest(Context& context, std::string_view title);
 // "間違えた問題でテスト": a test of the last test's misses in a new random
-// order, on that test's title (the title box is set to it), with their
+// order, on that test's title (the title box shows it), with their
 // earlier wrong picks among the choices. Refuses when nothing was missed.
 void StartRetest(Context& context);
 void ShowQuestion(Context& context);
 void CheckAnswer(Context& context);
 void NextQuestion(Context& context);
 
-void SetChoiceText(Context& context, std::int32_t record, int button);
 void ClearChoiceText(Context& context, int button);
 void MarkRightChoice(Context& context, int button);
 void UnmarkRightChoice(Context& context, int button);

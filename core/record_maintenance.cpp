@@ -45,12 +45,11 @@ std::string TitleShown(const SharedState& state) {
   return "タイトル [" + std::string(WithoutTrailingBlanks(state.EditTitle)) + "]";
 }
 
-// The title in the window's title box becomes the window's own and the term
-// file in use, with its count.
-void TakeTitleInBox(Context& window) {
+// The title becomes the window's own and the term file in use, with its count.
+void TakeTitle(Context& window, std::string_view title) {
   SharedState& state = window.state;
-  UseTitleInBox(window);
-  state.EditTitle = window.screen.Caption(names::LstTitol);
+  UseTitle(window, title);
+  state.EditTitle = title;
   state.EditTermFile = state.TermFileName;
   state.EditRecordCount = state.RecordCount;
   state.EditRecordsMoved = false;
@@ -62,8 +61,7 @@ void TakeTitleInBox(Context& window) {
 // A title typed in the title box and not picked switches nothing. A write
 // while the box names another title would land where the user does not
 // expect it: it is refused, and the box shows the window's title again.
-void RefuseTitleTypedNotPicked(const SharedState& state, Screen& screen) {
-  const std::string typed = screen.Caption(names::LstTitol);
+void RefuseTitleTypedNotPicked(const SharedState& state, Screen& screen, std::string_view typed) {
   if (WithoutTrailingBlanks(typed) == WithoutTrailingBlanks(state.EditTitle)) return;
   screen.SetCaption(names::LstTitol, state.EditTitle);
   throw BoxRefusal("タイトル一覧の「" + std::string(WithoutTrailingBlanks(typed)) +
@@ -85,9 +83,9 @@ bool HoldsNothing(std::string_view text) {
 
 // A record with an empty term or content is junk for a test: "データ更新"
 // refuses it, naming the empty box and the way to remove a record.
-void RequireBothBoxesFilled(Screen& screen) {
-  const bool termEmpty = HoldsNothing(screen.Caption(names::txtEigo));
-  const bool contentEmpty = HoldsNothing(screen.Caption(names::txtJapan));
+void RequireBothBoxesFilled(const RecordBoxes& boxes) {
+  const bool termEmpty = HoldsNothing(boxes.term);
+  const bool contentEmpty = HoldsNothing(boxes.content);
   if (!termEmpty && !contentEmpty) return;
   const std::string empty = termEmpty && contentEmpty ? "用語名と内容" : termEmpty ? "用語名" : "内容";
   throw BoxRefusal(empty + "が空のため、書き込みませんでした。\n"
@@ -130,8 +128,8 @@ void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {
 
 // The text of a box as its field will hold it. Text longer than the field
 // is refused, naming the field, rather than cut where the user cannot see it.
-std::string FieldText(Screen& screen, std::string_view box, std::string_view field) {
-  const std::string text(WithoutTrailingBlanks(screen.Caption(box)));
+std::string FieldText(std::string_view typed, std::string_view box, std::string_view field) {
+  const std::string text(WithoutTrailingBlanks(typed));
   if (cp932::Encode(text).size() > kTermWidth) {
     throw BoxRefusal(std::string(field) + "が長すぎるため、書き込みませんでした。\n" + std::string(field) +
                          "は半角50文字、全角25文字までです",
@@ -143,10 +141,10 @@ std::string FieldText(Screen& screen, std::string_view box, std::string_view fie
 // The text boxes become the record being edited, written at the position;
 // then the record count is taken from the file again, so a record written
 // at the free position is counted and the next append goes after it.
-void WriteTextBoxes(SharedState& state, Screen& screen, std::int32_t position) {
+void WriteTextBoxes(SharedState& state, Screen& screen, const RecordBoxes& boxes, std::int32_t position) {
   TermRecord item = BlankTermRecord();
-  item.term = FieldText(screen, names::txtEigo, "用語名");
-  item.content = FieldText(screen, names::txtJapan, "内容");
+  item.term = FieldText(boxes.term, names::txtEigo, "用語名");
+  item.content = FieldText(boxes.content, names::txtJapan, "内容");
   state.EditItem = item;
   WriteTerm(state.EditTermFile, position, state.EditItem);
   RecountAfterWrite(state, screen, std::max(state.EditRecordCount, position));
@@ -158,7 +156,7 @@ bool OpenFirstTitle(Context& window) {
   const TitleRecord first = ReadTitle(1);
   if (IsEndMarker(first)) return false;
   window.screen.SetCaption(names::LstTitol, first.title);
-  TakeTitleInBox(window);
+  TakeTitle(window, first.title);
   return true;
 }
 
@@ -168,11 +166,11 @@ void LoadMaintenanceTitles(Context& window) {
   window.screen.SetCaption(names::LstTitol, IsEndMarker(first) ? std::string() : first.title);
 }
 
-void PickMaintenanceTitle(Context& window) { TakeTitleInBox(window); }
+void PickMaintenanceTitle(Context& window, std::string_view picked) { TakeTitle(window, picked); }
 
 void ShowTitleRecord(Context& window, const std::string& title, std::int32_t position) {
   window.screen.SetCaption(names::LstTitol, title);
-  TakeTitleInBox(window);
+  TakeTitle(window, title);
   if (position >= 1 && position <= window.state.EditRecordCount) {
     ShowRecordAt(window.state, window.screen, position);
   }
@@ -201,9 +199,9 @@ void ShowNextRecord(Context& window) {
   StandAt(state, window.screen, state.EditRecordCount + 1);
 }
 
-bool ReplaceRecord(Context& window) {
+bool ReplaceRecord(Context& window, const RecordBoxes& boxes) {
   SharedState& state = window.state;
-  RefuseTitleTypedNotPicked(state, window.screen);
+  RefuseTitleTypedNotPicked(state, window.screen, boxes.title);
   // Position 0 lies before the first record; a position past the free one
   // would leave a gap of bytes that are no record at all.
   const std::int32_t position = state.EditPosition;
@@ -211,30 +209,28 @@ bool ReplaceRecord(Context& window) {
     throw Refusal("レコード番号" + BlankLedNumber(position) +
                   " にはレコードがありません。「前データ」か「次データ」で書き込むレコードを表示して下さい");
   }
-  RequireBothBoxesFilled(window.screen);
-  WriteTextBoxes(state, window.screen, position);
+  RequireBothBoxesFilled(boxes);
+  WriteTextBoxes(state, window.screen, boxes, position);
   ShowRecordCount(state, window.screen);
   return true;
 }
 
-bool AppendRecord(Context& window) {
+bool AppendRecord(Context& window, const RecordBoxes& boxes) {
   SharedState& state = window.state;
   Screen& screen = window.screen;
-  if (HoldsNothing(screen.Caption(names::txtEigo)) || HoldsNothing(screen.Caption(names::txtJapan))) {
-    return false;
-  }
-  RefuseTitleTypedNotPicked(state, screen);
+  if (HoldsNothing(boxes.term) || HoldsNothing(boxes.content)) return false;
+  RefuseTitleTypedNotPicked(state, screen, boxes.title);
   // After the last record the file holds now, whatever count is on show.
-  WriteTextBoxes(state, screen, CountTerms(state.EditTermFile) + 1);
+  WriteTextBoxes(state, screen, boxes, CountTerms(state.EditTermFile) + 1);
   StandAtFreePosition(state, screen);
   ClearTextBoxes(screen);
   return true;
 }
 
-bool DeleteRecordOnShow(Context& window) {
+bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes) {
   SharedState& state = window.state;
   Screen& screen = window.screen;
-  RefuseTitleTypedNotPicked(state, screen);
+  RefuseTitleTypedNotPicked(state, screen, boxes.title);
   const std::int32_t position = state.EditPosition;
   const std::int32_t count = CountTerms(state.EditTermFile);
   if (position < 1 || position > count) {

@@ -55,11 +55,11 @@ bool OpenFirstTitle(Context& window);
 // in its text.
 void LoadMaintenanceTitles(Context& window);
 
-// The title in the window's title list becomes the window's and the one in
-// use (a test on another title stops), shown at the free position with empty
-// text boxes. Throws Refusal when the catalogue no longer holds it (nothing
-// is switched then).
-void PickMaintenanceTitle(Context& window);
+// The title picked in the window's title list becomes the window's and the
+// one in use (a test on another title stops), shown at the free position with
+// empty text boxes. Throws Refusal when the catalogue no longer holds it
+// (nothing is switched then).
+void PickMaintenanceTitle(Context& window, std::string_view picked);
 
 // The title (a catalogue title, as its record holds it) becomes the window's
 // and the one in use, as a pick in its title box does, and the window shows
@@ -72,6 +72,14 @@ void ShowTitleRecord(Context& window, const std::string& title, std::int32_t pos
 void ShowPreviousRecord(Context& window);
 void ShowNextRecord(Context& window);
 
+// What the window's boxes hold when a write is asked for, as the user left
+// them: the title box (picked or typed) and the two text boxes.
+struct RecordBoxes {
+  std::string title;    // LstTitol
+  std::string term;     // txtEigo
+  std::string content;  // txtJapan
+};
+
 // Every write below first refuses, with a BoxRefusal on the title box, when
 // the title box holds text typed but not picked that is not the window's
 // title: the box gets the window's title back and nothing is written.
@@ -81,19 +89,19 @@ void ShowNextRecord(Context& window);
 // with no record to replace, and a BoxRefusal for an empty box (blanks only)
 // or a text longer than its 50-byte field, naming it; nothing is written
 // then. Gives true when written.
-bool ReplaceRecord(Context& window);
+bool ReplaceRecord(Context& window, const RecordBoxes& boxes);
 
 // Writes the text boxes as a new record after the last one, then empties
 // them. Does nothing when either is empty; refuses a text too long as
 // ReplaceRecord does. Gives true when written.
-bool AppendRecord(Context& window);
+bool AppendRecord(Context& window, const RecordBoxes& boxes);
 
 // Asks, naming the record on show, whether to delete it; on はい removes it
 // from the window's term file (see DeleteTermRecords) and shows the record
 // now at its position, or the free position when it was the last. A running
 // test on that term file stops. Throws Refusal at position 0 and at the free
 // position. Gives true when deleted.
-bool DeleteRecordOnShow(Context& window);
+bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes);
 
 // Removes the records at the given positions (counting from 1; positions
 // the file does not hold are passed over) from the term file in one staged

@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
-// What the core may ask of the screen. Controls are named by their objectName
-// in the main window (see core/main_controls.h); no Qt type appears here.
+// What the core may show on the screen. Controls are named by their objectName
+// in the main window (see core/main_controls.h); no Qt type appears here. The
+// screen is output only: what the user typed or picked comes to an operation
+// as its arguments, and what the core must remember lives in the state record.
 namespace pokopen {
 
 struct Rgb {
@@ -21,7 +23,6 @@ class Screen {
 
   // The caption of a label, option or button, the text of a text box or combo box.
   virtual void SetCaption(std::string_view control, std::string_view text) = 0;
-  virtual std::string Caption(std::string_view control) const = 0;
 
   // Appends an entry at the end of a combo box's list; its text stays as it is.
   virtual void AppendListEntry(std::string_view control, std::string_view text) = 0;

@@ -96,8 +96,7 @@ void SwitchTermFile(SharedState& state, std::string fileName) {
   StopTestIfSwitched(state, previous);
 }
 
-void UseTitleInBox(Context& context) {
-  const std::string title = context.screen.Caption(controls::LstTitol);
+void UseTitle(Context& context, std::string_view title) {
   const TitleRecord found = FindTitle(title);
   const std::optional<std::string> fileName = TermFileNameOf(found);
   const std::string shown = "タイトル [" + std::string(WithoutTrailingBlanks(title)) + "] ";
@@ -110,10 +109,10 @@ void UseTitleInBox(Context& context) {
   UseTermFile(context.state, *fileName);
 }
 
-void SelectTitle(Context& context) {
+void SelectTitle(Context& context, std::string_view picked) {
   SharedState& state = context.state;
   Screen& screen = context.screen;
-  UseTitleInBox(context);
+  UseTitle(context, picked);
   state.CorrectCount = 0;
   state.QuestionNumber = 0;
   state.QuestionCount = DefaultQuestionCount(state.RecordCount);

@@ -54,7 +54,6 @@ struct SharedState {
   std::int32_t EditRecordCount = 0;
   std::int32_t EditPosition = 0;
   bool EditRecordsMoved = false;  // records of its title were removed elsewhere since it last showed them
-  std::string ChosenFile;
   // Counts the renames and deletions of titles, so that a window with a
   // list of titles knows to read it again when it becomes active.
   std::uint32_t TitleListVersion = 0;
@@ -95,22 +94,22 @@ inline constexpr std::string_view kRestartMessage = "「ぼこぺんくいず」
 // takes the first title's term file and sets the defaults.
 void StartUp(Context& context);
 
-// Run when the user picks an entry of the main window's title box. The
-// record maintenance window keeps its own title and position.
-void SelectTitle(Context& context);
+// Run when the user picks an entry of the main window's title box, with the
+// entry's text. The record maintenance window keeps its own title and position.
+void SelectTitle(Context& context, std::string_view picked);
 
 // Makes the named file the term file in use; every window that changes it
-// comes here or through UseTitleInBox. The term file is shared: a running
+// comes here or through UseTitle. The term file is shared: a running
 // test reads only the file it started on, so a switch to another file stops
 // it as a title pick does (TestState 9, and check and next ask for a new
 // start from the menu).
 void SwitchTermFile(SharedState& state, std::string fileName);
 
-// Looks the text of the main window's title box up in the catalogue and makes
-// that title's term file the one in use, with its record count, as
+// Looks a title (what a title box holds) up in the catalogue and makes that
+// title's term file the one in use, with its record count, as
 // SwitchTermFile does. Throws Refusal, changing nothing, when the catalogue
 // does not hold the title or holds it under a number that names no term file.
-void UseTitleInBox(Context& context);
+void UseTitle(Context& context, std::string_view title);
 
 // Appends the catalogue's titles (TitleList) to the list of the named combo
 // box, all in one call.

@@ -376,8 +376,6 @@ Conversion ConvertCsv(const std::string& path) {
   return conversion;
 }
 
-void FileChosen(Context& context, std::string path) { context.state.ChosenFile = std::move(path); }
-
 void ImportTermFile(Context& context, std::string_view title, const std::string& path, Progress& progress) {
   if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
   if (!IsEndMarker(FindTitle(title))) return;

@@ -56,9 +56,6 @@ struct Conversion {
 // source) is refused naming its line.
 Conversion ConvertCsv(const std::string& path);
 
-// "ＯＫ" of the file chooser: the path picked becomes ChosenFile.
-void FileChosen(Context& context, std::string path);
-
 // "登録" of the import dialog: registers title with the records of the file
 // at path (term-record form or comma-separated), then requires a restart.
 // When the pairs of a separated list cross a line end (a line other than the

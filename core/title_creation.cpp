@@ -29,7 +29,7 @@ std::string RunAfterRegistration(const std::function<void()>& steps) {
   }
 }
 
-void CreateTitle(Context& context, std::string_view typed) {
+void CreateTitle(Context& context, std::string_view typed, std::string_view titleBox) {
   if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
   const TitleRecord record = MakeTitleRecord(typed);
   RequireNumberFree(record);
@@ -64,9 +64,7 @@ void CreateTitle(Context& context, std::string_view typed) {
   if (cut) registered += "\n" + std::string(kTitleCutNote);
   context.screen.ShowMessage(registered + note, kMessageTitle);
   context.screen.AppendListEntry(controls::LstTitol, entry);
-  if (context.screen.Caption(controls::LstTitol).empty()) {
-    context.screen.SetCaption(controls::LstTitol, entry);
-  }
+  if (titleBox.empty()) context.screen.SetCaption(controls::LstTitol, entry);
 }
 
 }  // namespace pokopen

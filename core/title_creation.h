@@ -26,10 +26,11 @@ std::string RunAfterRegistration(const std::function<void()>& steps);
 
 // Registers the typed title under the next number, creates its empty term
 // file (which becomes the one in use) and adds the title, as the catalogue
-// holds it, to the main window's title box; a title cut to fit its field is
+// holds it, to the main window's title box, where it is shown when the box
+// holds no text (titleBox: what it holds); a title cut to fit its field is
 // named as cut, with a note that it was. Throws Refusal for an empty title and for one the
 // catalogue cannot hold; nothing is written then. A FileError leaves the
 // catalogue as it was.
-void CreateTitle(Context& context, std::string_view typed);
+void CreateTitle(Context& context, std::string_view typed, std::string_view titleBox);
 
 }  // namespace pokopen

@@ -130,10 +130,11 @@ FileChooser::Controls FileChooser::BuildControls(QWidget& window) {
           Child<QLabel>(window, "DubugTxt")};
 }
 
-FileChooser::FileChooser(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel)
+FileChooser::FileChooser(const WindowContext& context, QWidget& owner,
+                         std::function<void(const QString&)> handOn)
     : QWidget(&owner, Qt::Window),
       context_(context),
-      chosenFileLabel_(&chosenFileLabel),
+      handOn_(std::move(handOn)),
       directory_(QDir::currentPath()),
       controls_(BuildControls(*this)) {
   Child<QLabel>(*this, "Label2").setBuddy(&controls_.types);
@@ -288,7 +289,7 @@ void FileChooser::Relist() {
   if (files.count() > 0)
     files.setCurrentRow(0);
   else
-    controls_.chosen.clear();
+    ShowPicked({});
   controls_.directoryShown.setText(directory_);
 }
 
@@ -331,17 +332,20 @@ void FileChooser::PickFile(const QString& name) {
 void FileChooser::FilePicked(int row) {
   if (row < 0) return;
   const QString name = controls_.files.item(row)->text();
-  controls_.chosen.setText(JoinPath(directory_, name));
+  ShowPicked(JoinPath(directory_, name));
+}
+
+void FileChooser::ShowPicked(const QString& path) {
+  picked_ = path;
+  controls_.chosen.setText(path);
 }
 
 void FileChooser::Accept() {
-  const QString chosen = controls_.chosen.text();
-  if (chosen.isEmpty()) {
+  if (picked_.isEmpty()) {
     context_.messenger.Beep();
     return;
   }
-  context_.Perform([&](Context& context) { FileChosen(context, ToUtf8(chosen)); });
-  if (chosenFileLabel_) chosenFileLabel_->setText(chosen);
+  handOn_(picked_);
   close();
 }
 

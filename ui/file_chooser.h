@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <span>
 
 #include "ui/window_context.h"
@@ -33,15 +33,15 @@ QString JoinPath(const QString& directory, const QString& fileName);
 // frmFILELIST: a drive list, a directory list, a file list and a file-type
 // box, starting in the working directory. "ＯＫ", or a double click on a
 // file, hands the path of the file picked in the directory shown to the
-// import dialog's label and to ChosenFile; a directory without a matching
+// import dialog; a directory without a matching
 // file offers none, and "ＯＫ" there only beeps. The type box takes a
 // pattern, or at Enter the path of a folder or file to go to.
 class FileChooser final : public QWidget {
   Q_OBJECT
 
  public:
-  // chosenFileLabel: where "ＯＫ" shows the path (lblFileName of the import dialog).
-  FileChooser(const WindowContext& context, QWidget& owner, QLabel& chosenFileLabel);
+  // handOn: given the path "ＯＫ" accepts (the import dialog keeps and shows it).
+  FileChooser(const WindowContext& context, QWidget& owner, std::function<void(const QString&)> handOn);
 
   // Fills the type box, which lists the working directory, and shows the window.
   bool RunOpeningSteps();
@@ -78,11 +78,14 @@ class FileChooser final : public QWidget {
   // Picks the file of that name in the directory shown.
   void PickFile(const QString& name);
   void FilePicked(int row);
+  // Keeps the path as the one "ＯＫ" hands on and shows it.
+  void ShowPicked(const QString& path);
   void Accept();
 
   WindowContext context_;
-  QPointer<QLabel> chosenFileLabel_;
+  std::function<void(const QString&)> handOn_;
   QString directory_;
+  QString picked_;  // the path of the file picked, shown in DubugTxt; empty when none is
   Controls controls_;
 };
 

@@ -246,6 +246,7 @@ MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& mess
           messenger,
           screen_,
           [this] { ShowInFront(); },
+          [this] { return TitleBox(); },
           [this](void (*start)(Context&)) { return StartTestBy(start); },
           [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); }},
       recordWindow_(std::make_shared<WindowSlot<RecordMaintenanceWindow>>()) {
@@ -319,7 +320,7 @@ void MainWindow::BindControls() {
 
 void MainWindow::ConnectControls() {
   connect(&Child<PickOnlyComboBox>(*surface_, "LstTitol"), &PickOnlyComboBox::picked, this,
-          [this] { windowContext_.Perform(SelectTitle); });
+          [this] { windowContext_.Perform([this](Context& context) { SelectTitle(context, TitleBox()); }); });
   for (int n = 1; n <= controls::kChoiceButtons; ++n) {
     connect(choices_[n - 1], &QRadioButton::toggled, this, [this, n](bool on) {
       if (on) windowContext_.Perform([n](Context& context) { ChoiceClicked(context, n); });
@@ -365,7 +366,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-bool MainWindow::StartTestBy(void (*start)(Context&)) {
+std::string MainWindow::TitleBox() const { return screen_.Caption(controls::LstTitol); }
+
+bool MainWindow::StartTestBy(const std::function<void(Context&)>& start) {
   const bool started = windowContext_.Perform(start);
   OfferChoices();
   // The choices take the focus, so the keys 1 to 0 and the arrows pick at
@@ -375,7 +378,8 @@ bool MainWindow::StartTestBy(void (*start)(Context&)) {
 }
 
 void MainWindow::ConnectMenu() {
-  connect(&MenuItem("mnuStart"), &QAction::triggered, this, [this] { StartTestBy(StartTest); });
+  connect(&MenuItem("mnuStart"), &QAction::triggered, this,
+          [this] { StartTestBy([this](Context& context) { StartTest(context, TitleBox()); }); });
   connect(&MenuItem("mnuExcel"), &QAction::triggered, this,
           [this] { screen_.ShowMessage(kSpreadsheetMessage, kMessageTitle); });
   connect(&MenuItem("mnuExit"), &QAction::triggered, this, [] { QCoreApplication::quit(); });

@@ -35,7 +35,7 @@ class MainWindow final : public QMainWindow {
   MainWindow(SharedState& state, RandomSource& random, Messenger& messenger);
   ~MainWindow() override;
 
-  Screen& screen() { return screen_; }
+  QtScreen& screen() { return screen_; }
 
   // The menu item of that objectName ("mnuStart", "mnuSentaku", ...).
   QAction& MenuItem(const char* name) const;
@@ -63,7 +63,9 @@ class MainWindow final : public QMainWindow {
   // Starts a test by the operation given (StartTest, or a test of the last
   // one's misses), offers the choice buttons of its choice count and gives
   // the first of them the focus. False when the start was refused.
-  bool StartTestBy(void (*start)(Context&));
+  bool StartTestBy(const std::function<void(Context&)>& start);
+  // What the title box holds, picked or typed: the title a test starts on.
+  std::string TitleBox() const;
   // Opens the record maintenance window on the record at position of the title.
   void ShowRecord(const std::string& title, std::int32_t position);
 

@@ -15,7 +15,9 @@ class QtScreen final : public Screen {
   QtScreen(QWidget& root, Messenger& messenger);
 
   void SetCaption(std::string_view control, std::string_view text) override;
-  std::string Caption(std::string_view control) const override;
+  // What a control holds now, typed or shown: a handler reads it to hand it
+  // to an operation.
+  std::string Caption(std::string_view control) const;
   void AppendListEntry(std::string_view control, std::string_view text) override;
   void AppendListEntries(std::string_view control, std::span<const std::string> entries) override;
   void ClearList(std::string_view control) override;

@@ -120,7 +120,8 @@ bool RecordMaintenanceWindow::RunOpeningSteps() {
 }
 
 void RecordMaintenanceWindow::PickTitle() {
-  if (!Run(PickMaintenanceTitle)) return;
+  const std::string picked = screen_.Caption(maintenance_controls::LstTitol);
+  if (!Run([&](Context& window) { PickMaintenanceTitle(window, picked); })) return;
   WindowSlot<RecordMaintenanceWindow>::BringToFront(*this);
   FocusTermBox();
 }
@@ -129,11 +130,14 @@ void RecordMaintenanceWindow::Previous() { Run(ShowPreviousRecord); }
 
 void RecordMaintenanceWindow::Next() { Run(ShowNextRecord); }
 
-bool RecordMaintenanceWindow::RunWrite(bool (*step)(Context&)) {
+bool RecordMaintenanceWindow::RunWrite(bool (*step)(Context&, const RecordBoxes&)) {
+  const RecordBoxes boxes{screen_.Caption(maintenance_controls::LstTitol),
+                          screen_.Caption(maintenance_controls::txtEigo),
+                          screen_.Caption(maintenance_controls::txtJapan)};
   std::string refusedBox;
   const bool written = Run([&](Context& context) {
     try {
-      return step(context);
+      return step(context, boxes);
     } catch (const BoxRefusal& refusal) {
       refusedBox = refusal.box();
       throw;

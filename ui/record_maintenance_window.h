@@ -11,6 +11,8 @@ class QLineEdit;
 
 namespace pokopen {
 
+struct RecordBoxes;
+
 // DataMnt: browses, corrects, appends and deletes the records of a title,
 // one record at a time. It works on the title it shows, which a pick in it
 // also puts in use for the quiz.
@@ -49,9 +51,9 @@ class RecordMaintenanceWindow final : public QWidget {
   // Builds the form on the window and binds its controls.
   static Controls BuildControls(QWidget& window);
 
-  // Runs a step that writes; when it refuses what a box holds, that box
-  // gets the focus.
-  bool RunWrite(bool (*step)(Context&));
+  // Runs a step that writes, handing it what the boxes hold; when it
+  // refuses what a box holds, that box gets the focus.
+  bool RunWrite(bool (*step)(Context&, const RecordBoxes&));
 
   void PickTitle();
   void Previous();

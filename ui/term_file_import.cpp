@@ -71,7 +71,7 @@ TermFileImport::TermFileImport(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
   Child<QLabel>(*this, "Label2").setBuddy(&controls_.title);
   connect(&controls_.browse, &QPushButton::clicked, this,
-          [this] { chooser_.Open(context_, *this, controls_.fileName); });
+          [this] { chooser_.Open(context_, *this, [this](const QString& path) { ChooseFile(path); }); });
   auto& registerFile = Child<QPushButton>(*this, "cmdTouroku");
   SetDefaultButton(*this, registerFile);
   connect(&registerFile, &QPushButton::clicked, this, &TermFileImport::Register);
@@ -84,11 +84,16 @@ bool TermFileImport::RunOpeningSteps() {
   return true;
 }
 
+void TermFileImport::ChooseFile(const QString& path) {
+  chosenFile_ = ToUtf8(path);
+  controls_.fileName.setText(path);
+}
+
 void TermFileImport::Register() {
   QLineEdit& title = controls_.title;
   const bool registered = context_.Perform([&](Context& context) {
     ProgressDialog progress(*this, QString::fromUtf8("ファイルを読み込んでいます"), ProgressUnit::Bytes);
-    ImportTermFile(context, ToUtf8(title.text()), ToUtf8(controls_.fileName.text()), progress);
+    ImportTermFile(context, ToUtf8(title.text()), chosenFile_, progress);
   });
   if (registered) return;
   // Refused: the title when it is missing, otherwise the file is to be chosen again.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 #include "ui/file_chooser.h"
 #include "ui/window_context.h"
@@ -24,6 +25,9 @@ class TermFileImport final : public QWidget {
   // Sets the sizes of the title box and the file name, shows the dialog.
   bool RunOpeningSteps();
 
+  // The path the file chooser hands on: kept for "登録" and shown.
+  void ChooseFile(const QString& path);
+
  private:
   // The controls the handlers work on, bound once when the form is built.
   struct Controls {
@@ -38,6 +42,7 @@ class TermFileImport final : public QWidget {
 
   WindowContext context_;
   Controls controls_;
+  std::string chosenFile_;  // empty until a file is chosen
   WindowSlot<FileChooser> chooser_;
 };
 

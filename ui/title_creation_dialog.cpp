@@ -58,8 +58,8 @@ bool TitleCreationDialog::RunOpeningSteps() {
 
 void TitleCreationDialog::Register() {
   auto& title = controls_.title;
-  const bool registered =
-      context_.Perform([&](Context& context) { CreateTitle(context, ToUtf8(title.text())); });
+  const bool registered = context_.Perform(
+      [&](Context& context) { CreateTitle(context, ToUtf8(title.text()), context_.mainTitleBox()); });
   // A refused title is there to be corrected at once.
   if (!registered) title.setFocus();
 }

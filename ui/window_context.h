@@ -18,17 +18,19 @@ struct SharedState;
 
 // What a window is handed when it is opened: the state, the random source,
 // the messenger, the main window's controls, a way to bring the main window
-// to the front, one to start a test on it and one to show a record in the
-// record maintenance window. A window knows nothing else
-// of the main window.
+// to the front, one to read its title box, one to start a test on it and one
+// to show a record in the record maintenance window. A window knows nothing
+// else of the main window.
 struct WindowContext {
   SharedState& state;
   RandomSource& random;
   Messenger& messenger;
   Screen& mainScreen;
   std::function<void()> showMainInFront;
-  // Starts a test on the main window by the operation given (StartTest, or a
-  // test of the last one's misses), as its menu does; false when it was refused.
+  // The text the main window's title box holds, picked or typed.
+  std::function<std::string()> mainTitleBox;
+  // Starts a test on the main window by the operation given (a test of the
+  // last one's misses), as its menu does; false when it was refused.
   std::function<bool(void (*)(Context&))> startTestBy;
   // Opens the record maintenance window, or brings it to the front, on the
   // record at a position of a title (as its catalogue record holds it).

@@ -3,6 +3,7 @@
 #include "core/catalogue.h"
 #include "core/cp932.h"
 #include "core/guard.h"
+#include "core/main_controls.h"
 
 namespace pokopen {
 
@@ -18,8 +19,20 @@ void QuizFixture::WriteTitle(std::string_view title, int records, std::string_vi
   }
 }
 
-bool QuizFixture::Run(void (*operation)(Context&)) {
+bool QuizFixture::Run(const std::function<void(Context&)>& operation) {
   return Guarded(screen, [&] { operation(context); });
+}
+
+bool QuizFixture::Run(void (*operation)(Context&, std::string_view), std::string_view titleBox) {
+  return Guarded(screen, [&] { operation(context, titleBox); });
+}
+
+bool QuizFixture::Run(void (*operation)(Context&, std::string_view)) {
+  return Run(operation, screen.Caption(controls::LstTitol));
+}
+
+RecordBoxes QuizFixture::Typed(std::string term, std::string content) const {
+  return {state.EditTitle, std::move(term), std::move(content)};
 }
 
 std::string AsFieldReads(std::string_view text, std::size_t width) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/context.h"
 #include "core/random_lists.h"
+#include "core/record_maintenance.h"
 #include "core/shared_state.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
@@ -20,7 +22,16 @@ struct QuizFixture {
   void WriteTitle(std::string_view title, int records, std::string_view prefix = "");
 
   // Runs one operation the way a window handler does; false when it was stopped.
-  bool Run(void (*operation)(Context&));
+  bool Run(const std::function<void(Context&)>& operation);
+  // Runs an operation that is handed what the main window's title box holds:
+  // the text given, as the user typed or picked it, or else what the core
+  // last showed there, as a box the user left alone holds.
+  bool Run(void (*operation)(Context&, std::string_view), std::string_view titleBox);
+  bool Run(void (*operation)(Context&, std::string_view));
+
+  // The record maintenance window's boxes with the texts typed into them and
+  // the title box holding the window's title, as it was opened or picked.
+  RecordBoxes Typed(std::string term, std::string content) const;
 
   WorkDir dir;
   SharedState state;

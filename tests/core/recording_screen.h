@@ -13,8 +13,10 @@
 
 namespace pokopen {
 
-// A screen that remembers what the core asked of it. It refuses a control
-// that no window has, so a misspelt name fails the test that reaches it.
+// A screen that keeps a log of what the core showed on it; a test reads it
+// back, and hands what the user types to the operations as their arguments.
+// It refuses a control that no window has, so a misspelt name fails the
+// test that reaches it.
 class RecordingScreen final : public Screen {
  public:
   struct Shown {
@@ -27,7 +29,8 @@ class RecordingScreen final : public Screen {
     Known(control);
     captions[std::string(control)] = std::string(text);
   }
-  std::string Caption(std::string_view control) const override {
+  // The last caption shown on the control; empty when none was.
+  std::string Caption(std::string_view control) const {
     Known(control);
     auto found = captions.find(std::string(control));
     return found == captions.end() ? std::string() : found->second;

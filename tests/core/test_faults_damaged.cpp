@@ -66,7 +66,7 @@ TEST_F(DamagedFiles, GarbageCatalogueShowsValidTextOpensNoTermFileAndTakesTheNex
   EXPECT_EQ(faults::Snapshot(fixture.dir.path()).size(), 1u) << "a term file was opened from garbage";
 
   // 1,000 bytes count as 29 records: the next title is record 30, number 30.
-  ASSERT_TRUE(fixture.Run([](Context& c) { CreateTitle(c, "Trees"); }));
+  ASSERT_TRUE(fixture.Run([](Context& c) { CreateTitle(c, "Trees", ""); }));
   EXPECT_EQ(fixture.dir.Read("tatol.txt"), garbage.substr(0, 29 * 34) + TitleBytes("30", "Trees"));
   EXPECT_EQ(fixture.dir.Read("tango30.txt"), "");
 }
@@ -84,8 +84,7 @@ TEST_F(DamagedFiles, BytesThatAreNotCp932ReadAsReplacementsAndTheTitleStillWorks
   EXPECT_EQ(fixture.state.RecordCount, 6);
 
   // The entry as shown is found again, replacement characters and all.
-  fixture.screen.SetCaption(controls::LstTitol, TitleBox()[0]);
-  EXPECT_TRUE(fixture.Run(SelectTitle));
+  EXPECT_TRUE(fixture.Run(SelectTitle, TitleBox()[0]));
   EXPECT_EQ(fixture.state.TermFileName, "tango01.txt");
   const TermRecord read = ReadTerm(fixture.state.TermFileName, 1);
   EXPECT_TRUE(IsValidUtf8(read.term));
@@ -102,13 +101,12 @@ TEST_F(DamagedFiles, ACutOffLastRecordIsNotListedAndTheNextWriteReplacesIt) {
   EXPECT_EQ(TitleBox(), (std::vector<std::string>{Title("Fruits"), Title("Birds")}));
   EXPECT_EQ(fixture.state.RecordCount, 6);
 
-  ASSERT_TRUE(fixture.Run([](Context& c) { CreateTitle(c, "Trees"); }));
+  ASSERT_TRUE(fixture.Run([](Context& c) { CreateTitle(c, "Trees", ""); }));
   EXPECT_EQ(fixture.dir.Read("tatol.txt"), whole + TitleBytes("03", "Trees"));
 
   ASSERT_TRUE(fixture.Run([](Context& c) { OpenFirstTitle(c); }));
-  fixture.screen.SetCaption(maintenance_controls::txtEigo, "owl");
-  fixture.screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
-  ASSERT_TRUE(fixture.Run([](Context& c) { AppendRecord(c); }));
+  const RecordBoxes typed = fixture.Typed("owl", "fukurou");
+  ASSERT_TRUE(fixture.Run([&](Context& c) { AppendRecord(c, typed); }));
   EXPECT_EQ(fixture.dir.Read("tango01.txt"), TermsOf(6) + TermBytes("owl", "fukurou"));
 }
 
@@ -144,8 +142,7 @@ TEST_F(DamagedFiles, AStoredEndMarkerEndsTheListButLaterTitlesAreFound) {
 
   ASSERT_TRUE(fixture.Run(StartUp));
   EXPECT_EQ(TitleBox(), std::vector<std::string>{Title("Fruits")});
-  fixture.screen.SetCaption(controls::LstTitol, "Birds");
-  ASSERT_TRUE(fixture.Run(StartTest));
+  ASSERT_TRUE(fixture.Run(StartTest, "Birds"));
   EXPECT_EQ(fixture.state.TermFileName, "tango03.txt");
   EXPECT_EQ(fixture.state.RecordCount, 7);
   EXPECT_EQ(MakeTitleRecord("Trees").number, "04");
@@ -162,7 +159,7 @@ TEST_F(DamagedFiles, ACatalogueOf600TitlesListsOneHundredFindsUpTo500AndTakesNoM
   EXPECT_EQ(FindTitle("T500").number, NumberOf(500));
   EXPECT_TRUE(IsEndMarker(FindTitle("T501")));
 
-  EXPECT_FALSE(fixture.Run([](Context& c) { CreateTitle(c, "Trees"); }));
+  EXPECT_FALSE(fixture.Run([](Context& c) { CreateTitle(c, "Trees", ""); }));
   EXPECT_NE(faults::OnlyMessage(fixture.screen).find("99個まで"), std::string::npos);
   EXPECT_EQ(fixture.dir.Read("tatol.txt"), catalogue);
   EXPECT_FALSE(fixture.dir.Exists("tango100.txt"));

@@ -10,6 +10,7 @@
 
 #include "core/catalogue.h"
 #include "core/guard.h"
+#include "core/main_controls.h"
 #include "core/quiz_run.h"
 #include "core/record_maintenance.h"
 #include "core/shared_state.h"
@@ -34,7 +35,7 @@ struct Action {
   std::function<void(QuizFixture&)> expectDone;
 };
 
-const Action kCreateTitle{"create a title", [](QuizFixture& f) { CreateTitle(f.context, "Trees"); },
+const Action kCreateTitle{"create a title", [](QuizFixture& f) { CreateTitle(f.context, "Trees", ""); },
                           [](QuizFixture& f) {
                             EXPECT_EQ(f.dir.Read("tatol.txt").size(), 3 * kTitleRecordSize);
                             EXPECT_TRUE(f.dir.Exists("tango03.txt"));
@@ -44,9 +45,7 @@ const Action kAppendRecord{
     "append a record",
     [](QuizFixture& f) {
       OpenFirstTitle(f.context);
-      f.screen.SetCaption(maintenance_controls::txtEigo, "owl");
-      f.screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
-      AppendRecord(f.context);
+      AppendRecord(f.context, f.Typed("owl", "fukurou"));
     },
     [](QuizFixture& f) { EXPECT_EQ(f.dir.Read("tango01.txt").size(), 7 * kTermRecordSize); }};
 
@@ -56,7 +55,7 @@ const Action kDeleteRecord{
       OpenFirstTitle(f.context);
       ShowPreviousRecord(f.context);
       f.screen.answers = {true};
-      DeleteRecordOnShow(f.context);
+      DeleteRecordOnShow(f.context, f.Typed("", ""));
     },
     [](QuizFixture& f) { EXPECT_EQ(f.dir.Read("tango01.txt").size(), 5 * kTermRecordSize); }};
 
@@ -67,7 +66,8 @@ const Action kImport{"import a title",
                        EXPECT_EQ(f.state.RestartRequired, restart_required::kRequired);
                      }};
 
-const Action kStartTest{"start a test", [](QuizFixture& f) { StartTest(f.context); },
+const Action kStartTest{"start a test",
+                        [](QuizFixture& f) { StartTest(f.context, f.screen.Caption(controls::LstTitol)); },
                         [](QuizFixture& f) { EXPECT_EQ(f.state.TestState, test_state::kRunning); }};
 
 // Two titles of six records, started up on the first, and a source to import.

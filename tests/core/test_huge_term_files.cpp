@@ -37,10 +37,9 @@ class HugeTermFiles : public testing::Test {
     ASSERT_EQ(::truncate((fixture.dir.path() / "tango02.txt").c_str(), bytes), 0);
   }
 
-  void Pick(void (*pick)(Context&)) {
-    fixture.screen.SetCaption(controls::LstTitol, "Huge");
+  void Pick(void (*pick)(Context&, std::string_view)) {
     fixture.screen.messages.clear();
-    fixture.Run(pick);
+    fixture.Run(pick, "Huge");
   }
 
   QuizFixture fixture;
@@ -48,7 +47,7 @@ class HugeTermFiles : public testing::Test {
 
 TEST_F(HugeTermFiles, ARecordMoreThanPositionsReachIsRefusedAndNothingSwitched) {
   GrowHugeTo(std::int64_t{kMostRecords} + 1);
-  for (void (*pick)(Context&) : {SelectTitle, PickMaintenanceTitle}) {
+  for (void (*pick)(Context&, std::string_view) : {SelectTitle, PickMaintenanceTitle}) {
     Pick(pick);
     ASSERT_EQ(fixture.screen.messages.size(), 1u);
     EXPECT_EQ(fixture.screen.messages[0].text,
@@ -85,10 +84,9 @@ TEST_F(HugeTermFiles, TheLargestFileIsBrowsedButTakesNoFurtherRecord) {
   EXPECT_EQ(fixture.screen.beeps, 1);
   EXPECT_EQ(fixture.state.EditPosition, kLargestPosition);
 
-  fixture.screen.SetCaption(maintenance_controls::txtEigo, "owl");
-  fixture.screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
-  EXPECT_FALSE(fixture.Run([](Context& c) { AppendRecord(c); }));
-  EXPECT_FALSE(fixture.Run([](Context& c) { ReplaceRecord(c); }));
+  const RecordBoxes typed = fixture.Typed("owl", "fukurou");
+  EXPECT_FALSE(fixture.Run([&](Context& c) { AppendRecord(c, typed); }));
+  EXPECT_FALSE(fixture.Run([&](Context& c) { ReplaceRecord(c, typed); }));
   ASSERT_EQ(fixture.screen.messages.size(), 2u);
   EXPECT_EQ(fixture.screen.messages[0].text, "レコードは 2147483646件までしか書き込めません");
   EXPECT_EQ(fixture.screen.messages[1].text, "レコードは 2147483646件までしか書き込めません");

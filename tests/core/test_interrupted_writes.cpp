@@ -271,7 +271,7 @@ TEST(Journal, ALinkAtItsNameIsNeverFollowed) {
   SharedState state;
   RandomSource random{[] { return std::uint64_t{1}; }};
   Context context{state, screen, random};
-  EXPECT_FALSE(Guarded(screen, [&] { CreateTitle(context, "Trees"); }));
+  EXPECT_FALSE(Guarded(screen, [&] { CreateTitle(context, "Trees", ""); }));
   EXPECT_NE(faults::OnlyMessage(screen).find("ファイル ./pokopen.journal "), std::string::npos);
   EXPECT_EQ(faults::Snapshot(dir.path()), before);
 }

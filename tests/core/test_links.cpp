@@ -55,11 +55,6 @@ class LinkedDataFiles : public testing::Test {
     EXPECT_EQ(faults::Snapshot(fixture.dir.path()), before);
   }
 
-  void TypeRecord(const char* term, const char* content) {
-    fixture.screen.SetCaption(maintenance_controls::txtEigo, term);
-    fixture.screen.SetCaption(maintenance_controls::txtJapan, content);
-  }
-
   WorkDir outside;  // made first, so the fixture's folder is the working directory
   QuizFixture fixture;
 };
@@ -72,12 +67,10 @@ TEST_F(LinkedDataFiles, ATermFileThatIsALinkIsReadButNeverWritten) {
   ASSERT_TRUE(fixture.Run(ShowPreviousRecord));
   EXPECT_EQ(fixture.screen.Caption(maintenance_controls::txtEigo), "term3");
 
-  TypeRecord("owl", "fukurou");
-  ExpectRefused([&] { ReplaceRecord(fixture.context); },
+  ExpectRefused([&] { ReplaceRecord(fixture.context, fixture.Typed("owl", "fukurou")); },
                 "ファイル ./tango01.txt に書き込めません。\n" + std::string(kLinkRefused));
   ASSERT_TRUE(fixture.Run([](Context& c) { OpenFirstTitle(c); }));
-  TypeRecord("owl", "fukurou");
-  ExpectRefused([&] { AppendRecord(fixture.context); },
+  ExpectRefused([&] { AppendRecord(fixture.context, fixture.Typed("owl", "fukurou")); },
                 "ファイル ./tango01.txt に書き込めません。\n" + std::string(kLinkRefused));
   EXPECT_EQ(outside.Read("tango01.txt"), theirs);
 }
@@ -90,8 +83,7 @@ TEST_F(LinkedDataFiles, AnAppendThroughALinkToADeviceSaysNothingWasWritten) {
     fs::remove(fixture.dir.path() / "tango01.txt");
     fs::create_symlink(device, fixture.dir.path() / "tango01.txt");
     ASSERT_TRUE(fixture.Run([](Context& c) { OpenFirstTitle(c); }));
-    TypeRecord("owl", "fukurou");
-    ExpectRefused([&] { AppendRecord(fixture.context); },
+    ExpectRefused([&] { AppendRecord(fixture.context, fixture.Typed("owl", "fukurou")); },
                   "ファイル ./tango01.txt に書き込めません。\n" + std::string(kLinkRefused));
   }
 }
@@ -101,7 +93,7 @@ TEST_F(LinkedDataFiles, ACatalogueThatIsALinkListsItsTitlesButTakesNoNewOne) {
   ASSERT_TRUE(fixture.Run(StartUp));
   EXPECT_EQ(fixture.screen.lists[std::string(controls::LstTitol)],
             (std::vector<std::string>{Title("Fruits"), Title("Birds")}));
-  ExpectRefused([&] { CreateTitle(fixture.context, "Trees"); },
+  ExpectRefused([&] { CreateTitle(fixture.context, "Trees", ""); },
                 "ファイル ./tatol.txt に書き込めません。\n" + std::string(kLinkRefused));
   EXPECT_EQ(outside.Read("tatol.txt"), theirs);
 }
@@ -115,7 +107,7 @@ TEST_F(LinkedDataFiles, ALinkThatLeadsNowhereMakesNoFileAtItsEnd) {
                 "ファイル ./tango01.txt を開けません。\n" + std::string(kNowhere));
 
   fs::create_symlink(outside.path() / "made.txt", fixture.dir.path() / "tango03.txt");
-  ExpectRefused([&] { CreateTitle(fixture.context, "Trees"); },
+  ExpectRefused([&] { CreateTitle(fixture.context, "Trees", ""); },
                 "ファイル ./tango03.txt を開けません。\n" + std::string(kNowhere));
   EXPECT_FALSE(fs::exists(outside.path() / "made.txt"));
 }

@@ -49,7 +49,7 @@ TEST_P(NumberInUse, RefusesNamingTheNumberAndItsTitleAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, NumberInUse,
-    testing::Values(NewTitleCase{"title_creation", [](Context& c) { CreateTitle(c, "Trees"); }},
+    testing::Values(NewTitleCase{"title_creation", [](Context& c) { CreateTitle(c, "Trees", ""); }},
                     NewTitleCase{"import", [](Context& c) { ImportTermFile(c, "Trees", "./source.csv"); }}),
     [](const testing::TestParamInfo<NewTitleCase>& info) { return std::string(info.param.name); });
 

@@ -101,8 +101,7 @@ void StartTheProgram(QuizFixture& f) { StartUp(f.context); }
 // pipe put in place of its term file between two events.
 fs::path PipeInPlaceOfARunningTest(QuizFixture& f) {
   StartUp(f.context);
-  f.screen.SetCaption(controls::LstTitol, "Fruits");
-  EXPECT_TRUE(f.Run(StartTest));
+  EXPECT_TRUE(f.Run(StartTest, "Fruits"));
   EXPECT_TRUE(f.Run(NextQuestion));
   f.screen.messages.clear();
   return PipeAt(f.dir.path() / "tango01.txt");

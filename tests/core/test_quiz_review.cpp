@@ -135,8 +135,7 @@ TEST(TestReview, HeadGivesTheMainWindowsRightCountBesideTheRightAtFirstCheck) {
 
   // A start refused for a title not listed sets the state's count to 0; the
   // review is still of the test that ran, and keeps its count.
-  quiz.screen.SetCaption(controls::LstTitol, "野菜");
-  EXPECT_FALSE(quiz.Run(StartTest));
+  EXPECT_FALSE(quiz.Run(StartTest, "野菜"));
   EXPECT_EQ(quiz.state.CorrectCount, 0);
   EXPECT_EQ(line(), "出題 5 問、正解 4 問 (最初のチェックで正解 3 問)");
 }
@@ -154,8 +153,7 @@ TEST(TestReview, ShowsTheSideAskedAndTheRecordsAsTheyAreNowInTheTestsOwnTitle) {
   // The record is corrected, and another title is taken into use.
   WriteTerm(quiz.state.TermFileName, missed,
             {"corrected term", std::string(kReservedWidth, ' '), "corrected content"});
-  quiz.screen.SetCaption(controls::LstTitol, "果物");
-  ASSERT_TRUE(quiz.Run(SelectTitle));
+  ASSERT_TRUE(quiz.Run(SelectTitle, "果物"));
 
   const auto review = ReviewLastTest(quiz.state);
   ASSERT_TRUE(review);

@@ -30,7 +30,9 @@ struct Quiz : QuizFixture {
     screen.messages.clear();
   }
 
+  // A start on the title the box shows, or on the title typed in it.
   bool Start() { return Run(StartTest); }
+  bool Start(std::string_view typed) { return Run(StartTest, typed); }
   bool Check() { return Run(CheckAnswer); }
   bool Next() { return Run(NextQuestion); }
   void Click(int button) { ChoiceClicked(context, button); }
@@ -101,8 +103,7 @@ TEST(StartTest, OnFourRecordsAsksForFiveWithTheCountersReset) {
 
 TEST(StartTest, OfATypedTitleNotInTheCatalogueSaysSoAndStartsNothing) {
   Quiz quiz(30);
-  quiz.screen.SetCaption(controls::LstTitol, "国と首都");
-  EXPECT_FALSE(quiz.Start());
+  EXPECT_FALSE(quiz.Start("国と首都"));
   EXPECT_EQ(quiz.screen.messages, Message("タイトル [国と首都] が見つかりません"));
   EXPECT_EQ(quiz.state.TestState, test_state::kNone);
   EXPECT_EQ(quiz.state.TermFileName, "tango01.txt");
@@ -136,10 +137,9 @@ TEST(CheckAndNext, RefuseUntilATestIsStarted) {
 TEST(StartTest, OnTwelveRecordsLowersBothCountsAndSaysSo) {
   Quiz quiz(30);
   quiz.WriteTitle("国と首都", 12, "b");
-  quiz.screen.SetCaption(controls::LstTitol, "国と首都");
   ASSERT_EQ(quiz.state.QuestionCount, 20);
 
-  ASSERT_TRUE(quiz.Start());
+  ASSERT_TRUE(quiz.Start("国と首都"));
 
   EXPECT_EQ(quiz.screen.messages,
             (std::vector<Shown>{{"登録レコードが 12件のため、問題数も 12件になります", "メッセージ"},

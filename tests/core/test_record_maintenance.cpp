@@ -51,15 +51,15 @@ class RecordMaintenance : public ::testing::Test {
     LoadMaintenanceTitles(context);
   }
 
-  void Type(const std::string& term, const std::string& content) {
-    window.SetCaption(names::txtEigo, term);
-    window.SetCaption(names::txtJapan, content);
+  // The window's boxes with the texts typed into them and the title box
+  // holding the window's title, as it was opened or picked.
+  RecordBoxes Typed(const std::string& term, const std::string& content) const {
+    return {state.EditTitle, term, content};
   }
+  // The window's boxes as the core last showed them, nothing typed.
+  RecordBoxes Shown() const { return Typed(window.Caption(names::txtEigo), window.Caption(names::txtJapan)); }
 
-  void Pick(const std::string& title) {
-    window.SetCaption(names::LstTitol, title);
-    PickMaintenanceTitle(context);
-  }
+  void Pick(const std::string& title) { PickMaintenanceTitle(context, title); }
 
   const std::string kAnimals =
       TermBytes("dog", kDogBytes) + TermBytes("cat", kCatBytes) + TermBytes("bird", kBirdBytes);
@@ -87,7 +87,6 @@ TEST_F(RecordMaintenance, OpensAtTheFreePositionOfTheFirstTitle) {
 // Text typed before the window was closed does not come back when it opens again.
 TEST_F(RecordMaintenance, OpensAgainWithEmptyBoxesAtTheFreePosition) {
   ShowPreviousRecord(context);
-  Type("typed", "入力");
   ASSERT_TRUE(OpenFirstTitle(context));
   EXPECT_EQ(window.Caption(names::txtEigo), "");
   EXPECT_EQ(window.Caption(names::txtJapan), "");
@@ -172,8 +171,7 @@ TEST_F(RecordMaintenance, ReplaceOverwritesOnlyTheRecordOnShow) {
     ASSERT_TRUE(OpenFirstTitle(context));
     for (int step = 4; step > position; --step) ShowPreviousRecord(context);
     ASSERT_EQ(state.EditPosition, position);
-    Type("kitten", "子猫");
-    EXPECT_TRUE(ReplaceRecord(context));
+    EXPECT_TRUE(ReplaceRecord(context, Typed("kitten", "子猫")));
     EXPECT_EQ(dir.Read("tango01.txt"), expected);
     EXPECT_EQ(state.EditItem.reserved, std::string(10, ' '));
     EXPECT_EQ(state.RecordCount, 3);
@@ -184,14 +182,12 @@ TEST_F(RecordMaintenance, ReplaceOverwritesOnlyTheRecordOnShow) {
 }
 
 TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAppend) {
-  Type("fish", "魚");
-  EXPECT_TRUE(ReplaceRecord(context));
+  EXPECT_TRUE(ReplaceRecord(context, Typed("fish", "魚")));
   EXPECT_EQ(state.RecordCount, 4);
   EXPECT_EQ(window.Caption(names::txtWrite), " 4");
   EXPECT_EQ(state.EditPosition, 4);
 
-  Type("frog", "蛙");
-  EXPECT_TRUE(AppendRecord(context));
+  EXPECT_TRUE(AppendRecord(context, Typed("frog", "蛙")));
   EXPECT_EQ(dir.Read("tango01.txt"),
             kAnimals + TermBytes("fish", "\x8b\x9b") + TermBytes("frog", "\x8a\x5e"));
   EXPECT_EQ(window.Caption(names::txtWrite), " 5");
@@ -201,9 +197,8 @@ TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAp
 TEST_F(RecordMaintenance, ReplaceAtPositionZeroSaysThereIsNoRecordAndWritesNothing) {
   for (int step = 0; step < 4; ++step) ShowPreviousRecord(context);
   ASSERT_EQ(state.EditPosition, 0);
-  Type("ghost", "幽霊");
   try {
-    ReplaceRecord(context);
+    ReplaceRecord(context, Typed("ghost", "幽霊"));
     ADD_FAILURE() << "written";
   } catch (const Refusal& refusal) {
     EXPECT_EQ(std::string(refusal.what()).rfind("レコード番号 0 にはレコードがありません", 0), 0u)
@@ -225,16 +220,9 @@ TEST_F(RecordMaintenance, WritesGoToTheTitleOnShowWhateverOtherWindowsSwitch) {
   Context mainWindow{state, main, random};
   const std::pair<const char*, std::function<void()>> switches[] = {
       {"a switch of the term file in use", [&] { SwitchTermFile(state, "tango02.txt"); }},
-      {"a pick of another title in the main window",
-       [&] {
-         main.SetCaption(controls::LstTitol, Padded("empty", 30));
-         SelectTitle(mainWindow);
-       }},
+      {"a pick of another title in the main window", [&] { SelectTitle(mainWindow, Padded("empty", 30)); }},
       {"a pick of the same title in the main window",
-       [&] {
-         main.SetCaption(controls::LstTitol, Padded("animals", 30));
-         SelectTitle(mainWindow);
-       }},
+       [&] { SelectTitle(mainWindow, Padded("animals", 30)); }},
   };
   for (const auto& [name, switchElsewhere] : switches) {
     SCOPED_TRACE(name);
@@ -252,10 +240,8 @@ TEST_F(RecordMaintenance, WritesGoToTheTitleOnShowWhateverOtherWindowsSwitch) {
     EXPECT_EQ(window.Caption(names::txtWrite), " 3");
     EXPECT_EQ(window.Caption(names::txtSansyo), " 2");
 
-    Type("kitten", "子猫");
-    EXPECT_TRUE(ReplaceRecord(context));
-    Type("fish", "魚");
-    EXPECT_TRUE(AppendRecord(context));
+    EXPECT_TRUE(ReplaceRecord(context, Typed("kitten", "子猫")));
+    EXPECT_TRUE(AppendRecord(context, Typed("fish", "魚")));
     EXPECT_EQ(dir.Read("tango01.txt"),
               TermBytes("dog", kDogBytes) + kitten + TermBytes("bird", kBirdBytes) + fish);
     EXPECT_EQ(dir.Read("tango02.txt"), "");
@@ -275,17 +261,17 @@ TEST_F(RecordMaintenance, WritesGoToTheTitleOnShowWhateverOtherWindowsSwitch) {
 // then says so, naming what was typed and the title written to, writes
 // nothing and puts the window's title back in the box. Browsing reads on.
 TEST_F(RecordMaintenance, AWriteWithATitleTypedButNotPickedIsRefused) {
-  const std::pair<const char*, bool (*)(Context&)> writes[] = {
+  const std::pair<const char*, bool (*)(Context&, const RecordBoxes&)> writes[] = {
       {"replace", ReplaceRecord}, {"append", AppendRecord}, {"delete", DeleteRecordOnShow}};
   for (const auto& [name, write] : writes) {
     SCOPED_TRACE(name);
-    window.SetCaption(names::LstTitol, "empty");
     ShowPreviousRecord(context);
     EXPECT_EQ(window.Caption(names::txtEigo), "bird");
     EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
-    Type("fish", "魚");
+    // Forgotten, so the title box's check below sees the title the refusal puts back.
+    window.captions.erase(std::string(names::LstTitol));
     try {
-      write(context);
+      write(context, {"empty", "fish", "魚"});
       ADD_FAILURE() << "written";
     } catch (const BoxRefusal& refusal) {
       EXPECT_EQ(refusal.what(),
@@ -302,9 +288,7 @@ TEST_F(RecordMaintenance, AWriteWithATitleTypedButNotPickedIsRefused) {
   }
   EXPECT_TRUE(window.questions.empty());
   // The title typed as it stands, without its filling blanks, is no other title.
-  window.SetCaption(names::LstTitol, "animals");
-  Type("fish", "魚");
-  EXPECT_TRUE(AppendRecord(context));
+  EXPECT_TRUE(AppendRecord(context, {"animals", "fish", "魚"}));
 }
 
 // A record with an empty term or content is junk for a test: "データ更新"
@@ -327,9 +311,8 @@ TEST_F(RecordMaintenance, ReplaceWithAnEmptyBoxIsRefusedNamingIt) {
       SCOPED_TRACE(std::string(c.named) + (atFreePosition ? " at the free position" : " at record 3"));
       ASSERT_TRUE(OpenFirstTitle(context));
       if (!atFreePosition) ShowPreviousRecord(context);
-      Type(c.term, c.content);
       try {
-        ReplaceRecord(context);
+        ReplaceRecord(context, Typed(c.term, c.content));
         ADD_FAILURE() << "written";
       } catch (const BoxRefusal& refusal) {
         EXPECT_EQ(refusal.what(), std::string(c.named) +
@@ -377,12 +360,12 @@ TEST_F(RecordMaintenance, DeleteRemovesTheRecordOnShowAfterAsking) {
     ASSERT_EQ(state.EditPosition, c.position);
 
     window.answers = {false};
-    EXPECT_FALSE(DeleteRecordOnShow(context));
+    EXPECT_FALSE(DeleteRecordOnShow(context, Shown()));
     EXPECT_EQ(dir.Read("tango01.txt"), c.before);
 
     window.answers = {true};
     window.questions.clear();
-    EXPECT_TRUE(DeleteRecordOnShow(context));
+    EXPECT_TRUE(DeleteRecordOnShow(context, Shown()));
     EXPECT_EQ(window.questions, (std::vector<RecordingScreen::Shown>{{c.question, "確認"}}));
     EXPECT_EQ(dir.Read("tango01.txt"), c.after);
     EXPECT_EQ(state.EditRecordCount, count - 1);
@@ -405,7 +388,7 @@ TEST_F(RecordMaintenance, DeleteAtPositionZeroOrTheFreePositionSaysThereIsNoReco
     for (int step = 0; step < steps; ++step) ShowPreviousRecord(context);
     const std::string position = steps == 0 ? " 4" : " 0";
     try {
-      DeleteRecordOnShow(context);
+      DeleteRecordOnShow(context, Shown());
       ADD_FAILURE() << "deleted";
     } catch (const Refusal& refusal) {
       EXPECT_EQ(refusal.what(), "レコード番号" + position +
@@ -428,7 +411,7 @@ TEST_F(RecordMaintenance, DeleteStopsARunningTestOnlyOnItsOwnTitle) {
     SwitchTermFile(state, testFile);
     state.TestState = test_state::kRunning;
     window.answers = {true};
-    EXPECT_TRUE(DeleteRecordOnShow(context));
+    EXPECT_TRUE(DeleteRecordOnShow(context, Shown()));
     EXPECT_EQ(state.TestState,
               testFile == std::string("tango01.txt") ? test_state::kMustStart : test_state::kRunning);
   }
@@ -476,20 +459,20 @@ TEST_F(RecordMaintenance, TextLongerThanItsFieldIsRefusedNamingTheField) {
   for (const auto& [term, content, field] : cases) {
     SCOPED_TRACE(field);
     for (const bool append : {false, true}) {
-      Type(term, content);
+      window.captions.erase(std::string(names::txtEigo));
       try {
-        append ? AppendRecord(context) : ReplaceRecord(context);
+        append ? AppendRecord(context, Typed(term, content)) : ReplaceRecord(context, Typed(term, content));
         ADD_FAILURE() << "written";
       } catch (const Refusal& refusal) {
         EXPECT_EQ(refusal.what(), std::string(field) + "が長すぎるため、書き込みませんでした。\n" + field +
                                       "は半角50文字、全角25文字までです");
       }
       EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
-      EXPECT_EQ(window.Caption(names::txtEigo), term);
+      // The box keeps what was typed: nothing is shown over it.
+      EXPECT_FALSE(window.captions.contains(std::string(names::txtEigo)));
     }
   }
-  Type(fiftyBytes + "   ", std::string(50, 'x') + "  ");
-  EXPECT_TRUE(AppendRecord(context));
+  EXPECT_TRUE(AppendRecord(context, Typed(fiftyBytes + "   ", std::string(50, 'x') + "  ")));
   EXPECT_EQ(dir.Read("tango01.txt"),
             kAnimals + cp932::Encode(fiftyBytes) + std::string(10, ' ') + std::string(50, 'x') + "\r\n");
 }
@@ -499,10 +482,11 @@ TEST_F(RecordMaintenance, AppendDoesNothingWhenAFieldIsEmpty) {
       {"", "魚"}, {"fish", ""}, {"", ""}, {"   ", "魚"}, {"fish", "　"}};
   for (const auto& [term, content] : cases) {
     SCOPED_TRACE("term [" + term + "] content [" + content + "]");
-    Type(term, content);
-    EXPECT_FALSE(AppendRecord(context));
+    window.captions.erase(std::string(names::txtEigo));
+    EXPECT_FALSE(AppendRecord(context, Typed(term, content)));
     EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
-    EXPECT_EQ(window.Caption(names::txtEigo), term);
+    // The box keeps what was typed: nothing is shown over it.
+    EXPECT_FALSE(window.captions.contains(std::string(names::txtEigo)));
     EXPECT_EQ(state.RecordCount, 3);
   }
   EXPECT_EQ(window.beeps, 0);
@@ -515,8 +499,7 @@ TEST_F(RecordMaintenance, AppendToAnEmptyTitleWritesRecordOne) {
   EXPECT_EQ(window.Caption(names::txtWrite), " 0");
   EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
 
-  Type("fish", "魚");
-  EXPECT_TRUE(AppendRecord(context));
+  EXPECT_TRUE(AppendRecord(context, Typed("fish", "魚")));
   EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
   EXPECT_EQ(state.RecordCount, 1);
   EXPECT_EQ(state.EditPosition, 2);
@@ -527,9 +510,8 @@ TEST_F(RecordMaintenance, AppendToAnEmptyTitleWritesRecordOne) {
 }
 
 TEST_F(RecordMaintenance, TextTheFileCannotHoldIsRefusedAndNothingWritten) {
-  Type("smile", "😀");
-  EXPECT_THROW(AppendRecord(context), Refusal);
-  EXPECT_THROW(ReplaceRecord(context), Refusal);
+  EXPECT_THROW(AppendRecord(context, Typed("smile", "😀")), Refusal);
+  EXPECT_THROW(ReplaceRecord(context, Typed("smile", "😀")), Refusal);
   EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
   EXPECT_EQ(state.RecordCount, 3);
   EXPECT_EQ(window.Caption(names::txtWrite), " 3");
@@ -537,9 +519,10 @@ TEST_F(RecordMaintenance, TextTheFileCannotHoldIsRefusedAndNothingWritten) {
 
 TEST_F(RecordMaintenance, PickingATitleSwitchesTheTermFileAndClearsTheRecord) {
   ShowPreviousRecord(context);
-  Type("typed", "入力");
+  window.captions.erase(std::string(names::LstTitol));
   Pick("empty");
-  EXPECT_EQ(window.Caption(names::LstTitol), "empty");
+  // The box keeps the pick: nothing is shown over it.
+  EXPECT_FALSE(window.captions.contains(std::string(names::LstTitol)));
   EXPECT_EQ(window.Caption(names::txtWrite), " 0");
   EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
   EXPECT_EQ(state.TermFileName, "tango02.txt");

@@ -113,10 +113,9 @@ struct TwoTitles : QuizFixture {
 
 TEST(SelectTitle, SwitchesTheTermFileResetsTheCountersAndAsksForATestStart) {
   TwoTitles quiz;
-  quiz.screen.SetCaption(controls::LstTitol, Title("国と首都"));
   quiz.state.EditPosition = 2;  // the record maintenance window's own
 
-  ASSERT_TRUE(quiz.Run(SelectTitle));
+  ASSERT_TRUE(quiz.Run(SelectTitle, Title("国と首都")));
 
   EXPECT_EQ(quiz.state.TermFileName, "tango02.txt");
   EXPECT_EQ(quiz.state.RecordCount, 7);
@@ -134,19 +133,17 @@ TEST(SelectTitle, SwitchesTheTermFileResetsTheCountersAndAsksForATestStart) {
             (std::vector<Shown>{{"プルダウンメニューのテスト開始から始めて下さい", "メッセージ"}}));
 
   // Back to the long title: the question count is capped again at 20.
-  quiz.screen.SetCaption(controls::LstTitol, "英単語");
-  ASSERT_TRUE(quiz.Run(SelectTitle));
+  ASSERT_TRUE(quiz.Run(SelectTitle, "英単語"));
   EXPECT_EQ(quiz.state.QuestionCount, 20);
   EXPECT_EQ(quiz.screen.messages.size(), 2u);
 }
 
 TEST(SelectTitle, OfATitleNoLongerInTheCatalogueSaysSoAndChangesNothing) {
   TwoTitles quiz;
-  quiz.screen.SetCaption(controls::LstTitol, Title("消えた題"));
   const SharedState before = quiz.state;
   const auto captionsBefore = quiz.screen.captions;
 
-  EXPECT_FALSE(quiz.Run(SelectTitle));
+  EXPECT_FALSE(quiz.Run(SelectTitle, Title("消えた題")));
 
   EXPECT_EQ(quiz.screen.messages,
             (std::vector<Shown>{{"タイトル [消えた題] が見つかりません", "メッセージ"}}));
@@ -165,9 +162,7 @@ TEST(SelectTitle, WhenTheTermFileCannotBeOpenedKeepsTheTermFileInUse) {
   TwoTitles quiz;
   std::filesystem::remove(quiz.dir.path() / "tango02.txt");
   std::filesystem::create_directory(quiz.dir.path() / "tango02.txt");
-  quiz.screen.SetCaption(controls::LstTitol, Title("国と首都"));
-
-  EXPECT_FALSE(quiz.Run(SelectTitle));
+  EXPECT_FALSE(quiz.Run(SelectTitle, Title("国と首都")));
 
   ASSERT_EQ(quiz.screen.messages.size(), 1u);
   EXPECT_NE(quiz.screen.messages[0].text.find("tango02.txt"), std::string::npos);
@@ -186,19 +181,9 @@ TEST(TermFileSwitch, StopsARunningTestOnlyForAnotherFile) {
   };
   const Case cases[] = {
       // Refused for too few records, yet that title's file is now in use.
-      {"a start on another title",
-       [](QuizFixture& quiz) {
-         quiz.screen.SetCaption(controls::LstTitol, "小");
-         quiz.Run(StartTest);
-       },
-       true},
+      {"a start on another title", [](QuizFixture& quiz) { quiz.Run(StartTest, "小"); }, true},
       {"the same file again", [](QuizFixture& quiz) { SwitchTermFile(quiz.state, "tango01.txt"); }, false},
-      {"a term file that cannot be counted",
-       [](QuizFixture& quiz) {
-         quiz.screen.SetCaption(controls::LstTitol, "壊");
-         quiz.Run(SelectTitle);
-       },
-       false},
+      {"a term file that cannot be counted", [](QuizFixture& quiz) { quiz.Run(SelectTitle, "壊"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

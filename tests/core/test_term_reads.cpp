@@ -84,8 +84,7 @@ struct StartedTest : QuizFixture {
   explicit StartedTest(const fs::path& folder) {
     fs::current_path(folder);
     EXPECT_TRUE(Run(StartUp));
-    screen.SetCaption(controls::LstTitol, "Fruits");
-    EXPECT_TRUE(Run(StartTest));
+    EXPECT_TRUE(Run(StartTest, "Fruits"));
   }
   void CheckWrong() {
     ChoiceClicked(context, state.CorrectChoice % state.ChoiceCount + 1);

@@ -28,7 +28,10 @@ std::string CatalogueOf(int titles) {
 
 class TitleCreation : public ::testing::Test {
  protected:
-  void Create(const std::string& typed) { CreateTitle(context, typed); }
+  // Registers the typed title, the main window's title box holding titleBox.
+  void Create(const std::string& typed, std::string_view titleBox = "") {
+    CreateTitle(context, typed, titleBox);
+  }
   std::vector<std::string>& TitleBox() { return mainWindow.lists[std::string(controls::LstTitol)]; }
 
   WorkDir dir;
@@ -41,8 +44,7 @@ class TitleCreation : public ::testing::Test {
 TEST_F(TitleCreation, RegistersTheNextNumberWithAnEmptyTermFile) {
   dir.Write("tatol.txt", CatalogueOf(3));
   state.RecordCount = 7;
-  mainWindow.SetCaption(controls::LstTitol, "title1");
-  Create("動物");
+  Create("動物", "title1");
 
   EXPECT_EQ(dir.Read("tatol.txt"), CatalogueOf(3) + TitleBytes("04", "\x93\xae\x95\xa8"));
   EXPECT_TRUE(dir.Exists("tango04.txt"));
@@ -52,7 +54,8 @@ TEST_F(TitleCreation, RegistersTheNextNumberWithAnEmptyTermFile) {
   const std::vector<RecordingScreen::Shown> shown = {{"タイトル名 [動物] を登録しました", "メッセージ"}};
   EXPECT_EQ(mainWindow.messages, shown);
   EXPECT_EQ(TitleBox(), std::vector<std::string>{"動物"});
-  EXPECT_EQ(mainWindow.Caption(controls::LstTitol), "title1");
+  // The box keeps its text: nothing is shown in it.
+  EXPECT_FALSE(mainWindow.captions.contains(std::string(controls::LstTitol)));
 }
 
 TEST_F(TitleCreation, LeavesAnExistingTermFileUntouched) {
@@ -128,7 +131,7 @@ TEST(TitleCreationRefusal, RefusesWhatTheCatalogueCannotHoldAndWritesNothing) {
     RandomSource random{[] { return std::uint64_t{1}; }};
     Context context{state, mainWindow, random};
     try {
-      CreateTitle(context, c.typed);
+      CreateTitle(context, c.typed, "");
       ADD_FAILURE() << "not refused";
     } catch (const Refusal& refusal) {
       if (c.message.empty()) {

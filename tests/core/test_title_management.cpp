@@ -340,9 +340,7 @@ TEST_F(TitleManagement, TheRecordWindowShowsItsTitleAgainAfterAChange) {
             std::vector<std::string>{Padded("B", kTitleWidth)});
   EXPECT_EQ(recordWindow.Caption(maintenance_controls::txtSansyo), " 2");
   // A write lands in B's file, the one the window shows.
-  recordWindow.SetCaption(maintenance_controls::txtEigo, "owl");
-  recordWindow.SetCaption(maintenance_controls::txtJapan, "fukurou");
-  ASSERT_TRUE(AppendRecord(window));
+  ASSERT_TRUE(AppendRecord(window, {state.EditTitle, "owl", "fukurou"}));
   EXPECT_EQ(dir.Read("tango01.txt"), TermFileOf("B") + TermBytes("owl", "fukurou"));
 }
 

@@ -177,7 +177,6 @@ class FileChooserTest : public QObject {
     // "ＯＫ" at once hands that path on.
     QTest::mouseClick(&Child<QPushButton>(chooser, "CmBotuonOk"), Qt::LeftButton);
     QCOMPARE(Text(*opened.importDialog, "lblFileName"), here + "/Notes.TXT");
-    QCOMPARE(QString::fromStdString(fixture.state.ChosenFile), here + "/Notes.TXT");
     QTRY_VERIFY(opened.importDialog->findChild<QWidget*>("frmFILELIST") == nullptr);
   }
 
@@ -268,7 +267,6 @@ class FileChooserTest : public QObject {
     QCOMPARE(Child<QLineEdit>(*chooser, "CmCurrent").text(), "*.txt");
     QCOMPARE(types.count(), 4);
     QVERIFY(chooser->isVisible());
-    QVERIFY(fixture.state.ChosenFile.empty());
   }
 
   // A folder without a matching file offers nothing: "ＯＫ" there beeps and
@@ -293,7 +291,6 @@ class FileChooserTest : public QObject {
     QTest::mouseClick(&Child<QPushButton>(chooser, "CmBotuonOk"), Qt::LeftButton);
     QCOMPARE(fixture.messenger.beeps, 1);
     QVERIFY(chooser.isVisible());
-    QVERIFY(fixture.state.ChosenFile.empty());
     QCOMPARE(Text(*opened.importDialog, "lblFileName"), QString());
 
     // The Japanese names show as they are, and the new pattern finds the file.
@@ -408,7 +405,6 @@ class FileChooserTest : public QObject {
     QTest::mouseClick(&Child<QPushButton>(chooser, "CmBotuonOk"), Qt::LeftButton);
     QCOMPARE(fixture.messenger.beeps, beeps);
     QCOMPARE(Text(*opened.importDialog, "lblFileName"), fill(chosen));
-    QCOMPARE(QString::fromStdString(fixture.state.ChosenFile), fill(chosen));
     QCOMPARE(chooser.isVisible(), chosen.isEmpty());
   }
 
@@ -428,7 +424,6 @@ class FileChooserTest : public QObject {
     const QString chosen = QDir::currentPath() + "/b.txt";
     QTRY_VERIFY(opened.importDialog->findChild<QWidget*>("frmFILELIST") == nullptr);
     QCOMPARE(Text(*opened.importDialog, "lblFileName"), chosen);
-    QCOMPARE(fixture.state.ChosenFile, chosen.toStdString());
   }
 
   // A path longer than its label shows its start and its end around "…";
@@ -517,7 +512,6 @@ class FileChooserTest : public QObject {
     QTest::keyClick(opened.chooser, Qt::Key_Escape);
     QTRY_VERIFY(opened.importDialog->findChild<QWidget*>("frmFILELIST") == nullptr);
     QCOMPARE(Text(*opened.importDialog, "lblFileName"), "");
-    QVERIFY(fixture.state.ChosenFile.empty());
   }
 
   void joinsDirectoryAndName_data() {

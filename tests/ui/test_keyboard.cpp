@@ -451,7 +451,6 @@ class KeyboardTest : public QObject {
     QCOMPARE(fixture.state.ChoiceCount, before.ChoiceCount);
     QCOMPARE(fixture.state.HintMode, before.HintMode);
     QCOMPARE(fixture.state.TermFileName, before.TermFileName);
-    QCOMPARE(fixture.state.ChosenFile, before.ChosenFile);
     QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
   }
 

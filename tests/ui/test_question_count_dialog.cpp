@@ -186,7 +186,7 @@ class QuestionCountDialogTest : public QObject {
     QCOMPARE(fixture.state.QuestionCount, questions);
     QCOMPARE(fixture.state.ChoiceCount, choices);
     QCOMPARE(fixture.state.TestState, test_state::kMustStart);
-    Screen& screen = main->screen();
+    QtScreen& screen = main->screen();
     QCOMPARE(QString::fromStdString(screen.Caption("txtMondaiSu")), " " + QString::number(questions));
     QCOMPARE(QString::fromStdString(screen.Caption("TotalSu")), QString::number(records));
     QCOMPARE(QString::fromStdString(screen.Caption("LblTakusu")), takusu);

@@ -17,6 +17,7 @@
 #include "tests/core/record_bytes.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
+#include "ui/term_file_import.h"
 
 namespace pokopen {
 namespace {
@@ -44,6 +45,10 @@ QWidget* OpenImport(MainWindow& main) {
 
 QLineEdit& TitleBox(QWidget& dialog) { return Child<QLineEdit>(dialog, "txtTatol"); }
 QLabel& FileName(QWidget& dialog) { return Child<QLabel>(dialog, "lblFileName"); }
+// Hands the dialog a path as the file chooser's "ＯＫ" does.
+void ChooseFile(QWidget& dialog, const QString& path) {
+  dynamic_cast<TermFileImport&>(dialog).ChooseFile(path);
+}
 
 void Click(QWidget& window, const char* button) {
   QTest::mouseClick(&Child<QPushButton>(window, button), Qt::LeftButton);
@@ -185,7 +190,7 @@ class TermFileImportTest : public QObject {
     QVERIFY(dialog);
 
     EnterTitle(*dialog, title);
-    FileName(*dialog).setText(path);
+    ChooseFile(*dialog, path);
     Click(*dialog, "cmdTouroku");
 
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{message});
@@ -222,7 +227,7 @@ class TermFileImportTest : public QObject {
     fixture.messenger.messages.clear();
 
     QTest::keyClicks(&TitleBox(*dialog), "Words");
-    FileName(*dialog).setText(fixture.Path("words.csv"));
+    ChooseFile(*dialog, fixture.Path("words.csv"));
     fixture.messenger.answers = {answer};
     if (byEnter) {
       QTest::keyClick(&TitleBox(*dialog), Qt::Key_Return);
@@ -333,7 +338,7 @@ class TermFileImportTest : public QObject {
     QVERIFY(dialog);
     fixture.messenger.messages.clear();
     EnterTitle(*dialog, "長いリスト");
-    FileName(*dialog).setText(fixture.Path("long.csv"));
+    ChooseFile(*dialog, fixture.Path("long.csv"));
     const auto before = FilesUnder(fixture.Path("."));
     {
       ProgressWatch watch(ProgressWatch::Press::CancelButton);

@@ -66,15 +66,14 @@ namespace pokopen {
 std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::vector<std::string>& words) {
   const std::string operation = words.empty() ? "" : words[0];
   if (operation == "create" && words.size() == 2) {
-    return Guarded(screen, [&] { CreateTitle(context, words[1]); });
+    return Guarded(screen, [&] { CreateTitle(context, words[1], screen.Caption(controls::LstTitol)); });
   }
   if (operation == "import" && words.size() == 3) {
     SaveAtSignal(words[2].c_str());
     return Guarded(screen, [&] { ImportTermFile(context, words[1], words[2]); });
   }
   if (operation == "pick" && words.size() == 2) {
-    screen.SetCaption(controls::LstTitol, words[1]);
-    return Guarded(screen, [&] { SelectTitle(context); });
+    return Guarded(screen, [&] { SelectTitle(context, words[1]); });
   }
   if (operation == "start" && words.size() == 1) {
     const bool done = Guarded(screen, [&] { StartUp(context); });
@@ -89,9 +88,8 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
       StartUp(context);
       if (!OpenFirstTitle(context)) return;
       if (operation == "replace") ShowPreviousRecord(context);
-      screen.SetCaption(maintenance_controls::txtEigo, "owl");
-      screen.SetCaption(maintenance_controls::txtJapan, "fukurou");
-      written = operation == "append" ? AppendRecord(context) : ReplaceRecord(context);
+      const RecordBoxes typed{context.state.EditTitle, "owl", "fukurou"};
+      written = operation == "append" ? AppendRecord(context, typed) : ReplaceRecord(context, typed);
     });
     return done && written;
   }
@@ -102,7 +100,7 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
       if (!OpenFirstTitle(context)) return;
       ShowPreviousRecord(context);
       screen.answers = {true};
-      deleted = DeleteRecordOnShow(context);
+      deleted = DeleteRecordOnShow(context, {context.state.EditTitle, "", ""});
     });
     return done && deleted;
   }
