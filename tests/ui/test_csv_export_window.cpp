@@ -69,12 +69,7 @@ void ClickSave(QFileDialog& dialog) {
   QFAIL(qPrintable("the save dialog has no button 保存, only " + texts.join(", ")));
 }
 
-QWidget* OpenExport(MainWindow& main) {
-  main.activateWindow();
-  if (!BecomesActive(main)) return nullptr;
-  QWidget* window = OpenFromMenu(main, "mnuCsvKakidasi", "frmCsvKakidasi");
-  return window != nullptr && BecomesActive(*window) ? window : nullptr;
-}
+QWidget* OpenExport(MainWindow& main) { return OpenActiveFromMenu(main, "mnuCsvKakidasi", "frmCsvKakidasi"); }
 
 QComboBox& Titles(QWidget& window) { return Child<QComboBox>(window, "LstTitol"); }
 

@@ -20,29 +20,13 @@ namespace pokopen {
 
 namespace {
 
-QWidget* OpenList(MainWindow& main) {
-  main.activateWindow();
-  if (!BecomesActive(main)) return nullptr;
-  QWidget* window = OpenFromMenu(main, "mnuItiran", "frmItiran");
-  return window != nullptr && BecomesActive(*window) ? window : nullptr;
-}
+QWidget* OpenList(MainWindow& main) { return OpenActiveFromMenu(main, "mnuItiran", "frmItiran"); }
 
 QTableView& Table(QWidget& window) { return Child<QTableView>(window, "grdItiran"); }
 QLineEdit& Search(QWidget& window) { return Child<QLineEdit>(window, "txtKensaku"); }
 
 // Each row the table shows as "number term content".
-QStringList Rows(QWidget& window) {
-  const QAbstractItemModel& model = *Table(window).model();
-  QStringList rows;
-  for (int row = 0; row < model.rowCount(); ++row) {
-    QStringList cells;
-    for (int column = 0; column < model.columnCount(); ++column) {
-      cells << model.data(model.index(row, column)).toString();
-    }
-    rows << cells.join(' ');
-  }
-  return rows;
-}
+QStringList Rows(QWidget& window) { return RowsOf(Table(window)); }
 
 // Picks the entry in the row of a pick-only box by the arrow keys.
 void PickByKeys(QComboBox& box, int row) {

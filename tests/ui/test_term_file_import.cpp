@@ -36,12 +36,7 @@ QByteArray TermLine(const std::string& term, const std::string& content) {
 }
 
 // The main window, active, and the import dialog opened from its menu, active too.
-QWidget* OpenImport(MainWindow& main) {
-  main.activateWindow();
-  if (!BecomesActive(main)) return nullptr;
-  QWidget* dialog = OpenFromMenu(main, "mnuNewFile", "frmNew");
-  return dialog != nullptr && BecomesActive(*dialog) ? dialog : nullptr;
-}
+QWidget* OpenImport(MainWindow& main) { return OpenActiveFromMenu(main, "mnuNewFile", "frmNew"); }
 
 QLineEdit& TitleBox(QWidget& dialog) { return Child<QLineEdit>(dialog, "txtTatol"); }
 QLabel& FileName(QWidget& dialog) { return Child<QLabel>(dialog, "lblFileName"); }

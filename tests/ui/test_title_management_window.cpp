@@ -18,31 +18,15 @@ namespace pokopen {
 
 namespace {
 
-QWidget* OpenActive(MainWindow& main, const char* item, const char* name) {
-  main.activateWindow();
-  if (!BecomesActive(main)) return nullptr;
-  QWidget* window = OpenFromMenu(main, item, name);
-  return window != nullptr && BecomesActive(*window) ? window : nullptr;
+QWidget* OpenManagement(MainWindow& main) {
+  return OpenActiveFromMenu(main, "mnuTitleKanri", "frmTitleKanri");
 }
-
-QWidget* OpenManagement(MainWindow& main) { return OpenActive(main, "mnuTitleKanri", "frmTitleKanri"); }
 
 QTableView& Table(QWidget& window) { return Child<QTableView>(window, "grdTitle"); }
 QLineEdit& NameBox(QWidget& window) { return Child<QLineEdit>(window, "txtTatol"); }
 
 // Each row the table shows as "number title records".
-QStringList Rows(QWidget& window) {
-  const QAbstractItemModel& model = *Table(window).model();
-  QStringList rows;
-  for (int row = 0; row < model.rowCount(); ++row) {
-    QStringList cells;
-    for (int column = 0; column < model.columnCount(); ++column) {
-      cells << model.data(model.index(row, column)).toString();
-    }
-    rows << cells.join(' ');
-  }
-  return rows;
-}
+QStringList Rows(QWidget& window) { return RowsOf(Table(window)); }
 
 // The main window's title box: its entries, without their filling blanks, and its text.
 QStringList TitleBoxEntries(MainWindow& main) {
@@ -200,9 +184,9 @@ class TitleManagementWindowTest : public QObject {
     UiFixture fixture;
     fixture.WriteTitles(kThreeTitles);
     auto main = fixture.OpenMainWindow();
-    QWidget* records = OpenActive(*main, "mnuDataMnt", "DataMnt");
+    QWidget* records = OpenActiveFromMenu(*main, "mnuDataMnt", "DataMnt");
     QVERIFY(records);
-    QWidget* list = OpenActive(*main, "mnuItiran", "frmItiran");
+    QWidget* list = OpenActiveFromMenu(*main, "mnuItiran", "frmItiran");
     QVERIFY(list);
     QWidget* window = OpenManagement(*main);
     QVERIFY(window);

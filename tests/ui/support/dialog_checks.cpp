@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <cmath>
 
@@ -53,6 +54,26 @@ QWidget* OpenFromMenu(MainWindow& main, const char* menuItem, const char* window
 
 bool BecomesActive(QWidget& window) {
   return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
+}
+
+QWidget* OpenActiveFromMenu(MainWindow& main, const char* menuItem, const char* windowName) {
+  main.activateWindow();
+  if (!BecomesActive(main)) return nullptr;
+  QWidget* window = OpenFromMenu(main, menuItem, windowName);
+  return window != nullptr && BecomesActive(*window) ? window : nullptr;
+}
+
+QStringList RowsOf(const QTableView& table) {
+  const QAbstractItemModel& model = *table.model();
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      cells << model.data(model.index(row, column)).toString();
+    }
+    rows << cells.join(' ');
+  }
+  return rows;
 }
 
 int VisibleWindows(const MainWindow& main, const char* windowName) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 class QComboBox;
+class QTableView;
 class QProgressDialog;
 class QWidget;
 
@@ -25,6 +26,13 @@ QWidget* OpenFromMenu(MainWindow& main, const char* menuItem, const char* window
 // Waits until the window is the active one, as the keyboard needs it; an
 // active main window alone makes QTest::qWaitForWindowActive pass for its dialogs.
 bool BecomesActive(QWidget& window);
+
+// The main window made active, then the window its menu item opens, active
+// too; nullptr when either never becomes active or the window is not there.
+QWidget* OpenActiveFromMenu(MainWindow& main, const char* menuItem, const char* windowName);
+
+// Each row a table shows, its cells joined by blanks ("3 cat 猫").
+QStringList RowsOf(const QTableView& table);
 
 // The number of visible windows of that objectName.
 int VisibleWindows(const MainWindow& main, const char* windowName);
