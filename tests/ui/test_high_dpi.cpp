@@ -94,17 +94,6 @@ Measures LoadMeasures(const QString& path) {
 }
 
 // The window named in the row, open and shown with real texts.
-QWidget* OpenWindow(MainWindow& main, const QString& menuItem, const QString& windowName) {
-  if (menuItem.isEmpty()) return &main;
-  if (windowName == "frmFILELIST") {
-    QWidget* import = OpenFromMenu(main, "mnuNewFile", "frmNew");
-    if (import == nullptr) return nullptr;
-    QTest::mouseClick(&Child<QPushButton>(*import, "cmdSansyou"), Qt::LeftButton);
-    return main.findChild<QWidget*>(windowName);
-  }
-  return OpenFromMenu(main, menuItem.toUtf8().constData(), windowName.toUtf8().constData());
-}
-
 }  // namespace
 
 class HighDpiTest : public QObject {
@@ -128,20 +117,7 @@ class HighDpiTest : public QObject {
     QFETCH(QString, windowName);
 
     UiFixture fixture;
-    fixture.WriteTitles({{"基本の英単語",
-                          {{"apple", "りんご"},
-                           {"book", "本"},
-                           {"cat", "猫"},
-                           {"dog", "犬"},
-                           {"egg", "卵"},
-                           {"fish", "魚"},
-                           {"green", "緑色"}}}});
-    fixture.CopyPictures();
-    auto main = fixture.OpenMainWindow();
-    // A question with its choices and a checked answer, so every text shows.
-    main->MenuItem("mnuStart").trigger();
-    QTest::mouseClick(&Child<QWidget>(*main->centralWidget(), "ASW1"), Qt::LeftButton);
-    QTest::mouseClick(&Child<QWidget>(*main->centralWidget(), "cmdCheck"), Qt::LeftButton);
+    auto main = OpenWithEveryTextShown(fixture);
 
     QWidget* window = OpenWindow(*main, menuItem, windowName);
     QVERIFY(window);

@@ -24,17 +24,6 @@ namespace pokopen {
 namespace {
 
 // The window named in the row, open and shown with real texts.
-QWidget* OpenWindow(MainWindow& main, const QString& menuItem, const QString& windowName) {
-  if (menuItem.isEmpty()) return &main;
-  if (windowName == "frmFILELIST") {
-    QWidget* import = OpenFromMenu(main, "mnuNewFile", "frmNew");
-    if (import == nullptr) return nullptr;
-    QTest::mouseClick(&Child<QPushButton>(*import, "cmdSansyou"), Qt::LeftButton);
-    return main.findChild<QWidget*>(windowName);
-  }
-  return OpenFromMenu(main, menuItem.toUtf8().constData(), windowName.toUtf8().constData());
-}
-
 // The part of the window the user sees the controls through: the scroll
 // area's viewport, or the surface itself when the window shows whole.
 QWidget& ViewOf(QWidget& window) {
@@ -130,21 +119,7 @@ class ScreenFitTest : public QObject {
     QFETCH(QSize, designTwips);
 
     UiFixture fixture;
-    fixture.WriteTitles({{"基本の英単語",
-                          {{"apple", "りんご"},
-                           {"book", "本"},
-                           {"cat", "猫"},
-                           {"dog", "犬"},
-                           {"egg", "卵"},
-                           {"fish", "魚"},
-                           {"green", "緑色"}}}});
-    fixture.CopyPictures();
-    auto main = fixture.OpenMainWindow();
-    // A question with a wrong choice checked, so every text shows and the
-    // review has a miss to list.
-    main->MenuItem("mnuStart").trigger();
-    QTest::mouseClick(&Child<QWidget>(SurfaceOf(*main), "ASW1"), Qt::LeftButton);
-    QTest::mouseClick(&Child<QWidget>(SurfaceOf(*main), "cmdCheck"), Qt::LeftButton);
+    auto main = OpenWithEveryTextShown(fixture);
 
     QWidget* window = OpenWindow(*main, menuItem, windowName);
     QVERIFY(window);

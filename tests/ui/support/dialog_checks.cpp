@@ -20,6 +20,7 @@
 
 #include "support/ui_fixture.h"
 #include "tests/core/record_bytes.h"
+#include "ui/form_builder.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
 
@@ -61,6 +62,34 @@ QWidget* OpenActiveFromMenu(MainWindow& main, const char* menuItem, const char* 
   if (!BecomesActive(main)) return nullptr;
   QWidget* window = OpenFromMenu(main, menuItem, windowName);
   return window != nullptr && BecomesActive(*window) ? window : nullptr;
+}
+
+QWidget* OpenWindow(MainWindow& main, const QString& menuItem, const QString& windowName) {
+  if (menuItem.isEmpty()) return &main;
+  if (windowName == "frmFILELIST") {
+    QWidget* import = OpenFromMenu(main, "mnuNewFile", "frmNew");
+    if (import == nullptr) return nullptr;
+    QTest::mouseClick(&Child<QPushButton>(*import, "cmdSansyou"), Qt::LeftButton);
+    return main.findChild<QWidget*>(windowName);
+  }
+  return OpenFromMenu(main, menuItem.toUtf8().constData(), windowName.toUtf8().constData());
+}
+
+std::unique_ptr<MainWindow> OpenWithEveryTextShown(UiFixture& fixture) {
+  fixture.WriteTitles({{"基本の英単語",
+                        {{"apple", "りんご"},
+                         {"book", "本"},
+                         {"cat", "猫"},
+                         {"dog", "犬"},
+                         {"egg", "卵"},
+                         {"fish", "魚"},
+                         {"green", "緑色"}}}});
+  fixture.CopyPictures();
+  auto main = fixture.OpenMainWindow();
+  main->MenuItem("mnuStart").trigger();
+  QTest::mouseClick(&Child<QWidget>(*main, "ASW1"), Qt::LeftButton);
+  QTest::mouseClick(&Child<QWidget>(*main, "cmdCheck"), Qt::LeftButton);
+  return main;
 }
 
 QStringList RowsOf(const QTableView& table) {

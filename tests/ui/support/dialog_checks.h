@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 class QComboBox;
 class QTableView;
@@ -18,6 +19,7 @@ namespace pokopen {
 
 class MainWindow;
 class RecordingMessenger;
+class UiFixture;
 
 // Chooses the main window's menu item and gives the one visible window of
 // that objectName it opened, or nullptr when there is not exactly one.
@@ -30,6 +32,15 @@ bool BecomesActive(QWidget& window);
 // The main window made active, then the window its menu item opens, active
 // too; nullptr when either never becomes active or the window is not there.
 QWidget* OpenActiveFromMenu(MainWindow& main, const char* menuItem, const char* windowName);
+
+// The window of that objectName, opened from the menu item given (the file
+// chooser through the import dialog's 参照); the main window itself for no item.
+QWidget* OpenWindow(MainWindow& main, const QString& menuItem, const QString& windowName);
+
+// The main window on a title of seven records, with a test started and a
+// wrong choice checked, so that every window shows all its texts and the
+// review has a miss to list.
+std::unique_ptr<MainWindow> OpenWithEveryTextShown(UiFixture& fixture);
 
 // Each row a table shows, its cells joined by blanks ("3 cat 猫").
 QStringList RowsOf(const QTableView& table);
