@@ -64,6 +64,11 @@ bool IsEndMarker(const TitleRecord& record) { return record.title == EndMarker; 
 
 std::string WorkingPath(std::string_view fileName) { return "./" + std::string(fileName); }
 
+bool IsTermFileName(std::string_view name) {
+  return name.size() == 11 && name.starts_with("tango") && IsDigit(name[5]) && IsDigit(name[6]) &&
+         name.substr(7) == ".txt";
+}
+
 std::optional<std::string> TermFileNameOf(const TitleRecord& record) {
   const std::string& number = record.number;
   const bool twoDigits = number.size() == kNumberWidth && std::all_of(number.begin(), number.end(), IsDigit);

@@ -58,6 +58,10 @@ std::string WorkingPath(std::string_view fileName);
 // number: not found (EndMarker), or a number that is not two ASCII digits 01-99.
 std::optional<std::string> TermFileNameOf(const TitleRecord& record);
 
+// Whether the name has the shape of a term file's, "tango" + two digits +
+// ".txt", whether a title lists it or not.
+bool IsTermFileName(std::string_view name);
+
 // Record n of the catalogue (created empty when missing); EndMarker as title
 // when the read went past the end.
 TitleRecord ReadTitle(std::int32_t n);

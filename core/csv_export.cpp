@@ -34,12 +34,6 @@ constexpr std::int64_t kRecordsPerReport = 4096;
 
 std::string TitleShown(const TitleRecord& title) { return std::string(WithoutTrailingBlanks(title.title)); }
 
-// "tango" + two digits + ".txt", whether a title lists it or not.
-bool IsTermFileName(std::string_view name) {
-  return name.size() == 11 && name.starts_with("tango") && IsDigit(name[5]) && IsDigit(name[6]) &&
-         name.substr(7) == ".txt";
-}
-
 // The files the program keeps in its working directory, a row per kind:
 // what names it and what it holds, as a message says it.
 struct KeptFile {

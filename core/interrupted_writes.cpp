@@ -20,12 +20,6 @@
 namespace pokopen {
 namespace {
 
-// "tango" + two digits + ".txt".
-bool IsTermFileName(std::string_view name) {
-  return name.size() == 11 && name.starts_with("tango") && IsDigit(name[5]) && IsDigit(name[6]) &&
-         name.substr(7) == ".txt";
-}
-
 // A name of the kind a staged or set-aside file takes, made by whoever.
 bool LooksLikeLeftover(std::string_view name) {
   const bool ending = name.ends_with(kStagedEnding) || name.ends_with(kSetAsideEnding);
