@@ -164,20 +164,6 @@ struct UnreadableFields {
 
 }  // namespace
 
-std::vector<TitleRecord> ExportableTitles(const SharedState& state) {
-  std::vector<TitleRecord> titles;
-  for (int n = 1; n <= kTitleListLimit; ++n) {
-    TitleRecord record = ReadTitle(n);
-    if (IsEndMarker(record)) break;
-    titles.push_back(std::move(record));
-  }
-  const auto inUse = std::find_if(titles.begin(), titles.end(), [&](const TitleRecord& record) {
-    return !state.TermFileName.empty() && TermFileNameOf(record) == state.TermFileName;
-  });
-  if (inUse != titles.end()) std::rotate(titles.begin(), inUse, inUse + 1);
-  return titles;
-}
-
 std::string CsvFileNameFor(const TitleRecord& title) {
   std::string name = TitleShown(title);
   std::replace(name.begin(), name.end(), '/', '_');

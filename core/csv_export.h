@@ -16,10 +16,6 @@ namespace pokopen {
 struct Context;
 struct SharedState;
 
-// The titles the catalogue lists (its first 100), the title whose term file
-// is in use first, the others in catalogue order.
-std::vector<TitleRecord> ExportableTitles(const SharedState& state);
-
 // The file name a title is suggested under: the title without its trailing
 // blanks and ".csv"; a "/", which no file name can hold, becomes "_".
 std::string CsvFileNameFor(const TitleRecord& title);

@@ -131,4 +131,18 @@ void ShowTitleList(Screen& screen, std::string_view listControl) {
 
 std::string ChoiceCountCaption(std::int64_t choiceCount) { return BlankLedNumber(choiceCount) + "択問題"; }
 
+std::vector<TitleRecord> TitlesInUseFirst(const SharedState& state) {
+  std::vector<TitleRecord> titles;
+  for (int n = 1; n <= kTitleListLimit; ++n) {
+    TitleRecord record = ReadTitle(n);
+    if (IsEndMarker(record)) break;
+    titles.push_back(std::move(record));
+  }
+  const auto inUse = std::find_if(titles.begin(), titles.end(), [&](const TitleRecord& record) {
+    return !state.TermFileName.empty() && TermFileNameOf(record) == state.TermFileName;
+  });
+  if (inUse != titles.end()) std::rotate(titles.begin(), inUse, inUse + 1);
+  return titles;
+}
+
 }  // namespace pokopen

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalogue.h"
 #include "core/quiz_log.h"
@@ -93,6 +94,11 @@ inline constexpr std::string_view kRestartMessage = "「ぼこぺんくいず」
 // Run while the main window loads: fills its title box from the catalogue,
 // takes the first title's term file and sets the defaults.
 void StartUp(Context& context);
+
+// The titles the catalogue lists (its first 100), the title whose term file
+// is in use first, the others in catalogue order: what a window that offers
+// the titles to pick from lists.
+std::vector<TitleRecord> TitlesInUseFirst(const SharedState& state);
 
 // Run when the user picks an entry of the main window's title box, with the
 // entry's text. The record maintenance window keeps its own title and position.

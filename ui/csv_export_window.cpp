@@ -104,7 +104,7 @@ bool CsvExportWindow::RunOpeningSteps() {
 
 void CsvExportWindow::FillTitles() {
   titlesVersion_ = context_.state.TitleListVersion;
-  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  context_.Perform([&](Context& context) { titles_ = TitlesInUseFirst(context.state); });
   auto& list = controls_.titles;
   list.clear();
   for (const TitleRecord& title : titles_) list.addItem(ToQString(WithoutTrailingBlanks(title.title)));

@@ -167,7 +167,7 @@ void RecordListWindow::keyPressEvent(QKeyEvent* event) {
 
 void RecordListWindow::FillTitles() {
   titlesVersion_ = context_.state.TitleListVersion;
-  context_.Perform([&](Context& context) { titles_ = ExportableTitles(context.state); });
+  context_.Perform([&](Context& context) { titles_ = TitlesInUseFirst(context.state); });
   QStringList names;
   for (const TitleRecord& title : titles_) names << ToQString(WithoutTrailingBlanks(title.title));
   const QSignalBlocker quiet(controls_.titles);  // one read, by the caller, not one per entry

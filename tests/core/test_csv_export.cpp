@@ -308,20 +308,6 @@ TEST(ExportCsv, SaysHowManyFieldsHeldBytesThatAreNotCp932AndWhereTheFirstWas) {
   EXPECT_FALSE(Guarded(fixture.screen, [&] { ImportTermFile(fixture.context, "読み戻し", "./out.csv"); }));
 }
 
-TEST(ExportableTitles, PutTheTitleInUseFirstAndTheOthersInCatalogueOrder) {
-  Export fixture;
-  for (const char* title : {"一", "二", "三"}) fixture.WriteTitle(title, 1);
-  const auto titles = [&] {
-    std::vector<std::string> shown;
-    for (const TitleRecord& record : ExportableTitles(fixture.state))
-      shown.push_back(record.number + record.title);
-    return shown;
-  };
-  EXPECT_EQ(titles(), (std::vector<std::string>{"01" + Title("一"), "02" + Title("二"), "03" + Title("三")}));
-  fixture.state.TermFileName = "tango02.txt";
-  EXPECT_EQ(titles(), (std::vector<std::string>{"02" + Title("二"), "01" + Title("一"), "03" + Title("三")}));
-}
-
 TEST(CsvFileNameFor, IsTheTitleWithoutTrailingBlanksAndNoSlash) {
   EXPECT_EQ(CsvFileNameFor({"01", Title("基本英単語")}), "基本英単語.csv");
   EXPECT_EQ(CsvFileNameFor({"02", Title("英語/日本語")}), "英語_日本語.csv");

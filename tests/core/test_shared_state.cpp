@@ -202,5 +202,19 @@ TEST(TermFileSwitch, StopsARunningTestOnlyForAnotherFile) {
   }
 }
 
+TEST(TitlesInUseFirst, PutTheTitleInUseFirstAndTheOthersInCatalogueOrder) {
+  QuizFixture fixture;
+  for (const char* title : {"一", "二", "三"}) fixture.WriteTitle(title, 1);
+  const auto titles = [&] {
+    std::vector<std::string> shown;
+    for (const TitleRecord& record : TitlesInUseFirst(fixture.state))
+      shown.push_back(record.number + record.title);
+    return shown;
+  };
+  EXPECT_EQ(titles(), (std::vector<std::string>{"01" + Title("一"), "02" + Title("二"), "03" + Title("三")}));
+  fixture.state.TermFileName = "tango02.txt";
+  EXPECT_EQ(titles(), (std::vector<std::string>{"02" + Title("二"), "01" + Title("一"), "03" + Title("三")}));
+}
+
 }  // namespace
 }  // namespace pokopen
