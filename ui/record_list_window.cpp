@@ -12,7 +12,6 @@
 #include <array>
 #include <optional>
 
-#include "core/csv_export.h"
 #include "core/numbers.h"
 #include "core/record_list.h"
 #include "core/shared_state.h"
