@@ -42,13 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pokopen::Context context{state, screen, random};
   const auto run = [&](auto operation) { pokopen::Guarded(screen, [&] { operation(context); }); };
   run(pokopen::StartUp);
-  run(pokopen::StartTest);
+  // What the title box shows is what a handler hands on.
+  const auto titleBox = [&] { return screen.Caption("LstTitol"); };
+  run([&](pokopen::Context& c) { pokopen::StartTest(c, titleBox()); });
   for (int question = 0; question < 25 && state.TestState == pokopen::test_state::kRunning; ++question) {
     run([](pokopen::Context& c) { pokopen::ChoiceClicked(c, 1); });
     run(pokopen::CheckAnswer);
     run(pokopen::NextQuestion);
   }
-  run(pokopen::SelectTitle);
+  run([&](pokopen::Context& c) { pokopen::SelectTitle(c, titleBox()); });
 
   for (const auto& [control, caption] : screen.captions) FUZZ_CHECK(pokopen::IsValidUtf8(caption));
   for (const auto& [control, entries] : screen.lists) {
