@@ -37,18 +37,6 @@ const QColor kWhite(255, 255, 255);
 const QColor kDarkGreen(0, 64, 0);
 const QString kStartFromMenu = "メッセージ: プルダウンメニューのテスト開始から始めて下さい";
 
-// A title with Japanese text on both sides, for the pictures and the glyphs.
-TitleFixture JapaneseTitle() {
-  return {"基本の英単語",
-          {{"apple", "りんご"},
-           {"book", "本"},
-           {"cat", "猫"},
-           {"dog", "犬"},
-           {"egg", "卵"},
-           {"fish", "魚"},
-           {"green", "緑色"}}};
-}
-
 std::unique_ptr<MainWindow> OpenActive(UiFixture& fixture) {
   auto window = fixture.OpenMainWindow();
   window->activateWindow();
@@ -142,7 +130,7 @@ class TestMainWindow : public QObject {
   }
   void design() {
     UiFixture fixture;
-    fixture.WriteTitles({JapaneseTitle()});
+    fixture.WriteTitles({UiFixture::JapaneseTitle()});
     auto window = fixture.OpenMainWindow();
     CheckDesignRow(*window->centralWidget());
   }
@@ -171,7 +159,7 @@ class TestMainWindow : public QObject {
   // shows at load has its glyphs in them.
   void japaneseGlyphs() {
     UiFixture fixture;
-    fixture.WriteTitles({JapaneseTitle()});
+    fixture.WriteTitles({UiFixture::JapaneseTitle()});
     auto window = fixture.OpenMainWindow();
     for (QWidget* control : window->centralWidget()->findChildren<QWidget*>()) {
       const QString caption = CaptionOf(*control);
@@ -594,7 +582,7 @@ class TestMainWindow : public QObject {
   // button, then a wrong one, each checked with Enter.
   void aTestRunsThroughTheWindow() {
     UiFixture fixture;
-    fixture.WriteTitles({JapaneseTitle()});
+    fixture.WriteTitles({UiFixture::JapaneseTitle()});
     fixture.CopyPictures();
     auto window = OpenActive(fixture);
     window->MenuItem("mnuStart").trigger();

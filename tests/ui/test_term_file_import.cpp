@@ -49,6 +49,17 @@ void Click(QWidget& window, const char* button) {
   QTest::mouseClick(&Child<QPushButton>(window, button), Qt::LeftButton);
 }
 
+// Opens the chooser by 参照, lists the files of the pattern and takes the
+// one highlighted first with ＯＫ; false when the chooser did not open.
+bool ChooseThroughChooser(QWidget& dialog, const QString& pattern) {
+  Click(dialog, "cmdSansyou");
+  QWidget* chooser = dialog.findChild<QWidget*>("frmFILELIST");
+  if (chooser == nullptr) return false;
+  Child<QComboBox>(*chooser, "CmSyruiList").setEditText(pattern);
+  Click(*chooser, "CmBotuonOk");
+  return true;
+}
+
 // Japanese cannot be typed key by key in Qt Test: set the text as an input method would.
 void EnterTitle(QWidget& dialog, const QString& title) {
   TitleBox(dialog).setFocus();
@@ -115,11 +126,7 @@ class TermFileImportTest : public QObject {
     fixture.messenger.messages.clear();
 
     EnterTitle(*dialog, "果物");
-    Click(*dialog, "cmdSansyou");
-    QWidget* chooser = dialog->findChild<QWidget*>("frmFILELIST");
-    QVERIFY(chooser);
-    Child<QComboBox>(*chooser, "CmSyruiList").setEditText("*.csv");
-    Click(*chooser, "CmBotuonOk");
+    QVERIFY(ChooseThroughChooser(*dialog, "*.csv"));
     const QString chosen = QDir::currentPath() + "/果物.csv";
     QCOMPARE(FileName(*dialog).text(), chosen);
 
@@ -269,11 +276,7 @@ class TermFileImportTest : public QObject {
     fixture.messenger.messages.clear();
 
     EnterTitle(*dialog, "果物");
-    Click(*dialog, "cmdSansyou");
-    QWidget* chooser = dialog->findChild<QWidget*>("frmFILELIST");
-    QVERIFY(chooser);
-    Child<QComboBox>(*chooser, "CmSyruiList").setEditText("*.tsv");
-    Click(*chooser, "CmBotuonOk");
+    QVERIFY(ChooseThroughChooser(*dialog, "*.tsv"));
     QCOMPARE(FileName(*dialog).text(), QDir::currentPath() + "/表.tsv");
     Click(*dialog, "cmdTouroku");
 

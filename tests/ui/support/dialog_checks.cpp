@@ -76,14 +76,7 @@ QWidget* OpenWindow(MainWindow& main, const QString& menuItem, const QString& wi
 }
 
 std::unique_ptr<MainWindow> OpenWithEveryTextShown(UiFixture& fixture) {
-  fixture.WriteTitles({{"基本の英単語",
-                        {{"apple", "りんご"},
-                         {"book", "本"},
-                         {"cat", "猫"},
-                         {"dog", "犬"},
-                         {"egg", "卵"},
-                         {"fish", "魚"},
-                         {"green", "緑色"}}}});
+  fixture.WriteTitles({UiFixture::JapaneseTitle()});
   fixture.CopyPictures();
   auto main = fixture.OpenMainWindow();
   main->MenuItem("mnuStart").trigger();

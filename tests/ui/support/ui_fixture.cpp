@@ -52,6 +52,17 @@ void UiFixture::WriteTitles(const std::vector<TitleFixture>& titles) {
   }
 }
 
+TitleFixture UiFixture::JapaneseTitle() {
+  return {"基本の英単語",
+          {{"apple", "りんご"},
+           {"book", "本"},
+           {"cat", "猫"},
+           {"dog", "犬"},
+           {"egg", "卵"},
+           {"fish", "魚"},
+           {"green", "緑色"}}};
+}
+
 TitleFixture UiFixture::NumberedTitle(std::string title, int n) {
   TitleFixture fixture{std::move(title), {}};
   for (int i = 1; i <= n; ++i)

@@ -58,6 +58,10 @@ class UiFixture {
   // n records ("term1", "content1") ... ("termN", "contentN").
   static TitleFixture NumberedTitle(std::string title, int n);
 
+  // Seven records with Japanese text on both sides ("apple", "りんご") ...,
+  // for the pictures and the glyphs.
+  static TitleFixture JapaneseTitle();
+
   // Copies FACE02.ICO and MISC20.ICO from resources/ into the working directory.
   void CopyPictures();
 
