@@ -1,6 +1,9 @@
 #include "core/catalogue.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "core/cp932.h"
@@ -179,6 +182,11 @@ std::string CreateTermFile(const TitleRecord& record) {
   if (!name) throw Refusal("このタイトルには番号がないため、用語ファイルを作れません");
   record_file::EnsureExists(WorkingPath(*name));
   return std::move(*name);
+}
+
+bool TermFileExists(std::string_view termFileName) {
+  struct stat status {};
+  return ::lstat(WorkingPath(termFileName).c_str(), &status) == 0 || errno != ENOENT;
 }
 
 std::int32_t CountTerms(std::string_view termFileName) {

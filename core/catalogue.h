@@ -62,6 +62,10 @@ std::optional<std::string> TermFileNameOf(const TitleRecord& record);
 // ".txt", whether a title lists it or not.
 bool IsTermFileName(std::string_view name);
 
+// Whether anything stands at the term file's name in the working directory;
+// nothing is made.
+bool TermFileExists(std::string_view termFileName);
+
 // Record n of the catalogue (created empty when missing); EndMarker as title
 // when the read went past the end.
 TitleRecord ReadTitle(std::int32_t n);

@@ -16,6 +16,7 @@ const char* KnownReason(int errorNumber) {
     case kNotAFile:      return "通常のファイルではありません (名前付きパイプやデバイスなど)";
     case kSymbolicLink:  return "シンボリックリンクです。リンクの先へは書き込みません";
     case kDanglingLink:  return "行き先のないシンボリックリンクです。リンクの先にファイルは作りません";
+    case kOtherNames:    return "ほかの名前 (ハードリンク) もあるファイルです。ほかの名前のファイルまで変わるため、使いません";
     case ENOENT:         return "ファイルまたはフォルダーがありません";
     case EACCES:
     case EPERM:          return "アクセスが許可されていません";

@@ -18,6 +18,7 @@ inline constexpr int kWriteCutShort = 0;  // the system took fewer bytes and gav
 inline constexpr int kNotAFile = -1;      // a named pipe, a socket or a device stands at the name
 inline constexpr int kSymbolicLink = -2;  // a data file to be written is a symbolic link
 inline constexpr int kDanglingLink = -3;  // a symbolic link to nothing where a file is to be made
+inline constexpr int kOtherNames = -4;    // a file of the program's own has a second name (a hard link)
 
 // The reason, in Japanese, for an error number of the system's or one of the
 // reasons above. Every error number has a text of its own or a plain one that

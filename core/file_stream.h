@@ -98,6 +98,9 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
+  // The staged file's own name beside the target.
+  const std::string& StagingPath() const { return stagingPath_; }
+
   void Write(std::string_view bytes);
   // Appends everything the source still holds, telling the report, when
   // given one, how far the source is read.

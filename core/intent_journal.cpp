@@ -1,19 +1,25 @@
 #include "core/intent_journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
+#include "core/checksum.h"
 #include "core/errors.h"
 
 namespace pokopen {
 namespace {
 
-constexpr std::string_view kHeader = "pokopen-journal 1\n";
+constexpr std::string_view kHeader = "pokopen-journal 2";
+// " " + eight hex digits of the CRC-32 of the text before them.
+constexpr std::size_t kCheckLength = 9;
 constexpr std::size_t kRandomLength = 6;
 // "." + six letters or digits + ".new" or ".old".
 constexpr std::size_t kSiblingTailLength = 1 + kRandomLength + kStagedEnding.size();
@@ -39,15 +45,37 @@ std::string ReadAll(int descriptor) {
   }
 }
 
-void RequireRegularFile(int descriptor) {
+// A regular file with no other name, so what it says is this folder's own.
+void RequireOwnFile(int descriptor) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) throw FileError(kJournalPath, FileAction::Read, errno);
   if (!S_ISREG(status.st_mode)) throw FileError(kJournalPath, FileAction::Read, kNotAFile);
+  if (status.st_nlink != 1) throw FileError(kJournalPath, FileAction::Read, kOtherNames);
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+  return text;
+}
+
+// The text of a line without its line end, when its check holds.
+std::optional<std::string> CheckedText(const std::string& line) {
+  if (line.size() <= kCheckLength || line[line.size() - kCheckLength] != ' ') return std::nullopt;
+  const std::string text = line.substr(0, line.size() - kCheckLength);
+  if (line.compare(line.size() - kCheckLength + 1, kCheckLength - 1, Hex(Crc32(text))) != 0)
+    return std::nullopt;
+  return text;
+}
+
+std::string NameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string Identity(FileIdentity file) {
+  return std::to_string(file.device) + " " + std::to_string(file.inode);
 }
 
 std::string Line(std::string_view word, const std::string& path, FileIdentity file) {
-  return std::string(word) + " " + std::filesystem::path(path).filename().string() + " " +
-         std::to_string(file.device) + " " + std::to_string(file.inode) + "\n";
+  return std::string(word) + " " + NameOf(path) + " " + Identity(file);
 }
 
 // A plain file name of the working directory.
@@ -73,12 +101,33 @@ bool ParseDeletionLine(const std::string& kind, std::istringstream& words, Journ
     return deletion.ready;
   }
   unsigned long long device = 0, inode = 0;
+  if (kind == "sealed") {
+    std::uint64_t size = 0;
+    std::string checksum;
+    const bool read = static_cast<bool>(words >> name >> size >> checksum) && !(words >> extra);
+    if (!read || checksum.size() != 8 ||
+        checksum.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      return false;
+    }
+    for (JournalEntry& entry : contents.entries) {
+      const bool catalogue = !entry.setAside && entry.replacement && entry.target == kCatalogueName;
+      if (entry.name == name && catalogue && entry.identity && !entry.sealed) {
+        entry.sealed = SealedBytes{size, static_cast<std::uint32_t>(std::stoul(checksum, nullptr, 16))};
+        return true;
+      }
+    }
+    return false;
+  }
   if (kind == "drop-aside") {
     const bool read = static_cast<bool>(words >> name >> device >> inode) && !(words >> extra);
     const std::optional<std::string> target = SiblingTarget(name);
     if (!read || !target || !name.ends_with(kSetAsideEnding) || deletion.dropped) return false;
-    deletion.dropped = JournalEntry{true, false, name, *target,
-                                    FileIdentity{static_cast<dev_t>(device), static_cast<ino_t>(inode)}};
+    deletion.dropped = JournalEntry{true,
+                                    false,
+                                    name,
+                                    *target,
+                                    FileIdentity{static_cast<dev_t>(device), static_cast<ino_t>(inode)},
+                                    std::nullopt};
     return true;
   }
   if (kind == "move") {
@@ -96,7 +145,7 @@ bool ParseLine(const std::string& line, JournalContents& contents) {
   std::istringstream words(line);
   std::string kind, name, extra;
   words >> kind;
-  if (kind == "drop" || kind == "drop-aside" || kind == "move" || kind == "ready") {
+  if (kind == "drop" || kind == "drop-aside" || kind == "move" || kind == "sealed" || kind == "ready") {
     return ParseDeletionLine(kind, words, contents);
   }
   words >> name;
@@ -104,14 +153,14 @@ bool ParseLine(const std::string& line, JournalContents& contents) {
   if (!target) return false;
   const bool setAside = name.ends_with(kSetAsideEnding);
   if ((kind == "new" || kind == "replace") && !setAside && !(words >> extra)) {
-    contents.entries.push_back({false, kind == "replace", name, *target, std::nullopt});
+    contents.entries.push_back({false, kind == "replace", name, *target, std::nullopt, std::nullopt});
     return true;
   }
   unsigned long long device = 0, inode = 0;
   if (!(words >> device >> inode) || (words >> extra)) return false;
   const FileIdentity file{static_cast<dev_t>(device), static_cast<ino_t>(inode)};
   if (kind == "aside" && setAside) {
-    contents.entries.push_back({true, false, name, *target, file});
+    contents.entries.push_back({true, false, name, *target, file, std::nullopt});
     return true;
   }
   if (kind != "made" || setAside) return false;
@@ -172,7 +221,7 @@ IntentJournal::~IntentJournal() {
 
 void IntentJournal::StagingAt(const std::string& path) {
   const std::string_view word = staging_ == Staging::Replacements ? "replace " : "new ";
-  Append(std::string(word) + std::filesystem::path(path).filename().string() + "\n", TargetOf(path));
+  Append(std::string(word) + NameOf(path), TargetOf(path));
 }
 
 void IntentJournal::Staged(const std::string& path, FileIdentity file) {
@@ -186,7 +235,7 @@ void IntentJournal::SettingAsideAt(const std::string& path, FileIdentity file) {
 // A failure of the deletion's lines is told as one of writing the catalogue,
 // which the deletion rewrites.
 void IntentJournal::DeletingTitle(const std::string& number) {
-  Append("drop " + number + "\n", "./" + std::string(kCatalogueName));
+  Append("drop " + number, "./" + std::string(kCatalogueName));
 }
 
 void IntentJournal::DroppingTermFile(const std::string& asidePath, FileIdentity file) {
@@ -194,11 +243,17 @@ void IntentJournal::DroppingTermFile(const std::string& asidePath, FileIdentity 
 }
 
 void IntentJournal::MovingTermFile(const std::string& from, const std::string& to, FileIdentity file) {
-  Append("move " + std::filesystem::path(from).filename().string() + " " + Line("", to, file).substr(1),
+  Append("move " + NameOf(from) + " " + NameOf(to) + " " + Identity(file),
          "./" + std::string(kCatalogueName));
 }
 
-void IntentJournal::DeletionReady() { Append("ready\n", "./" + std::string(kCatalogueName)); }
+void IntentJournal::SealedCatalogue(const std::string& stagedPath, std::uint64_t size,
+                                    std::uint32_t checksum) {
+  Append("sealed " + NameOf(stagedPath) + " " + std::to_string(size) + " " + Hex(checksum),
+         "./" + std::string(kCatalogueName));
+}
+
+void IntentJournal::DeletionReady() { Append("ready", "./" + std::string(kCatalogueName)); }
 
 void IntentJournal::Done() {
   if (descriptor_ < 0) return;
@@ -210,22 +265,15 @@ void IntentJournal::Done() {
 void IntentJournal::Append(const std::string& line, const std::string& told) {
   // A failure is told as one of writing the file the user's action writes:
   // the journal is only a step of that write.
-  std::string text = line;
+  std::string text = JournalLine(line);
   if (descriptor_ < 0) {
+    // Made new: a journal already there is another operation's, unfinished,
+    // and its lines are never mixed with these; a link is never written through.
     descriptor_ =
-        ::open(kJournalPath.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    // A link planted at the journal's name is never written through.
-    if (descriptor_ < 0 && errno == ELOOP) throw FileError(kJournalPath, FileAction::Write, kNotAFile);
+        ::open(kJournalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor_ < 0 && errno == EEXIST) throw FileError(kJournalPath, FileAction::Write, EEXIST);
     if (descriptor_ < 0) throw FileError(told, FileAction::Write, errno);
-    RequireRegularFile(descriptor_);
-    // A journal kept from before may end in a line cut off by a crash; the
-    // next line must not be joined to it.
-    const std::string kept = ReadAll(descriptor_);
-    const std::size_t whole = kept.rfind('\n') == std::string::npos ? 0 : kept.rfind('\n') + 1;
-    if (whole < kept.size() && ::ftruncate(descriptor_, static_cast<off_t>(whole)) != 0) {
-      throw FileError(told, FileAction::Write, errno);
-    }
-    if (whole == 0) text = std::string(kHeader) + text;
+    text = JournalLine(kHeader) + text;
   }
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -239,6 +287,8 @@ void IntentJournal::Append(const std::string& line, const std::string& told) {
   if (text.starts_with(kHeader)) SyncFolderOf(kJournalPath);
 }
 
+std::string JournalLine(std::string_view text) { return std::string(text) + " " + Hex(Crc32(text)) + "\n"; }
+
 JournalContents ReadJournal() {
   JournalContents contents;
   const int descriptor = ::open(kJournalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -248,7 +298,7 @@ JournalContents ReadJournal() {
   }
   std::string text;
   try {
-    RequireRegularFile(descriptor);
+    RequireOwnFile(descriptor);
     text = ReadAll(descriptor);
   } catch (...) {
     ::close(descriptor);
@@ -259,20 +309,43 @@ JournalContents ReadJournal() {
   // Only whole lines count: a last line without its end was cut off.
   text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
   if (text.empty()) return contents;
-  if (!text.starts_with(kHeader)) {
-    contents.damaged = true;
-    return contents;
-  }
-  std::istringstream lines(text.substr(kHeader.size()));
-  for (std::string line; std::getline(lines, line);) {
-    if (!ParseLine(line, contents)) {
+  std::istringstream lines(text);
+  bool first = true;
+  for (std::string line; std::getline(lines, line); first = false) {
+    const std::optional<std::string> checked = CheckedText(line);
+    const bool read = checked && (first ? *checked == kHeader : ParseLine(*checked, contents));
+    if (!read) {
       contents.damaged = true;
       contents.entries.clear();
+      contents.deletion.reset();
       return contents;
     }
   }
   return contents;
 }
+
+std::vector<std::string> DamagedJournals() {
+  std::vector<std::string> paths;
+  const std::string stem = std::string(kJournalFileName) + ".";
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr) return paths;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    const bool shaped = name.size() == stem.size() + kRandomLength + kDamagedEnding.size() &&
+                        name.starts_with(stem) && name.ends_with(kDamagedEnding);
+    if (shaped) paths.push_back("./" + std::string(name));
+  }
+  ::closedir(folder);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+bool JournalExists() {
+  struct stat status {};
+  return ::lstat(kJournalPath.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+bool WorkIsPending() { return JournalExists() || !DamagedJournals().empty(); }
 
 void RemoveJournal() {
   if (::unlink(kJournalPath.c_str()) != 0 && errno != ENOENT) {

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 
 #include "core/catalogue.h"
+#include "core/checksum.h"
 #include "core/errors.h"
 #include "core/file_stream.h"
 #include "core/intent_journal.h"
@@ -84,14 +86,14 @@ void FinishStaged(const JournalEntry& entry, Cleanup& done) {
     Remove(path);  // an empty file of a title creation, which adopts the file there
   } else if (!term) {
     Rename(path, termPath);
-    done.notes.push_back("前回、途中で終わった書き込みを仕上げ、用語ファイル " + entry.target +
+    done.notes.push_back("途中で終わっていた書き込みを仕上げ、用語ファイル " + entry.target +
                          " を作りました");
   } else if (S_ISREG(term->st_mode) && term->st_size == 0) {
     Rename(path, termPath);
-    done.notes.push_back("前回置けなかった読み込みの用語を、空だった用語ファイル " + entry.target +
+    done.notes.push_back("置けなかった読み込みの用語を、空だった用語ファイル " + entry.target +
                          " に置きました");
   } else {
-    done.notes.push_back("前回置けなかった読み込みの用語を " + path + " に残しました。用語ファイル " +
+    done.notes.push_back("置けなかった読み込みの用語を " + path + " に残しました。用語ファイル " +
                          entry.target + " にもレコードがあるため、どちらも消していません。使う方を " +
                          entry.target + " の名前にして下さい");
   }
@@ -114,16 +116,6 @@ void FinishSetAside(const JournalEntry& entry, Cleanup& done) {
   }
 }
 
-// Renames from to to when from is still the recorded file and to is free;
-// a step already taken (from gone or another file) is passed over.
-void RenameIfStill(const std::string& from, const std::string& to, FileIdentity file) {
-  const std::optional<struct stat> source = StatusOf(from);
-  if (!source || !Is(*source, file)) return;
-  if (const int reason = RenameUnlessTaken(from, to); reason != 0)
-    throw FileError(to, FileAction::Write, reason);
-  SyncFolderOf(to);
-}
-
 // Every name of the folder that looks like a leftover.
 std::set<std::string> LeftoverNames() {
   std::set<std::string> names;
@@ -134,6 +126,184 @@ std::set<std::string> LeftoverNames() {
   return names;
 }
 
+// --- a title deletion ---
+
+// One rename of a deletion's plan: the term file, recorded as file, goes
+// from one name to the other.
+struct Step {
+  std::string from;
+  std::string to;
+  FileIdentity file;
+};
+
+// The renames of the plan in the order they are taken: the deleted title's
+// term file aside, then each later one down one number.
+std::vector<Step> ForwardSteps(const TitleDeletion& deletion) {
+  std::vector<Step> steps;
+  if (deletion.dropped) {
+    steps.push_back({WorkingPath(deletion.dropped->target), WorkingPath(deletion.dropped->name),
+                     *deletion.dropped->identity});
+  }
+  for (const TermFileMove& move : deletion.moves) {
+    steps.push_back({WorkingPath(move.from), WorkingPath(move.to), move.identity});
+  }
+  return steps;
+}
+
+// The same renames undone, last first.
+std::vector<Step> BackwardSteps(const TitleDeletion& deletion) {
+  std::vector<Step> steps;
+  for (Step step : ForwardSteps(deletion)) {
+    std::swap(step.from, step.to);
+    steps.insert(steps.begin(), step);
+  }
+  return steps;
+}
+
+// The names that stand in the way of taking the steps in order, none when
+// every step is taken already (its file at its target) or can be (its file
+// at its source, its target free once the steps before it are taken). The
+// folder is looked at once; the steps are played on that picture.
+// goneIsTaken: a file at neither name counts as a step taken (the deleted
+// title's term file, removed once the new catalogue is in place).
+std::vector<std::string> Obstacles(const std::vector<Step>& steps, bool firstGoneIsTaken) {
+  std::map<std::string, std::optional<FileIdentity>> names;
+  for (const Step& step : steps) {
+    for (const std::string& name : {step.from, step.to}) {
+      if (names.contains(name)) continue;
+      const std::optional<struct stat> status = StatusOf(name);
+      names[name] =
+          status ? std::optional<FileIdentity>(FileIdentity{status->st_dev, status->st_ino}) : std::nullopt;
+    }
+  }
+  std::vector<std::string> obstacles;
+  for (std::size_t n = 0; n < steps.size(); ++n) {
+    const Step& step = steps[n];
+    std::optional<FileIdentity>& source = names[step.from];
+    std::optional<FileIdentity>& target = names[step.to];
+    if (target == step.file) continue;
+    if (source != step.file) {
+      if (n > 0 || !firstGoneIsTaken) obstacles.push_back(step.from);
+      continue;
+    }
+    if (target) {
+      obstacles.push_back(step.to);
+      continue;
+    }
+    target = step.file;
+    source.reset();
+  }
+  return obstacles;
+}
+
+// Takes each step not taken yet; the plan was found possible just before.
+void Take(const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    const std::optional<struct stat> source = StatusOf(step.from);
+    if (!source || !Is(*source, step.file)) continue;
+    if (const int reason = RenameUnlessTaken(step.from, step.to); reason != 0) {
+      throw FileError(step.to, FileAction::Write, reason);
+    }
+    SyncFolderOf(step.to);
+  }
+}
+
+// Whether the file at path holds the sealed bytes.
+bool HoldsBytes(const std::string& path, SealedBytes sealed) {
+  InputFile file(path);
+  if (static_cast<std::uint64_t>(file.Size()) != sealed.size) return false;
+  std::uint32_t checksum = 0;
+  char buffer[4096];
+  for (std::streamsize got; (got = file.sgetn(buffer, sizeof buffer)) > 0;) {
+    checksum = Crc32(std::string_view(buffer, static_cast<std::size_t>(got)), checksum);
+  }
+  return checksum == sealed.checksum;
+}
+
+// Whether the staged catalogue's file stands at path: the regular file
+// recorded, with no second name, holding the bytes sealed.
+bool IsTheSealedCatalogue(const std::string& path, const JournalEntry& staged) {
+  const std::optional<struct stat> status = StatusOf(path);
+  return status && S_ISREG(status->st_mode) && status->st_nlink == 1 && Is(*status, *staged.identity) &&
+         HoldsBytes(path, *staged.sealed);
+}
+
+// Where the new catalogue a deletion staged stands now.
+enum class NewCatalogue {
+  kStaged,     // beside the old one
+  kInstalled,  // in place of the old one
+  kUnusable,   // missing, never sealed, changed, or with a second name
+};
+
+NewCatalogue StateOf(const std::optional<JournalEntry>& staged) {
+  if (!staged || !staged->identity || !staged->sealed) return NewCatalogue::kUnusable;
+  const std::string path = WorkingPath(staged->name);
+  if (IsTheSealedCatalogue(path, *staged)) return NewCatalogue::kStaged;
+  if (!StatusOf(path) && IsTheSealedCatalogue(WorkingPath(CatalogueFileName), *staged)) {
+    return NewCatalogue::kInstalled;
+  }
+  return NewCatalogue::kUnusable;
+}
+
+std::string DeletionShown(const TitleDeletion& deletion) {
+  return "途中で終わっていたタイトルの削除 (番号 " + deletion.number + ")";
+}
+
+// Whether any step was taken: its file stands at its target.
+bool AnyTaken(const std::vector<Step>& steps) {
+  return std::any_of(steps.begin(), steps.end(), [](const Step& step) {
+    const std::optional<struct stat> target = StatusOf(step.to);
+    return target && Is(*target, step.file);
+  });
+}
+
+SettledDeletion Finish(const TitleDeletion& deletion, const JournalEntry& staged, NewCatalogue state) {
+  Take(ForwardSteps(deletion));
+  if (state == NewCatalogue::kStaged) Rename(WorkingPath(staged.name), WorkingPath(CatalogueFileName));
+  if (deletion.dropped) {
+    const std::string aside = WorkingPath(deletion.dropped->name);
+    const std::optional<struct stat> kept = StatusOf(aside);
+    if (kept && Is(*kept, *deletion.dropped->identity)) Remove(aside);
+  }
+  return {SettledDeletion::Outcome::kFinished, DeletionShown(deletion) + "を仕上げました"};
+}
+
+SettledDeletion TakeBack(const TitleDeletion& deletion, const std::optional<JournalEntry>& staged) {
+  const bool renamed = AnyTaken(ForwardSteps(deletion));
+  Take(BackwardSteps(deletion));
+  SettledDeletion settled{SettledDeletion::Outcome::kTakenBack, ""};
+  // The staged catalogue goes when it is the file recorded with its bytes;
+  // changed, it is no longer only the program's, and stays.
+  std::string kept;
+  if (staged) {
+    const std::string path = WorkingPath(staged->name);
+    const std::optional<struct stat> status = StatusOf(path);
+    // Its own file, links to it aside (a copy of the folder made with hard links keeps its own).
+    const bool ours = status && S_ISREG(status->st_mode) &&
+                      (staged->identity ? Is(*status, *staged->identity) : status->st_size == 0);
+    if (ours && (!staged->sealed || HoldsBytes(path, *staged->sealed))) {
+      Remove(path);
+    } else if (ours) {
+      kept = "\n記録と違う新しいタイトル一覧 " + path + " は、消さずに残しました";
+    }
+  }
+  // Not marked ready and nothing renamed: a run stopped before its plan began, of which there is nothing to
+  // tell.
+  if (deletion.ready || renamed || !kept.empty()) {
+    settled.note = DeletionShown(deletion) +
+                   "を取り消しました。新しいタイトル一覧が見つからないか記録と違っていたため、タイトル一覧と"
+                   "用語ファイルを削除の前に戻しました" +
+                   kept;
+  }
+  return settled;
+}
+
+std::string Listed(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& path : paths) list += "\n" + path;
+  return list;
+}
+
 void NameLookAlikes(Cleanup& done) {
   if (done.lookAlikes.empty()) return;
   std::string note =
@@ -142,11 +312,75 @@ void NameLookAlikes(Cleanup& done) {
   done.notes.push_back(note);
 }
 
+constexpr std::string_view kDamagedAdvice =
+    "タイトル一覧と用語ファイルを確かめてから、このファイルを削除して下さい。削除するまで、作業フォルダーには"
+    "書き込みません";
+
+// A damaged journal goes to a name of its own, where it stays until the user removes it.
+std::string SetAsideDamagedJournal() {
+  const std::string journal = WorkingPath(kJournalFileName);
+  const std::string aside = MakeUniqueSibling(journal, kDamagedEnding, [&](const std::string& name) {
+    const int reason = RenameUnlessTaken(journal, name);
+    if (reason == 0) return true;
+    if (reason == EEXIST) return false;
+    throw FileError(journal, FileAction::Write, reason);
+  });
+  SyncFolderOf(aside);
+  return aside;
+}
+
+// What the journal records is finished or taken back, as far as it can be;
+// gives false when something is left for the next try.
+bool ActOn(const JournalContents& journal, Cleanup& done) {
+  if (journal.damaged) {
+    done.notes.push_back("書き込みの記録 " + WorkingPath(kJournalFileName) +
+                         " は、途中で壊れているか、このプログラムが書いたものではないため、書かれた操作には"
+                         "何もせずに " +
+                         SetAsideDamagedJournal() + " として残しました。" + std::string(kDamagedAdvice));
+    return true;
+  }
+  bool settled = true;
+  // A title deletion first: its staged catalogue is its own to finish or take back.
+  if (journal.deletion) {
+    try {
+      const SettledDeletion deletion = SettleTitleDeletion(journal);
+      if (!deletion.note.empty()) done.notes.push_back(deletion.note);
+      settled = deletion.outcome != SettledDeletion::Outcome::kUntouched;
+    } catch (const UserError& error) {
+      done.notes.push_back("途中で終わっていたタイトルの削除を仕上げられませんでした。次に起動したときに、"
+                           "もう一度試します。\n" +
+                           std::string(error.what()));
+      settled = false;
+    }
+  }
+  // Staged files next: whether a set-aside file may go back depends on
+  // whether a term file is in place.
+  for (const bool setAside : {false, true}) {
+    for (const JournalEntry& entry : journal.entries) {
+      if (entry.setAside != setAside) continue;
+      if (journal.deletion && entry.target == CatalogueFileName) continue;
+      try {
+        setAside ? FinishSetAside(entry, done) : FinishStaged(entry, done);
+      } catch (const UserError& error) {
+        done.notes.emplace_back(error.what());
+        settled = false;
+      }
+    }
+  }
+  return settled;
+}
+
 }  // namespace
 
 std::vector<std::string> FinishInterruptedWrites() {
   Cleanup done;
   try {
+    for (const std::string& path : DamagedJournals()) {
+      done.notes.push_back("書き込みの記録 " + path +
+                           " が残っています。途中で壊れているか、このプログラムが書いたものではないため、"
+                           "書かれた操作には何もしていません。" +
+                           std::string(kDamagedAdvice));
+    }
     const JournalContents journal = ReadJournal();
     // Without a journal nothing was left half-done, and files that look
     // like leftovers are the user's: nothing to do or to say.
@@ -157,42 +391,10 @@ std::vector<std::string> FinishInterruptedWrites() {
     for (const std::string& name : LeftoverNames()) {
       if (!named.contains(name)) done.lookAlikes.insert(name);
     }
-    if (journal.damaged) {
-      done.notes.push_back("前回の書き込みの記録 " + WorkingPath(kJournalFileName) +
-                           " が途中で壊れていたため、そこに書かれたファイルには何もしていません");
-    }
-    bool failed = false;
-    // A title deletion first: its staged catalogue is its own to finish or take back.
-    if (journal.deletion && !journal.damaged) {
-      try {
-        FinishTitleDeletion(journal);
-        if (journal.deletion->ready) {
-          done.notes.push_back("前回、途中で終わったタイトルの削除を仕上げました");
-        }
-      } catch (const UserError& error) {
-        done.notes.push_back("前回、途中で終わったタイトルの削除を仕上げられませんでした。次に起動したときに"
-                             "、もう一度試します。\n" +
-                             std::string(error.what()));
-        failed = true;
-      }
-    }
-    // Staged files next: whether a set-aside file may go back depends on
-    // whether a term file is in place.
-    for (const bool setAside : {false, true}) {
-      for (const JournalEntry& entry : journal.entries) {
-        if (entry.setAside != setAside) continue;
-        if (journal.deletion && entry.target == CatalogueFileName) continue;
-        try {
-          setAside ? FinishSetAside(entry, done) : FinishStaged(entry, done);
-        } catch (const UserError& error) {
-          done.notes.emplace_back(error.what());
-          failed = true;
-        }
-      }
-    }
+    const bool settled = ActOn(journal, done);
     NameLookAlikes(done);
     // What could not be finished is tried again at the next start.
-    if (!failed) RemoveJournal();
+    if (settled && !journal.damaged) RemoveJournal();
   } catch (const UserError& error) {
     done.notes.emplace_back(error.what());
   } catch (const std::filesystem::filesystem_error& error) {
@@ -201,38 +403,43 @@ std::vector<std::string> FinishInterruptedWrites() {
   return done.notes;
 }
 
-void FinishTitleDeletion(const JournalContents& journal) {
+SettledDeletion SettleTitleDeletion(const JournalContents& journal) {
   const TitleDeletion& deletion = journal.deletion.value();
   const auto catalogue = std::find_if(
       journal.entries.begin(), journal.entries.end(),
       [](const JournalEntry& entry) { return !entry.setAside && entry.target == CatalogueFileName; });
   const std::optional<JournalEntry> staged =
       catalogue == journal.entries.end() ? std::nullopt : std::optional<JournalEntry>(*catalogue);
-  const std::optional<struct stat> stagedStatus = staged ? StatusOf(WorkingPath(staged->name)) : std::nullopt;
-  const bool stagedIsOurs = stagedStatus && IsOurs(*staged, *stagedStatus);
-  if (!deletion.ready) {
-    if (stagedIsOurs) Remove(WorkingPath(staged->name));
-    return;
+  std::vector<std::string> names;
+  if (deletion.dropped) names.push_back(deletion.dropped->target);
+  for (const TermFileMove& move : deletion.moves) names.insert(names.end(), {move.from, move.to});
+  for (const std::string& name : names) {
+    if (!IsTermFileName(name)) {
+      return {SettledDeletion::Outcome::kUntouched, DeletionShown(deletion) +
+                                                        "の記録に用語ファイルではない名前 " +
+                                                        WorkingPath(name) + " があるため、何もしていません"};
+    }
   }
-  const auto requireTermFileName = [](const std::string& name) {
-    if (!IsTermFileName(name)) throw FileError(WorkingPath(name), FileAction::Write, kNotAFile);
-  };
-  if (deletion.dropped) {
-    requireTermFileName(deletion.dropped->target);
-    RenameIfStill(WorkingPath(deletion.dropped->target), WorkingPath(deletion.dropped->name),
-                  *deletion.dropped->identity);
+  const NewCatalogue state = StateOf(staged);
+  // Finished only with the very catalogue sealed for it: without it the
+  // renamed term files would pair every later title with another's records.
+  const bool mayFinish =
+      state == NewCatalogue::kInstalled || (deletion.ready && state == NewCatalogue::kStaged);
+  std::vector<std::string> obstacles;
+  if (mayFinish) {
+    obstacles = Obstacles(ForwardSteps(deletion), state == NewCatalogue::kInstalled);
+    if (obstacles.empty()) return Finish(deletion, *staged, state);
   }
-  for (const TermFileMove& move : deletion.moves) {
-    requireTermFileName(move.from);
-    requireTermFileName(move.to);
-    RenameIfStill(WorkingPath(move.from), WorkingPath(move.to), move.identity);
+  if (state != NewCatalogue::kInstalled) {
+    obstacles = Obstacles(BackwardSteps(deletion), false);
+    if (obstacles.empty()) return TakeBack(deletion, staged);
   }
-  if (stagedIsOurs) Rename(WorkingPath(staged->name), WorkingPath(CatalogueFileName));
-  if (deletion.dropped) {
-    const std::string aside = WorkingPath(deletion.dropped->name);
-    const std::optional<struct stat> kept = StatusOf(aside);
-    if (kept && Is(*kept, *deletion.dropped->identity)) Remove(aside);
-  }
+  return {
+      SettledDeletion::Outcome::kUntouched,
+      DeletionShown(deletion) +
+          "は、次のファイルが記録と違うため、仕上げることも取り消すこともできません。何も変えていません:" +
+          Listed(obstacles) + "\nファイルを確かめて下さい。記録 " + WorkingPath(kJournalFileName) +
+          " があるうちは、起動のたびにお知らせし、作業フォルダーには書き込みません"};
 }
 
 }  // namespace pokopen

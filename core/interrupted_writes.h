@@ -20,21 +20,39 @@ struct JournalContents;
 //   lists it; otherwise it stays and the user is told where it is;
 // - a staged replacement of a whole file (a term file after a record
 //   deletion, the catalogue after a rename) is removed: it was never renamed
-//   into place; a staged catalogue of a title deletion marked ready is put
-//   in place instead, as that deletion is finished (see FinishTitleDeletion).
+//   into place; a title deletion is finished or taken back as a whole (see
+//   SettleTitleDeletion).
 // Files that only look like these are left as they are, and named once, in
-// the start that finds the journal. A journal that cannot be read whole is
-// acted on not at all. Failures are reported the same way; none stops the start.
+// the start that finds the journal. A journal with a line that fails its
+// check is acted on not at all: it is set aside, and it and every one set
+// aside before are named at every start. Failures are reported the same
+// way; none stops the start. Run again while the program runs, before a
+// write, it tries once more what is left.
 std::vector<std::string> FinishInterruptedWrites();
 
-// Takes the steps of the title deletion the journal records. Marked ready,
-// it is finished: the deleted title's term file is set aside, each later
-// term file is renamed down one number, the staged catalogue is put in place
-// and the set-aside file removed. Every step is taken only when its source
-// is still the file the plan recorded and its target is free, so running
-// this again after an interruption takes each step once. Not marked ready,
-// it is taken back: the staged catalogue is removed and nothing else was
-// touched. Throws FileError when a step fails; the journal then stays.
-void FinishTitleDeletion(const JournalContents& journal);
+// What became of the title deletion a journal records.
+struct SettledDeletion {
+  enum class Outcome {
+    kFinished,   // every step of the plan is taken: the state after
+    kTakenBack,  // every step taken is undone: the state before
+    kUntouched,  // neither could be done; nothing was changed
+  };
+  Outcome outcome;
+  std::string note;  // what the user is told; empty when there is nothing worth telling
+};
+
+// Finishes or takes back the title deletion the journal records. It is
+// finished only when it was marked ready and the staged catalogue is the
+// very file sealed for it (its identity, no second name, its size and
+// checksum), or that file is in place already; then the deleted title's
+// term file is set aside, each later term file renamed down one number, the
+// catalogue put in place and the set-aside file removed. Otherwise every
+// rename taken is undone, last first, and the staged catalogue removed.
+// Either way the steps are first played on the folder as it is: a term file
+// at neither of its names, or a name needed taken by another file, changes
+// nothing, and the note names those files. Each step is taken once, so
+// running this again after an interruption goes on where it stopped.
+// Throws FileError when a rename or removal fails; the journal then stays.
+SettledDeletion SettleTitleDeletion(const JournalContents& journal);
 
 }  // namespace pokopen

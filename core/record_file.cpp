@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/file_stream.h"
+#include "core/intent_journal.h"
 #include "core/numbers.h"
 
 namespace pokopen::record_file {
@@ -46,8 +47,17 @@ int OpenChecked(const std::string& path, Purpose purpose, struct stat& status) {
   const int access = purpose == Purpose::Write ? O_WRONLY | O_NOFOLLOW : O_RDONLY;
   const int flags = access | O_CLOEXEC | O_NONBLOCK;
   int descriptor = ::open(path.c_str(), flags);
-  if (descriptor < 0 && errno == ENOENT)
+  if (descriptor < 0 && errno == ENOENT) {
+    // A name an unfinished operation may still need is never taken meanwhile
+    // (a link that leads nowhere is refused below as it is at any time).
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT && WorkIsPending()) {
+      throw Refusal("ファイル " + path +
+                    " がありません。途中で終わった書き込みが片付くまで、新しいファイルは" +
+                    "作りません。\n次に起動したときに、もう一度試します");
+    }
     descriptor = ::open(path.c_str(), flags | O_CREAT | O_NOFOLLOW, 0644);
+  }
   if (descriptor < 0) {
     const int reason = OpenFailure(path, errno, purpose);
     if (purpose == Purpose::Write) throw FileError(path, FileAction::Write, reason, kNothingWritten);

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/file_stream.h"
 #include "core/numbers.h"
+#include "core/pending_work.h"
 #include "core/record_maintenance.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
@@ -120,6 +121,7 @@ std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
                                  std::span<const std::int32_t> positions) {
   const std::optional<std::string> termFile = TermFileNameOf(title);
   if (!termFile || positions.empty()) return 0;
+  RequireNoPendingWork(context.screen);
   const std::string question =
       "タイトル [" + std::string(WithoutTrailingBlanks(title.title)) + "] の選んだレコード" +
       BlankLedNumber(static_cast<std::int64_t>(positions.size())) + " 件を削除しますか";

@@ -10,6 +10,7 @@
 #include "core/file_stream.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
+#include "core/pending_work.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
@@ -201,6 +202,7 @@ void ShowNextRecord(Context& window) {
 
 bool ReplaceRecord(Context& window, const RecordBoxes& boxes) {
   SharedState& state = window.state;
+  RequireNoPendingWork(window.screen);
   RefuseTitleTypedNotPicked(state, window.screen, boxes.title);
   // Position 0 lies before the first record; a position past the free one
   // would leave a gap of bytes that are no record at all.
@@ -219,6 +221,7 @@ bool AppendRecord(Context& window, const RecordBoxes& boxes) {
   SharedState& state = window.state;
   Screen& screen = window.screen;
   if (HoldsNothing(boxes.term) || HoldsNothing(boxes.content)) return false;
+  RequireNoPendingWork(screen);
   RefuseTitleTypedNotPicked(state, screen, boxes.title);
   // After the last record the file holds now, whatever count is on show.
   WriteTextBoxes(state, screen, boxes, CountTerms(state.EditTermFile) + 1);
@@ -230,6 +233,7 @@ bool AppendRecord(Context& window, const RecordBoxes& boxes) {
 bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes) {
   SharedState& state = window.state;
   Screen& screen = window.screen;
+  RequireNoPendingWork(screen);
   RefuseTitleTypedNotPicked(state, screen, boxes.title);
   const std::int32_t position = state.EditPosition;
   const std::int32_t count = CountTerms(state.EditTermFile);

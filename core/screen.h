@@ -10,6 +10,10 @@
 // as its arguments, and what the core must remember lives in the state record.
 namespace pokopen {
 
+// The title of every message box, and of every question box (はい or いいえ).
+inline constexpr std::string_view kMessageTitle = "メッセージ";
+inline constexpr std::string_view kQuestionTitle = "確認";
+
 struct Rgb {
   int red = 0;
   int green = 0;

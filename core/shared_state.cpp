@@ -10,6 +10,7 @@
 #include "core/interrupted_writes.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
+#include "core/pending_work.h"
 #include "core/screen.h"
 #include "core/text_checks.h"
 
@@ -79,8 +80,19 @@ void StartUp(Context& context) {
   const TitleRecord first = ReadTitle(1);
   screen.SetCaption(controls::LstTitol, IsEndMarker(first) ? std::string() : first.title);
 
-  // An empty catalogue has no term file to open: none is in use and it has no records.
-  if (const std::optional<std::string> fileName = TermFileNameOf(first)) {
+  // An empty catalogue has no term file to open: none is in use and it has no
+  // records. Nor is one opened that unfinished work may still change or that
+  // would have to be made meanwhile.
+  const std::optional<std::string> fileName = TermFileNameOf(first);
+  const std::optional<PendingWork> pending = fileName ? FindPendingWork() : std::nullopt;
+  if (pending && (pending->files.contains(*fileName) || !TermFileExists(*fileName))) {
+    state.TermFileName.clear();
+    state.RecordCount = 0;
+    screen.ShowMessage(pending->what + "が、まだ終わっていないため、タイトル [" +
+                           std::string(WithoutTrailingBlanks(first.title)) + "] を開かずに起動しました。\n" +
+                           pending->next,
+                       kMessageTitle);
+  } else if (fileName) {
     UseTermFile(state, *fileName);
   } else {
     state.TermFileName.clear();
@@ -106,6 +118,7 @@ void UseTitle(Context& context, std::string_view title) {
     throw Refusal(shown + "の番号「" + Printable(found.number) +
                   "」は 01 から 99 の2桁の数字ではないため、使えません");
   }
+  RequireUntouchedByPendingWork(context.screen, *fileName);
   UseTermFile(context.state, *fileName);
 }
 

@@ -10,12 +10,12 @@
 
 #include "core/catalogue.h"
 #include "core/quiz_log.h"
+#include "core/screen.h"
 #include "core/state_codes.h"
 
 namespace pokopen {
 
 struct Context;
-class Screen;
 
 // The answer side of a record (the content when the term is asked) and the question side.
 const std::string& AnswerSide(const TermRecord& record, ask_mode::Code askMode);
@@ -86,9 +86,6 @@ inline constexpr int kDefaultChoiceCount = 20;
 std::int16_t DefaultQuestionCount(std::int32_t recordCount);
 
 inline constexpr std::string_view kStartFromMenuMessage = "プルダウンメニューのテスト開始から始めて下さい";
-inline constexpr std::string_view kMessageTitle = "メッセージ";
-// The title of every question box (はい or いいえ).
-inline constexpr std::string_view kQuestionTitle = "確認";
 inline constexpr std::string_view kRestartMessage = "「ぼこぺんくいず」を一度、終了し、再起動して下さい";
 
 // Run while the main window loads: fills its title box from the catalogue,

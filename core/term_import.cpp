@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/file_stream.h"
 #include "core/numbers.h"
+#include "core/pending_work.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
@@ -377,6 +378,7 @@ Conversion ConvertCsv(const std::string& path) {
 }
 
 void ImportTermFile(Context& context, std::string_view title, const std::string& path, Progress& progress) {
+  RequireNoPendingWork(context.screen);
   if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
   if (!IsEndMarker(FindTitle(title))) return;
   if (path.empty()) throw Refusal(std::string(kNoFileMessage));

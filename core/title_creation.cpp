@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/file_stream.h"
 #include "core/main_controls.h"
+#include "core/pending_work.h"
 #include "core/record_file.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
@@ -30,6 +31,7 @@ std::string RunAfterRegistration(const std::function<void()>& steps) {
 }
 
 void CreateTitle(Context& context, std::string_view typed, std::string_view titleBox) {
+  RequireNoPendingWork(context.screen);
   if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
   const TitleRecord record = MakeTitleRecord(typed);
   RequireNumberFree(record);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/checksum.h"
 #include "core/context.h"
 #include "core/cp932.h"
 #include "core/errors.h"
@@ -15,6 +16,7 @@
 #include "core/interrupted_writes.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
+#include "core/pending_work.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
@@ -75,7 +77,7 @@ std::int32_t PositionOf(const std::string& bytes, const TitleRecord& title) {
 
 // The records of a term file that may never have been made; it is not made here.
 std::int32_t CountIfPresent(const std::string& termFileName) {
-  return StatusOf(WorkingPath(termFileName)) ? CountTerms(termFileName) : 0;
+  return TermFileExists(termFileName) ? CountTerms(termFileName) : 0;
 }
 
 // The catalogue's titles again in a title box, which keeps its text.
@@ -111,8 +113,10 @@ bool FollowDeletion(std::string& termFileName, int deleted) {
 }
 
 // Every later term file, and the deleted title's, are recorded with their
-// identities in the journal; then the new catalogue is sealed beside the old
-// and the plan is marked ready. Until that mark a crash takes everything back.
+// identities in the journal; then the new catalogue is sealed beside the old,
+// with its name, and recorded with its size and checksum. From here on the
+// staged catalogue is the plan's: the mark that follows may reach the disk
+// even when its write is told as failed, so nothing here removes it.
 void JournalAndStageDeletion(IntentJournal& journal, const std::string& bytes, std::int32_t position) {
   journal.DeletingTitle(TitleNumber(position));
   const std::string dropped = WorkingPath(TermFileOfNumber(position));
@@ -137,9 +141,13 @@ void JournalAndStageDeletion(IntentJournal& journal, const std::string& bytes, s
   StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal);
   catalogue.Write(rewritten);
   catalogue.Seal();
-  journal.DeletionReady();
-  catalogue.Keep();  // the plan puts it in place from here on
+  SyncFolderOf(catalogue.StagingPath());
+  journal.SealedCatalogue(catalogue.StagingPath(), rewritten.size(), Crc32(rewritten));
+  catalogue.Keep();
 }
+
+constexpr std::string_view kPendingNote =
+    "それまで作業フォルダーには書き込まず、番号の変わるタイトルはテストにも使いません。";
 
 // A deletion renumbers the titles after it: every number must be its position.
 void RequireNumbersInOrder(const std::string& bytes) {
@@ -234,6 +242,7 @@ std::vector<ListedTitle> ListTitlesWithCounts() {
 }
 
 void RenameTitle(Context& context, const TitleRecord& title, std::string_view typed) {
+  RequireNoPendingWork(context.screen);
   if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
   const std::string renamed = TitleFieldText(typed);
   std::string bytes = CatalogueBytes();
@@ -270,6 +279,7 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
 }
 
 bool DeleteTitle(Context& context, const TitleRecord& title) {
+  RequireNoPendingWork(context.screen);
   const std::string bytes = CatalogueBytes();
   const std::int32_t position = PositionOf(bytes, title);
   RequireNumbersInOrder(bytes);
@@ -283,14 +293,21 @@ bool DeleteTitle(Context& context, const TitleRecord& title) {
   IntentJournal journal(Staging::Replacements);
   JournalAndStageDeletion(journal, bytes, position);
   try {
-    FinishTitleDeletion(ReadJournal());
+    journal.DeletionReady();
   } catch (const UserError& error) {
-    // Marked ready, the deletion cannot be taken back: the next start
-    // finishes it, and until then no test may read files half renamed.
-    context.state.RestartRequired = restart_required::kRequired;
+    throw UserError(Shown(title.title) + " を削除できたか確かめられませんでした。次に起動したときに、削除を" +
+                    "仕上げるか取り消します。\n" + std::string(kPendingNote) + "\n" + error.what());
+  }
+  try {
+    const SettledDeletion settled = SettleTitleDeletion(ReadJournal());
+    if (settled.outcome != SettledDeletion::Outcome::kFinished) throw UserError(settled.note);
+  } catch (const UserError& error) {
+    // Marked ready, the deletion is finished by the next start, or taken
+    // back when its files no longer allow it; until then the program writes
+    // nothing and reads no term file the deletion renames.
     throw UserError(Shown(title.title) +
                     " の削除を途中までしか終えられませんでした。次に起動したときに仕上げます。\n" +
-                    std::string(kRestartMessage) + "\n" + error.what());
+                    std::string(kPendingNote) + "\n" + error.what());
   }
   try {
     journal.Done();

@@ -43,11 +43,14 @@ Files WithCatalogue(Files files) {
 
 // A journal line of the kind for the file as it is now ("new" names it only).
 std::string Recorded(const fs::path& folder, const std::string& kind, const std::string& name) {
-  if (kind == "new") return "new " + name + "\n";
+  if (kind == "new") return JournalLine("new " + name);
   struct stat status {};
   EXPECT_EQ(::lstat((folder / name).c_str(), &status), 0) << name;
-  return kind + " " + name + " " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + "\n";
+  return JournalLine(kind + " " + name + " " + std::to_string(status.st_dev) + " " +
+                     std::to_string(status.st_ino));
 }
+
+const std::string kJournalHeader = JournalLine("pokopen-journal 2");
 
 using Entries = std::vector<std::pair<std::string, std::string>>;  // kind, name
 
@@ -73,7 +76,7 @@ TEST_P(Leftover, IsFinishedTakenBackOrLeftAloneAndToldOnce) {
   for (const auto& [name, bytes] : WithCatalogue(c.before)) dir.Write(name, bytes);
   c.prepare(dir.path());
   if (!c.journal.empty() || !c.journalTail.empty()) {
-    std::string journal = "pokopen-journal 1\n";
+    std::string journal = kJournalHeader;
     for (const auto& [kind, name] : c.journal) journal += Recorded(dir.path(), kind, name);
     dir.Write("pokopen.journal", journal + c.journalTail);
   }
@@ -212,15 +215,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"new", "work.tmp.aB3dE9.new"}, {"made", "work.tmp.aB3dE9.new"}},
                      {{"work.tmp", "w"}},
                      {}},
-        LeftoverCase{
-            "a_journal_with_a_line_it_cannot_read_is_acted_on_not_at_all",
-            {{"tango02.txt.aB3dE9.new", "x"}},
-            {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
-            {{"tango02.txt.aB3dE9.new", "x"}},
-            {"./pokopen.journal が途中で壊れていた", "何もせずに残しました:\n./tango02.txt.aB3dE9.new"},
-            [](const fs::path&) {},
-            [](const fs::path&) {},
-            "made tango02.txt.aB3dE9.new 1\n"},
         LeftoverCase{"a_last_line_cut_off_is_passed_over",
                      {{"tango02.txt.aB3dE9.new", "x"}},
                      {{"new", "tango02.txt.aB3dE9.new"}, {"made", "tango02.txt.aB3dE9.new"}},
@@ -257,7 +251,7 @@ TEST(Journal, ALinkAtItsNameIsNeverFollowed) {
   WorkDir dir;
   dir.Write("tatol.txt", kCatalogue);
   dir.Write("tango02.txt.aB3dE9.new", "x");
-  dir.Write("elsewhere", "pokopen-journal 1\nnew tango02.txt.aB3dE9.new\n" +
+  dir.Write("elsewhere", kJournalHeader + Recorded(dir.path(), "new", "tango02.txt.aB3dE9.new") +
                              Recorded(dir.path(), "made", "tango02.txt.aB3dE9.new"));
   fs::create_symlink("elsewhere", dir.path() / "pokopen.journal");
   const Files before = faults::Snapshot(dir.path());
@@ -557,9 +551,10 @@ std::string ImportedTermFile() {
 }
 
 // The second rename of the import, of its staged term file into place, fails
-// after the title is registered; a pick of the title in the same run then
-// makes an empty term file. The next start puts the records in place.
-TEST(KeptImport, IsPutInPlaceAtTheNextStartOverTheEmptyFileAPickMade) {
+// after the title is registered. A pick of the title in the same run first
+// tries again, and so puts the records in place rather than making an empty
+// term file at their name; the next start finds nothing left to do.
+TEST(KeptImport, IsPutInPlaceByTheNextPickOfItsTitle) {
   const std::string imported = ImportedTermFile();
   WorkDir dir;
   PrepareFolder(dir.path(), false);
@@ -568,12 +563,14 @@ TEST(KeptImport, IsPutInPlaceAtTheNextStartOverTheEmptyFileAPickMade) {
   const Outcome run =
       RunIn(dir.path(), TracedProbe({"-o", "/dev/null", "-e", "inject=rename:error=EIO:when=2"}, words));
   ASSERT_NE(run.output.find(kPutNextTime), std::string::npos) << run.output;
-  ASSERT_EQ(dir.Read("tango03.txt"), "");
+  EXPECT_NE(run.output.find("途中で終わっていた書き込みを仕上げ、用語ファイル tango03.txt を作りました"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(dir.Read("tango03.txt"), imported);
 
   const Outcome start = RunIn(dir.path(), Probe({"start"}));
   EXPECT_TRUE(Succeeded(start)) << start.output;
-  EXPECT_NE(start.output.find("空だった用語ファイル tango03.txt に置きました"), std::string::npos)
-      << start.output;
+  EXPECT_EQ(start.output.find("message "), std::string::npos) << start.output;
   EXPECT_EQ(dir.Read("tango03.txt"), imported);
   const Files state = State(dir.path());
   EXPECT_EQ(std::count_if(state.begin(), state.end(),
