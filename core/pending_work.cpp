@@ -71,9 +71,9 @@ void RequireNoPendingWork(Screen& screen) {
   const std::string told = TrySettling();
   const std::optional<PendingWork> pending = FindPendingWork();
   Refuse(screen, told,
-         pending ? std::optional<std::string>(pending->what +
-                                              "が、まだ終わっていないため、作業フォルダーには書き込みません。\n" +
-                                              pending->next)
+         pending ? std::optional<std::string>(
+                       pending->what + "が、まだ終わっていないため、作業フォルダーには書き込みません。\n" +
+                       pending->next)
                  : std::nullopt);
 }
 
@@ -83,9 +83,9 @@ void RequireUntouchedByPendingWork(Screen& screen, std::string_view termFileName
   const std::optional<PendingWork> pending = FindPendingWork();
   const bool touched = pending && pending->files.contains(std::string(termFileName));
   Refuse(screen, told,
-         touched ? std::optional<std::string>(pending->what + "が、まだ終わっていないため、その途中の用語ファイル " +
-                                              std::string(termFileName) + " のタイトルは使えません。\n" +
-                                              pending->next)
+         touched ? std::optional<std::string>(
+                       pending->what + "が、まだ終わっていないため、その途中の用語ファイル " +
+                       std::string(termFileName) + " のタイトルは使えません。\n" + pending->next)
                  : std::nullopt);
 }
 
