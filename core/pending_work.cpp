@@ -43,7 +43,10 @@ PendingWork FromJournal(const JournalContents& journal) {
     return work;
   }
   work.what = "書き込み";
-  for (const JournalEntry& entry : journal.entries) work.files.insert(entry.target);
+  for (const JournalEntry& entry : journal.entries) {
+    // A staged or set-aside file no longer there is done with.
+    if (TermFileExists(entry.name)) work.files.insert(entry.target);
+  }
   if (work.files.size() == 1) work.what = *work.files.begin() + " への書き込み";
   return work;
 }

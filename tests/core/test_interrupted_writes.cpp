@@ -22,6 +22,7 @@
 #include "core/random_lists.h"
 #include "core/shared_state.h"
 #include "core/title_creation.h"
+#include "tests/core/probe_runs.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/test_faults_support.h"
 #include "tests/core/work_dir.h"
@@ -246,6 +247,51 @@ TEST(Journal, TakesOnlyNamesOfItsOwnShape) {
   for (const auto& c : cases) EXPECT_EQ(SiblingTarget(c.name), c.target) << c.name;
 }
 
+// A journal with a line that fails its check is not acted on: it is set
+// aside, named at every start, and until the user removes it no file is made
+// nor written, not even the empty term file a pick makes.
+TEST(Journal, WithALineThatFailsItsCheckIsSetAsideAndNamedAtEveryStart) {
+  WorkDir dir;
+  dir.Write("tatol.txt", kCatalogue);
+  dir.Write("tango02.txt.aB3dE9.new", "x");
+  const std::string made = Recorded(dir.path(), "made", "tango02.txt.aB3dE9.new");
+  std::string changed = made;
+  changed[2] = 'D';  // "maDe"
+  dir.Write("pokopen.journal",
+            kJournalHeader + Recorded(dir.path(), "new", "tango02.txt.aB3dE9.new") + changed);
+  const std::string journal = dir.Read("pokopen.journal");
+
+  const std::vector<std::string> first = FinishInterruptedWrites();
+  ASSERT_EQ(first.size(), 2u) << testing::PrintToString(first);
+  const std::vector<std::string> aside = DamagedJournals();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_NE(first[0].find("このプログラムが書いたものではないため、書かれた操作には何もせずに " + aside[0] +
+                          " として残しました"),
+            std::string::npos)
+      << first[0];
+  EXPECT_NE(first[1].find("何もせずに残しました:\n./tango02.txt.aB3dE9.new"), std::string::npos) << first[1];
+  EXPECT_EQ(dir.Read(aside[0].substr(2)), journal);
+  EXPECT_EQ(dir.Read("tango02.txt.aB3dE9.new"), "x");
+
+  const std::vector<std::string> second = FinishInterruptedWrites();
+  ASSERT_EQ(second.size(), 1u) << testing::PrintToString(second);
+  EXPECT_NE(second[0].find("書き込みの記録 " + aside[0] + " が残っています"), std::string::npos) << second[0];
+
+  RecordingScreen screen;
+  SharedState state;
+  RandomSource random{[] { return std::uint64_t{1}; }};
+  Context context{state, screen, random};
+  EXPECT_FALSE(Guarded(screen, [&] { SelectTitle(context, "Birds"); }));
+  EXPECT_NE(faults::OnlyMessage(screen).find("ファイル ./tango02.txt がありません。"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("tango02.txt"));
+  screen.messages.clear();
+  EXPECT_FALSE(Guarded(screen, [&] { CreateTitle(context, "Trees", ""); }));
+  EXPECT_NE(faults::OnlyMessage(screen).find(
+                aside[0] + " の確認が、まだ終わっていないため、作業フォルダーには書き込みません"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("tatol.txt"), kCatalogue);
+}
+
 // A link at the journal's name is neither read nor written through.
 TEST(Journal, ALinkAtItsNameIsNeverFollowed) {
   WorkDir dir;
@@ -271,73 +317,6 @@ TEST(Journal, ALinkAtItsNameIsNeverFollowed) {
 }
 
 // --- a kill at every system call ---
-
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-// Runs the command in the folder and gives its exit status and output.
-Outcome RunIn(const fs::path& folder, const std::vector<std::string>& command) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(pipeEnds[1], STDOUT_FILENO);
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    // LeakSanitizer cannot run under a tracer, and a killed run frees nothing.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-    std::vector<char*> arguments;
-    for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
-    arguments.push_back(nullptr);
-    ::execvp(arguments[0], arguments.data());
-    ::_exit(127);
-  }
-  ::close(pipeEnds[1]);
-  Outcome outcome;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-    outcome.output.append(buffer, got);
-  ::close(pipeEnds[0]);
-  ::waitpid(child, &outcome.status, 0);
-  return outcome;
-}
-
-bool Succeeded(const Outcome& outcome) {
-  return WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0;
-}
-
-struct KillPoint {
-  std::string call;
-  int ordinal;                // the how-many-th call of that name since the process began
-  bool onFolderFile = false;  // made on a file of the working folder (traced with -y)
-};
-
-// Every system call the operation makes, from a trace of a whole run: the
-// calls after the probe's marking getppid, each with its ordinal among the
-// calls of its name, which is how the tracer counts when it injects.
-std::vector<KillPoint> CallsOf(const fs::path& trace, const fs::path& folder) {
-  const std::string inFolder = "<" + fs::canonical(folder).string() + "/";
-  std::ifstream in(trace);
-  std::map<std::string, int> seen;
-  std::vector<KillPoint> points;
-  bool begun = false;
-  for (std::string line; std::getline(in, line);) {
-    std::size_t start = line.find_first_not_of("0123456789 ");
-    if (start == std::string::npos || line.compare(start, 3, "---") == 0 ||
-        line.compare(start, 3, "+++") == 0 || line.compare(start, 4, "<...") == 0) {
-      continue;
-    }
-    const std::string call = line.substr(start, line.find('(', start) - start);
-    const int ordinal = ++seen[call];
-    if (begun) points.push_back({call, ordinal, line.find(inFolder) != std::string::npos});
-    if (call == "getppid") begun = true;
-  }
-  return points;
-}
 
 // What the folder holds, without the scratch file, which any run may leave or change.
 Files State(const fs::path& folder) {
@@ -367,22 +346,6 @@ struct CrashCase {
 };
 
 void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
-
-std::vector<std::string> Probe(const std::vector<std::string>& words) {
-  std::vector<std::string> command{CRASH_PROBE};
-  command.insert(command.end(), words.begin(), words.end());
-  return command;
-}
-
-// The probe's words run under strace with the options.
-std::vector<std::string> TracedProbe(const std::vector<std::string>& options,
-                                     const std::vector<std::string>& words) {
-  std::vector<std::string> command{"strace", "-f", "-qq", "-y"};
-  command.insert(command.end(), options.begin(), options.end());
-  command.push_back("--");
-  for (const std::string& word : Probe(words)) command.push_back(word);
-  return command;
-}
 
 class KilledAtEveryCall : public testing::TestWithParam<CrashCase> {
  protected:
@@ -492,25 +455,52 @@ INSTANTIATE_TEST_SUITE_P(Operations, KilledAtEveryCall,
                            return std::string(info.param.name);
                          });
 
+const std::vector<std::string> kDropFirst{"drop", "1"};
+
+// The calls of the first title's deletion that the predicate picks, and the
+// state that deletion leaves after a start.
+std::vector<KillPoint> CallsOfTheDeletion(const std::function<bool(const KillPoint&)>& picked,
+                                          Files& newState) {
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  const fs::path trace = dir.path().string() + ".trace";
+  EXPECT_TRUE(Succeeded(RunIn(dir.path(), TracedProbe({"-o", trace.string()}, kDropFirst))));
+  EXPECT_TRUE(Succeeded(RunIn(dir.path(), Probe({"start"}))));
+  newState = State(dir.path());
+  std::vector<KillPoint> points;
+  for (const KillPoint& point : CallsOf(trace, dir.path())) {
+    if (picked(point)) points.push_back(point);
+  }
+  fs::remove(trace);
+  return points;
+}
+
+// The deletion run with the call failing with EIO, then a start.
+struct FailedRun {
+  Outcome run;
+  Files settled;
+};
+FailedRun FailingAt(const KillPoint& point) {
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  const std::string inject = point.call + ":error=EIO:when=" + std::to_string(point.ordinal);
+  FailedRun failed;
+  failed.run = RunIn(
+      dir.path(),
+      TracedProbe({"-o", "/dev/null", "-e", "trace=" + point.call, "-e", "inject=" + inject}, kDropFirst));
+  const Outcome start = RunIn(dir.path(), Probe({"start"}));
+  EXPECT_TRUE(Succeeded(start)) << start.output;
+  failed.settled = State(dir.path());
+  return failed;
+}
+
 // A title deletion marked ready cannot be taken back: a rename or removal
 // that fails after the mark is told, and the next start finishes the deletion.
 TEST(FailedStep, OfATitleDeletionIsToldAndFinishedAtTheNextStart) {
-  const std::vector<std::string> drop{"drop", "1"};
   Files newState;
-  std::vector<KillPoint> steps;
-  {
-    WorkDir dir;
-    PrepareFolder(dir.path(), false);
-    const fs::path trace = dir.path().string() + ".trace";
-    ASSERT_TRUE(Succeeded(RunIn(dir.path(), TracedProbe({"-o", trace.string()}, drop))));
-    ASSERT_TRUE(Succeeded(RunIn(dir.path(), Probe({"start"}))));
-    newState = State(dir.path());
-    for (const KillPoint& point : CallsOf(trace, dir.path())) {
-      const bool step = point.call == "rename" || point.call == "renameat2" || point.call == "unlink";
-      if (step) steps.push_back(point);
-    }
-    fs::remove(trace);
-  }
+  const std::vector<KillPoint> steps = CallsOfTheDeletion(
+      [](const KillPoint& p) { return p.call == "rename" || p.call == "renameat2" || p.call == "unlink"; },
+      newState);
   // The term files set aside and renamed down, the catalogue put in place,
   // the set-aside file and the journal removed.
   ASSERT_GE(steps.size(), 4u);
@@ -518,23 +508,47 @@ TEST(FailedStep, OfATitleDeletionIsToldAndFinishedAtTheNextStart) {
   int struck = 0;
   for (const KillPoint& point : steps) {
     SCOPED_TRACE(point.call + " number " + std::to_string(point.ordinal) + " fails");
-    WorkDir dir;
-    PrepareFolder(dir.path(), false);
-    const std::string inject = point.call + ":error=EIO:when=" + std::to_string(point.ordinal);
-    const Outcome run =
-        RunIn(dir.path(),
-              TracedProbe({"-o", "/dev/null", "-e", "trace=" + point.call, "-e", "inject=" + inject}, drop));
-    if (!Succeeded(run)) {
+    const FailedRun failed = FailingAt(point);
+    if (!Succeeded(failed.run)) {
       ++struck;
-      EXPECT_NE(run.output.find("の削除を途中までしか終えられませんでした。次に起動したときに仕上げます"),
-                std::string::npos)
-          << run.output;
+      EXPECT_NE(
+          failed.run.output.find("の削除を途中までしか終えられませんでした。次に起動したときに仕上げます"),
+          std::string::npos)
+          << failed.run.output;
     }
-    const Outcome start = RunIn(dir.path(), Probe({"start"}));
-    EXPECT_TRUE(Succeeded(start)) << start.output;
-    EXPECT_EQ(State(dir.path()), newState);
+    EXPECT_EQ(failed.settled, newState);
   }
   EXPECT_GT(struck, 0) << "the fault never struck";
+}
+
+// A flush to disk that fails anywhere in a title deletion: after the next
+// start the files are as before or as after, and as after whenever the
+// deletion was told done; one told not done before its mark changed nothing.
+TEST(FailedFlush, OfATitleDeletionLeavesTheOldOrTheNewStateAndIsToldTruly) {
+  Files newState;
+  const std::vector<KillPoint> flushes = CallsOfTheDeletion(
+      [](const KillPoint& p) { return p.call == "fsync" || p.call == "fdatasync"; }, newState);
+  WorkDir fresh;
+  PrepareFolder(fresh.path(), false);
+  const Files oldState = State(fresh.path());
+  // The journal's lines, the staged catalogue, the folder after it, and the folder after each step.
+  ASSERT_GE(flushes.size(), 6u);
+
+  for (const KillPoint& point : flushes) {
+    SCOPED_TRACE(point.call + " number " + std::to_string(point.ordinal) + " fails");
+    const FailedRun failed = FailingAt(point);
+    const std::string& told = failed.run.output;
+    if (Succeeded(failed.run)) {
+      EXPECT_EQ(failed.settled, newState);
+    } else if (told.find("確かめられませんでした") != std::string::npos ||
+               told.find("途中までしか終えられませんでした") != std::string::npos) {
+      EXPECT_TRUE(failed.settled == oldState || failed.settled == newState)
+          << testing::PrintToString(failed.settled);
+    } else {
+      EXPECT_NE(told.find("ディスクの読み書きに失敗しました"), std::string::npos) << told;
+      EXPECT_EQ(failed.settled, oldState) << told;
+    }
+  }
 }
 
 // --- an import whose term file could not be put in place ---

@@ -5,7 +5,8 @@
 //   OPERATION: create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace
 //              | delete | rename N TITLE | drop N
 // Operations joined by "then" run one after the other in the one process, as
-// one run of the program would. "pick" is a pick in the main window's title
+// one run of the program would; the record and title operations start the
+// program first, once a run. "pick" is a pick in the main window's title
 // box. "append" and "replace" are the record maintenance window's, on the
 // first title, with the record "owl", "fukurou"; "replace" overwrites the
 // last record; "delete" deletes the last record there, answering はい.
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/context.h"
@@ -61,6 +63,13 @@ void SaveAtSignal(const char* source) {
 
 namespace pokopen {
 
+// The start of the program, run before the first operation that works on
+// its state; the operations after it in the same run go on from there.
+void StartOnce(Context& context) {
+  static bool started = false;
+  if (!std::exchange(started, true)) StartUp(context);
+}
+
 // Runs one operation of words; true when it went through, false when it was
 // refused or failed; nothing when the words name no operation.
 std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::vector<std::string>& words) {
@@ -85,7 +94,7 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
   if ((operation == "append" || operation == "replace") && words.size() == 1) {
     bool written = false;
     const bool done = Guarded(screen, [&] {
-      StartUp(context);
+      StartOnce(context);
       if (!OpenFirstTitle(context)) return;
       if (operation == "replace") ShowPreviousRecord(context);
       const RecordBoxes typed{context.state.EditTitle, "owl", "fukurou"};
@@ -96,7 +105,7 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
   if (operation == "delete" && words.size() == 1) {
     bool deleted = false;
     const bool done = Guarded(screen, [&] {
-      StartUp(context);
+      StartOnce(context);
       if (!OpenFirstTitle(context)) return;
       ShowPreviousRecord(context);
       screen.answers = {true};
@@ -107,7 +116,7 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
   if ((operation == "rename" && words.size() == 3) || (operation == "drop" && words.size() == 2)) {
     bool changed = false;
     const bool done = Guarded(screen, [&] {
-      StartUp(context);
+      StartOnce(context);
       const std::vector<ListedTitle> titles = ListTitlesWithCounts();
       const std::size_t position = std::stoul(words[1]);
       if (position < 1 || position > titles.size()) return;
