@@ -25,11 +25,13 @@ std::string TrySettling() {
   return told;
 }
 
-// What came of the try is shown on its own when nothing is left pending, or
-// before the refusal in one message when something is.
-void Refuse(Screen& screen, const std::string& told, const std::optional<std::string>& refusal) {
+// What came of the try goes before the refusal, in one message, when work
+// is left that stops what the user asked; it is shown on its own when the
+// try settled everything. Work that is left but stops nothing was told of
+// when it was left, and is not told again at every pick.
+void Tell(Screen& screen, const std::string& told, bool settled, const std::optional<std::string>& refusal) {
   if (refusal) throw Refusal(told + *refusal);
-  if (!told.empty()) screen.ShowMessage(told.substr(0, told.size() - 2), kMessageTitle);
+  if (settled && !told.empty()) screen.ShowMessage(told.substr(0, told.size() - 2), kMessageTitle);
 }
 
 PendingWork FromJournal(const JournalContents& journal) {
@@ -73,11 +75,11 @@ void RequireNoPendingWork(Screen& screen) {
   if (!WorkIsPending()) return;
   const std::string told = TrySettling();
   const std::optional<PendingWork> pending = FindPendingWork();
-  Refuse(screen, told,
-         pending ? std::optional<std::string>(
-                       pending->what + "が、まだ終わっていないため、作業フォルダーには書き込みません。\n" +
-                       pending->next)
-                 : std::nullopt);
+  Tell(screen, told, !pending,
+       pending ? std::optional<std::string>(
+                     pending->what + "が、まだ終わっていないため、作業フォルダーには書き込みません。\n" +
+                     pending->next)
+               : std::nullopt);
 }
 
 void RequireUntouchedByPendingWork(Screen& screen, std::string_view termFileName) {
@@ -85,11 +87,11 @@ void RequireUntouchedByPendingWork(Screen& screen, std::string_view termFileName
   const std::string told = TrySettling();
   const std::optional<PendingWork> pending = FindPendingWork();
   const bool touched = pending && pending->files.contains(std::string(termFileName));
-  Refuse(screen, told,
-         touched ? std::optional<std::string>(
-                       pending->what + "が、まだ終わっていないため、その途中の用語ファイル " +
-                       std::string(termFileName) + " のタイトルは使えません。\n" + pending->next)
-                 : std::nullopt);
+  Tell(screen, told, !pending,
+       touched ? std::optional<std::string>(
+                     pending->what + "が、まだ終わっていないため、その途中の用語ファイル " +
+                     std::string(termFileName) + " のタイトルは使えません。\n" + pending->next)
+               : std::nullopt);
 }
 
 }  // namespace pokopen

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "core/intent_journal.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
@@ -178,6 +180,56 @@ class TitleManagementWindowTest : public QObject {
     QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"tango01.txt", "tango02.txt", "tatol.txt"}));
     QCOMPARE(NameBox(*window).text(), "三");  // the row now at the place selected
+  }
+
+  // A deletion left unfinished that no start can finish or take back, since
+  // its recorded files are not there as recorded: every write is refused,
+  // saying what is pending, and so is a title it renames, while a test on a
+  // title it does not touch runs.
+  void refusesWritesWhileADeletionIsPending() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("一", 6), UiFixture::NumberedTitle("二", 3),
+                         UiFixture::NumberedTitle("三", 6)});
+    QFile journal(fixture.Path("pokopen.journal"));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    for (const char* line : {"pokopen-journal 2", "drop 02", "drop-aside tango02.txt.aB3dE9.old 1 2",
+                             "move tango03.txt tango02.txt 1 3", "ready"}) {
+      journal.write(QByteArray::fromStdString(JournalLine(line)));
+    }
+    journal.close();
+    const QStringList files = QDir(fixture.Path(".")).entryList(QDir::Files);
+    const QByteArray catalogue = fixture.ReadFile("tatol.txt");
+    auto main = fixture.OpenMainWindow();
+    QVERIFY(MessagesShown(fixture.messenger).join("\n").contains("仕上げることも取り消すこともできません"));
+    QCOMPARE(TitleBoxText(*main), "一");
+    fixture.messenger.messages.clear();
+
+    QWidget* window = OpenManagement(*main);
+    QVERIFY(window);
+    SelectRowByKeys(*window, 0);
+    QTest::mouseClick(&Child<QPushButton>(*window, "cmdSakujo"), Qt::LeftButton);
+    QVERIFY(fixture.messenger.questions.empty());
+    QCOMPARE(fixture.messenger.messages.size(), std::size_t{1});
+    QVERIFY(MessagesShown(fixture.messenger)[0].endsWith(
+        "タイトルの削除 (番号 02)が、まだ終わっていないため、作業フォルダーには書き込みません。\n"
+        "次に起動したときに、もう一度試します"));
+    QCOMPARE(Rows(*window), (QStringList{"01 一 6", "02 二 3", "03 三 6"}));
+    QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files), files);
+    QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
+    fixture.messenger.messages.clear();
+
+    main->activateWindow();
+    QVERIFY(BecomesActive(*main));
+    PickFromList(Child<QComboBox>(*main->centralWidget(), "LstTitol"), 2);
+    QCOMPARE(fixture.messenger.messages.size(), std::size_t{1});
+    QVERIFY(MessagesShown(fixture.messenger)[0].contains("用語ファイル tango03.txt のタイトルは使えません"));
+    fixture.messenger.messages.clear();
+    Child<QComboBox>(*main->centralWidget(), "LstTitol").setEditText("一");
+    main->MenuItem("mnuStart").trigger();
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: 登録レコードが 6件のため、択数も 6件になります"});
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    QCOMPARE(Child<QLabel>(*main->centralWidget(), "txtCuiMonSu").text(), "1");
   }
 
   void deletingTheTitleInUseTakesTheFirstEverywhere() {
