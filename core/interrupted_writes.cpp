@@ -164,8 +164,8 @@ std::vector<Step> BackwardSteps(const TitleDeletion& deletion) {
 // every step is taken already (its file at its target) or can be (its file
 // at its source, its target free once the steps before it are taken). The
 // folder is looked at once; the steps are played on that picture.
-// goneIsTaken: a file at neither name counts as a step taken (the deleted
-// title's term file, removed once the new catalogue is in place).
+// firstGoneIsTaken: the first step's file at neither name counts as taken
+// (the deleted title's term file, removed once the new catalogue is in place).
 std::vector<std::string> Obstacles(const std::vector<Step>& steps, bool firstGoneIsTaken) {
   std::map<std::string, std::optional<FileIdentity>> names;
   for (const Step& step : steps) {
@@ -427,7 +427,7 @@ SettledDeletion SettleTitleDeletion(const JournalContents& journal) {
       state == NewCatalogue::kInstalled || (deletion.ready && state == NewCatalogue::kStaged);
   std::vector<std::string> obstacles;
   if (mayFinish) {
-    obstacles = Obstacles(ForwardSteps(deletion), state == NewCatalogue::kInstalled);
+    obstacles = Obstacles(ForwardSteps(deletion), state == NewCatalogue::kInstalled && deletion.dropped);
     if (obstacles.empty()) return Finish(deletion, *staged, state);
   }
   if (state != NewCatalogue::kInstalled) {
