@@ -34,8 +34,8 @@ constexpr std::int64_t kRecordsPerReport = 4096;
 
 std::string TitleShown(const TitleRecord& title) { return std::string(WithoutTrailingBlanks(title.title)); }
 
-// The files the program keeps in its working directory, a row per kind:
-// what names it and what it holds, as a message says it.
+// The names the program gives the files it keeps, a row per kind: what
+// names it and what it holds, as a message says it.
 struct KeptFile {
   bool (*names)(std::string_view name);
   std::string_view holds;
@@ -52,17 +52,30 @@ constexpr std::array kKeptFiles{
 };
 // clang-format on
 
-// The files a write leaves beside a kept file while it runs: kept name +
-// "." + anything + ending (the six letters of a staged or set-aside name, or
-// nothing at all, as the earlier version's "tango05.txt.old").
+// The journal set aside because a line of it could not be trusted.
+constexpr std::string_view kDamagedEnding = ".damaged";
+
+// The files made beside a kept file while it is written or set aside: kept
+// name + "." + six letters or digits + ending (a damaged journal only
+// beside the journal).
 struct KeptSibling {
   std::string_view ending;
   std::string_view is;
+  bool (*beside)(std::string_view keptName);
 };
+constexpr auto kBesideAny = [](std::string_view) { return true; };
 constexpr std::array kKeptSiblings{
-    KeptSibling{kStagedEnding, "の書き込み途中のファイル"},
-    KeptSibling{kSetAsideEnding, "の退避ファイル"},
+    KeptSibling{kStagedEnding, "の書き込み途中のファイル", kBesideAny},
+    KeptSibling{kSetAsideEnding, "の退避ファイル", kBesideAny},
+    KeptSibling{kDamagedEnding, "の、壊れていて退避したもの",
+                [](std::string_view keptName) { return keptName == kJournalFileName; }},
 };
+
+// What lies between a kept name and a sibling's ending: what the program
+// puts there, or anything at all (nothing included, as the earlier
+// version's "tango05.txt.old"), for the names that in the working folder
+// would stand among the program's leftovers.
+enum class Middle { SixLettersOrDigits, Anything };
 
 std::optional<std::string> KeptFileHolding(std::string_view name) {
   for (const KeptFile& kept : kKeptFiles) {
@@ -71,17 +84,32 @@ std::optional<std::string> KeptFileHolding(std::string_view name) {
   return std::nullopt;
 }
 
-// What the file of this name in the working directory holds for the
-// program, or nothing when the program keeps no file of that name.
-std::optional<std::string> KeptFileKind(std::string_view name) {
+bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The kept name a sibling's stem (its name without the ending) stands beside.
+std::optional<std::string_view> KeptNameBefore(std::string_view stem, Middle middle) {
+  if (middle == Middle::SixLettersOrDigits) {
+    constexpr std::size_t kTail = 7;  // "." + six letters or digits
+    if (stem.size() <= kTail || stem[stem.size() - kTail] != '.') return std::nullopt;
+    const std::string_view random = stem.substr(stem.size() - kTail + 1);
+    if (!std::all_of(random.begin(), random.end(), IsLetterOrDigit)) return std::nullopt;
+    const std::string_view kept = stem.substr(0, stem.size() - kTail);
+    return KeptFileHolding(kept) ? std::optional(kept) : std::nullopt;
+  }
+  for (std::size_t dot = stem.find('.');; dot = stem.find('.', dot + 1)) {
+    if (KeptFileHolding(stem.substr(0, dot))) return stem.substr(0, dot);
+    if (dot == std::string_view::npos) return std::nullopt;
+  }
+}
+
+// What the file of this name holds for the program, or nothing when the
+// name is none the program gives the files it keeps.
+std::optional<std::string> KeptFileKind(std::string_view name, Middle middle) {
   if (auto holds = KeptFileHolding(name)) return holds;
   for (const KeptSibling& sibling : kKeptSiblings) {
     if (!name.ends_with(sibling.ending)) continue;
-    const std::string_view stem = name.substr(0, name.size() - sibling.ending.size());
-    for (std::size_t dot = stem.find('.');; dot = stem.find('.', dot + 1)) {
-      if (auto holds = KeptFileHolding(stem.substr(0, dot))) return *holds + std::string(sibling.is);
-      if (dot == std::string_view::npos) break;
-    }
+    const auto kept = KeptNameBefore(name.substr(0, name.size() - sibling.ending.size()), middle);
+    if (kept && sibling.beside(*kept)) return *KeptFileHolding(*kept) + std::string(sibling.is);
   }
   return std::nullopt;
 }
@@ -100,11 +128,14 @@ Refusal KeptFileRefusal(const std::string& path, const std::string& why) {
   return Refusal(path + " には書き出せません。" + why + "別の名前か別のフォルダーを選んで下さい");
 }
 
-// Refuses a target that is, or would become, a file the program keeps in
-// its working directory, however the path leads there: a name in that
-// folder (under any spelling of the folder, existing or not), a name whose
-// temporary beside it would look like a kept file's staged one, or a file
-// that is a kept file through a symbolic or a hard link.
+// Refuses a target that is, or would become, a file the program keeps,
+// however the path leads there. In any folder, a name the program gives its
+// own files: a folder that is the working one on another device (a second
+// view of it) cannot be told apart, and a CSV never needs those names. In
+// the working folder (under any spelling, existing or not), also a name
+// that would stand among the program's leftovers there, or whose temporary
+// beside it would; anywhere, a file that is a kept file through a symbolic
+// or a hard link.
 void RequireNotAKeptFile(const std::string& path) {
   const std::filesystem::path target(path);
   const std::string name = target.filename().string();
@@ -112,15 +143,18 @@ void RequireNotAKeptFile(const std::string& path) {
   const std::optional<struct stat> folder = StatusOf(parent.empty() ? "." : parent.string());
   const std::optional<struct stat> workingFolder = StatusOf(".");
   if (folder && workingFolder && SameFile(*folder, *workingFolder)) {
-    if (const auto kind = KeptFileKind(name)) {
+    if (const auto kind = KeptFileKind(name, Middle::Anything)) {
       throw KeptFileRefusal(
           path, "作業フォルダーの " + name + " は、このプログラムが" + *kind + "に使う名前です。");
     }
     const std::string temporary = name + ".XXXXXX" + std::string(kStagedEnding);
-    if (const auto kind = KeptFileKind(temporary)) {
+    if (const auto kind = KeptFileKind(temporary, Middle::Anything)) {
       throw KeptFileRefusal(path, "書き出しの途中で作業フォルダーに置く " + temporary +
                                       " が、このプログラムが" + *kind + "に使う名前になります。");
     }
+  } else if (const auto kind = KeptFileKind(name, Middle::SixLettersOrDigits)) {
+    throw Refusal(path + " には書き出せません。" + name + " は、このプログラムが自分のファイル (" + *kind +
+                  ") に使う名前です。どのフォルダーでも、この名前では書き出しません。別の名前を選んで下さい");
   }
   const std::optional<struct stat> file = StatusOf(path);
   if (!file) return;
@@ -128,7 +162,7 @@ void RequireNotAKeptFile(const std::string& path) {
   for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
        entry.increment(error)) {
     const std::string keptName = entry->path().filename().string();
-    const auto kind = KeptFileKind(keptName);
+    const auto kind = KeptFileKind(keptName, Middle::Anything);
     if (!kind) continue;
     const std::optional<struct stat> kept = StatusOf(WorkingPath(keptName));
     if (kept && SameFile(*file, *kept)) {

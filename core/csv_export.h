@@ -29,10 +29,11 @@ std::string CsvField(std::string_view text);
 // records writes an empty file after saying so. Ends with a message of what
 // was written, which also counts the fields whose bytes are not CP932 (they
 // go out as U+FFFD, which the import cannot take back); gives the number of
-// records. Refuses, writing nothing, a path that leads to a file the program
-// keeps in its working directory (the catalogue, a term file, work.tmp, the
-// pictures, their staged and set-aside files), by name or through a link,
-// and a title of more records than a read takes (kMaxTermRecords). Tells
+// records. Refuses, writing nothing, a name the program gives its own files
+// (the catalogue, a term file, work.tmp, the pictures, the journal, the
+// lock, their staged and set-aside files) in any folder, a path that leads
+// to such a file in its working directory by another spelling or through a
+// link, and a title of more records than a read takes (kMaxTermRecords). Tells
 // the progress of every record written; told to stop, it removes what it
 // wrote, leaves the file at path as it was and says so (Cancelled).
 std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path,

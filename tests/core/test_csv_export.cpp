@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -277,16 +278,125 @@ TEST(ExportCsv, RefusesEveryPathToAFileTheProgramKeepsAndWritesNothing) {
   }
 }
 
-TEST(ExportCsv, WritesATermFileNameInAnotherFolderAndAnOrdinaryName) {
+std::string OwnNameRefusal(const std::string& path, const std::string& name, const std::string& holds) {
+  return path + " には書き出せません。" + name + " は、このプログラムが自分のファイル (" + holds +
+         ") に使う名前です。どのフォルダーでも、この名前では書き出しません。別の名前を選んで下さい";
+}
+
+// A folder that is not the working one cannot be told from a second view of
+// it, so the program's own names are refused there too, with a file at the
+// name or without.
+TEST(ExportCsv, RefusesTheProgramsOwnNamesInAnyFolderAndWritesNothing) {
+  const struct {
+    const char* name;
+    const char* holds;
+  } cases[] = {
+      {"tatol.txt", "タイトルの一覧"},
+      {"tango01.txt", "用語ファイル"},
+      {"tango99.txt", "用語ファイル"},
+      {"work.tmp", "ファイル読込の作業ファイル"},
+      {"FACE02.ICO", "正解と間違いの絵"},
+      {"MISC20.ICO", "正解と間違いの絵"},
+      {"pokopen.journal", "書き込み途中の記録"},
+      {".pokopen-quiz.lock", "二重起動を防ぐロックファイル"},
+      {"tatol.txt.a1B2c3.new", "タイトルの一覧の書き込み途中のファイル"},
+      {"tango02.txt.Zz9yY8.old", "用語ファイルの退避ファイル"},
+      {"work.tmp.AZaz09.new", "ファイル読込の作業ファイルの書き込み途中のファイル"},
+      {"MISC20.ICO.abcdef.old", "正解と間違いの絵の退避ファイル"},
+      {"pokopen.journal.q1w2e3.new", "書き込み途中の記録の書き込み途中のファイル"},
+      {".pokopen-quiz.lock.XYZ789.old", "二重起動を防ぐロックファイルの退避ファイル"},
+      {"pokopen.journal.a1B2c3.damaged", "書き込み途中の記録の、壊れていて退避したもの"},
+  };
+  for (const bool fileThere : {false, true}) {
+    for (const auto& row : cases) {
+      SCOPED_TRACE(testing::Message() << row.name << (fileThere ? ", a file there" : ""));
+      Export fixture;
+      const TitleRecord title = fixture.AddTitle("英単語", TermBytesOfText("apple", "りんご"));
+      fs::create_directory(fixture.dir.path() / "別のフォルダー");
+      const std::string path = "./別のフォルダー/" + std::string(row.name);
+      if (fileThere) fixture.dir.Write(path, "someone's own bytes\n");
+      const auto before = Snapshot(fixture.dir);
+      EXPECT_FALSE(fixture.Write(title, path));
+      EXPECT_EQ(fixture.screen.messages,
+                (std::vector<Shown>{{OwnNameRefusal(path, row.name, row.holds), "メッセージ"}}));
+      EXPECT_EQ(Snapshot(fixture.dir), before);
+    }
+  }
+}
+
+TEST(ExportCsv, WritesANameThatOnlyResemblesOneOfTheProgramsAndAnOrdinaryName) {
   Export fixture;
   const TitleRecord title = fixture.AddTitle("英単語", TermBytesOfText("apple", "りんご"));
   fs::create_directory(fixture.dir.path() / "別のフォルダー");
-  for (const std::string path : {"./別のフォルダー/tango01.txt", "./英単語.csv", "./tango01.csv"}) {
+  const std::string other = "./別のフォルダー/";
+  const std::vector<std::string> paths{
+      other + "tango1.txt",
+      other + "tango001.txt",
+      other + "tatol.txt.csv",
+      other + "tatol.txt.new",
+      other + "tango01.txt.abc.new",
+      other + "tango01.txt.a1B2c3d.new",
+      other + "tango01.txt.a1-2c3.old",
+      other + "tango01.txt.~1B2c3.old",
+      other + "tango01.txt.1B2c3~.old",
+      other + "tango01.txt.a1B2c3.damaged",
+      other + "pokopen.journal.a1B2c3.damaged.csv",
+      other + "face02.ico",
+      "./英単語.csv",
+      "./tango01.csv",
+  };
+  for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     ASSERT_TRUE(fixture.Write(title, path)) << fixture.screen.messages.back().text;
     EXPECT_EQ(fixture.dir.Read(path), kMark + "apple,りんご\r\n");
   }
   EXPECT_EQ(fixture.dir.Read("tango01.txt"), TermBytesOfText("apple", "りんご"));
+}
+
+// A FUSE view of a folder (bindfs: another device, the same files),
+// unmounted when it goes. Mounted() is false where bindfs or FUSE is not to
+// be had.
+class BindfsView {
+ public:
+  explicit BindfsView(const fs::path& folder) {
+    std::string pattern = (fs::temp_directory_path() / "pokopen-view-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    mounted_ =
+        std::system("command -v bindfs >/dev/null 2>&1") == 0 && fs::exists("/dev/fuse") &&
+        std::system(("bindfs '" + folder.string() + "' '" + path_.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~BindfsView() {
+    const std::string view = "'" + path_.string() + "'";
+    if (mounted_ && std::system(("fusermount3 -u " + view + " 2>/dev/null || umount " + view).c_str()) != 0)
+      ADD_FAILURE() << "could not unmount " << view;
+    if (!path_.empty()) ::rmdir(path_.c_str());
+  }
+  BindfsView(const BindfsView&) = delete;
+  BindfsView& operator=(const BindfsView&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+};
+
+TEST(ExportCsv, RefusesTheCatalogueThroughASecondViewOfTheWorkingFolder) {
+  Export fixture;
+  const TitleRecord title = fixture.AddTitle("英単語", TermBytesOfText("apple", "りんご"));
+  BindfsView view(fixture.dir.path());
+  if (!view.Mounted()) GTEST_SKIP() << "no bindfs, or no FUSE mount allowed here";
+  // The view is the same folder, but not the same folder on disk.
+  ASSERT_TRUE(fs::exists(view.path() / "tatol.txt"));
+  ASSERT_FALSE(fs::equivalent(view.path(), fixture.dir.path()));
+  const auto before = Snapshot(fixture.dir);
+  const std::string path = (view.path() / "tatol.txt").string();
+  EXPECT_FALSE(fixture.Write(title, path));
+  EXPECT_EQ(fixture.screen.messages,
+            (std::vector<Shown>{{OwnNameRefusal(path, "tatol.txt", "タイトルの一覧"), "メッセージ"}}));
+  EXPECT_EQ(Snapshot(fixture.dir), before);
 }
 
 TEST(ExportCsv, SaysHowManyFieldsHeldBytesThatAreNotCp932AndWhereTheFirstWas) {

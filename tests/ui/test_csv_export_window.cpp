@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -212,6 +213,46 @@ class CsvExportWindowTest : public QObject {
                     "使う名前です。別の名前か別のフォルダーを選んで下さい"});
     QCOMPARE(fixture.ReadFile("tango02.txt"), fruits);
     QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files).filter("tango02"), QStringList{"tango02.txt"});
+  }
+
+  // Another folder cannot be told from a second view of the working one, so
+  // the catalogue's name is refused there too, after the dialog's question.
+  void refusesTheCataloguesNameInAnotherFolderEvenWhenTheUserAgreedToReplaceIt() {
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 1)});
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString path = other.filePath("tatol.txt");
+    {
+      QFile catalogue(path);
+      QVERIFY(catalogue.open(QIODevice::WriteOnly));
+      catalogue.write(fixture.ReadFile("tatol.txt"));
+    }
+    const auto before = FilesUnder(other.path());
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+
+    bool asked = false;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+      name->clear();
+      QTest::keyClicks(name, path);
+      WhenModal<QMessageBox>([&](QMessageBox& box) {
+        asked = true;
+        box.button(QMessageBox::Yes)->click();
+      });
+      ClickSave(dialog);
+    });
+    Child<QPushButton>(*window, "cmdKakidasi").click();
+    QVERIFY(asked);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{
+                 "メッセージ: " + path +
+                 " には書き出せません。tatol.txt は、このプログラムが自分のファイル (タイトルの一覧) "
+                 "に使う名前です。どのフォルダーでも、この名前では書き出しません。別の名前を選んで下さい"});
+    QCOMPARE(FilesUnder(other.path()), before);
   }
 
   void aWriteErrorNamesTheFileAndTheReason() {
