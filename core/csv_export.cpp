@@ -52,9 +52,6 @@ constexpr std::array kKeptFiles{
 };
 // clang-format on
 
-// The journal set aside because a line of it could not be trusted.
-constexpr std::string_view kDamagedEnding = ".damaged";
-
 // The files made beside a kept file while it is written or set aside: kept
 // name + "." + six letters or digits + ending (a damaged journal only
 // beside the journal).
