@@ -20,14 +20,16 @@ inline constexpr const char* kLockFileName = ".pokopen-quiz.lock";
 //   file, which a network file system and a FUSE view that forwards locks
 //   pass on to the folder's own file system, where a lock on a directory
 //   stays in the view it was taken through. Where the lock file cannot be
-//   made or locked (a read-only folder, a link at its name, no such locks),
-//   the flock holds alone.
+//   made or locked (a read-only folder, no such locks), the flock holds
+//   alone; anything but a regular file of one link at its name (a symbolic
+//   link, a hard link, a named pipe, a folder) is refused.
 // Closed when the object goes.
 class DirectoryLock {
  public:
   // Takes the lock on the working directory without waiting. Throws Refusal
-  // with DirectoryInUseMessage when another process holds it, and FileError
-  // when the directory cannot be opened or locked; both name the directory.
+  // with DirectoryInUseMessage when another process holds it, Refusal naming
+  // the lock file when it is no lock file, and FileError when the directory
+  // cannot be opened or locked; all name the directory.
   DirectoryLock();
   ~DirectoryLock();
   DirectoryLock(const DirectoryLock&) = delete;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "core/errors.h"
@@ -35,6 +36,39 @@ std::string MakeUniqueSibling(const std::string& target, std::string_view ending
     if (make(name)) return name;
   }
   throw FileError(target, FileAction::Write, EEXIST);
+}
+
+int OpenFailure(const std::string& path, int error, OpenedFor purpose) {
+  // ENXIO: a named pipe opened for writing that no one reads.
+  if (error == ENXIO) return kNotAFile;
+  struct stat status {};
+  const bool link = ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  if (!link || error != ELOOP) return error;
+  if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) return kDanglingLink;
+  return purpose == OpenedFor::Write ? kSymbolicLink : error;
+}
+
+std::optional<mode_t> RequireReplaceable(const std::string& path) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw FileError(path, FileAction::Write, errno, kNothingWritten);
+  }
+  // Only a file or a link is opened: opening a pipe or a device could stir
+  // whatever is at its other end.
+  if (S_ISDIR(named.st_mode)) throw FileError(path, FileAction::Write, EISDIR, kNothingWritten);
+  if (!S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode))
+    throw FileError(path, FileAction::Write, kNotAFile, kNothingWritten);
+  // Opened as a write in place opens it, so that what refuses one refuses
+  // the other with the same words.
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0)
+    throw FileError(path, FileAction::Write, OpenFailure(path, errno, OpenedFor::Write), kNothingWritten);
+  struct stat opened {};
+  const int reason = UnusableReason(descriptor, Accepted::RegularFiles, opened);
+  ::close(descriptor);
+  if (reason != 0) throw FileError(path, FileAction::Write, reason, kNothingWritten);
+  return opened.st_mode & 0777;
 }
 
 int UnusableReason(int descriptor, Accepted accepted, struct stat& status) {
@@ -94,8 +128,11 @@ int RenameUnlessTaken(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-StagedFile::StagedFile(std::string target, Durability durability, IntentJournal* journal)
+StagedFile::StagedFile(std::string target, Durability durability, IntentJournal* journal, Replacing replacing)
     : target_(std::move(target)), durability_(durability) {
+  const std::optional<mode_t> replaced =
+      replacing == Replacing::DataFile ? RequireReplaceable(target_) : std::nullopt;
+  const mode_t permissions = replaced.value_or(0);
   // Exclusive and never through a link: a name planted beforehand, a link
   // included, is passed over for another.
   stagingPath_ = MakeUniqueSibling(target_, kStagedEnding, [&](const std::string& name) {
@@ -105,13 +142,17 @@ StagedFile::StagedFile(std::string target, Durability durability, IntentJournal*
     if (errno == EEXIST) return false;
     throw FileError(target_, FileAction::Write, errno);
   });
-  struct stat status {};
-  if (::fstat(descriptor_, &status) != 0) {
-    const int reason = errno;
+  const auto abandon = [&](int reason) {
     ::close(descriptor_);
     ::unlink(stagingPath_.c_str());
     throw FileError(target_, FileAction::Write, reason);
-  }
+  };
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) abandon(errno);
+  // Changed only where it differs: a file system whose files all have one
+  // mode (vfat) refuses any change.
+  if (replaced && (status.st_mode & 0777) != permissions && ::fchmod(descriptor_, permissions) != 0)
+    abandon(errno);
   device_ = status.st_dev;
   inode_ = status.st_ino;
   if (journal) {

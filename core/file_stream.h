@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -27,6 +28,23 @@ enum class Accepted { RegularFiles, RegularFilesAndDevices };
 // error of fstat, EISDIR for a folder, kNotAFile for a named pipe, a socket
 // or another kind not accepted. status receives what fstat gave.
 int UnusableReason(int descriptor, Accepted accepted, struct stat& status);
+
+// What a refused write says became of the data.
+inline constexpr const char* kNothingWritten = "何も書き込まれていません。";
+
+enum class OpenedFor { Read, Write };
+
+// Why open failed on path with error, as a FileError reason: a named pipe
+// that no one reads, a symbolic link where a write follows none, a link that
+// leads nowhere, or the error itself.
+int OpenFailure(const std::string& path, int error, OpenedFor purpose);
+
+// Throws the FileError a write in place would give (a symbolic link, a file
+// the user may not write, a folder, a pipe; anything but a regular file)
+// when the data file at path may not be replaced; gives its permission bits,
+// or nothing when there is no file at path. Opens the file for writing
+// without changing it.
+std::optional<mode_t> RequireReplaceable(const std::string& path);
 
 // A regular file opened for reading, read through a small buffer. The open
 // never waits (a named pipe would wait for a writer): a pipe, a device, a
@@ -72,6 +90,12 @@ class InputFile final : public std::streambuf {
 // on it once the operation that wrote it has ended, is only renamed.
 enum class Durability { Flushed, Scratch };
 
+// What the file a StagedFile replaces may be. A data file is replaced only
+// where it could be written in place (see RequireReplaceable), and the new
+// file takes the old one's permissions. Any other target (a user's export, a
+// name a new file takes only when it is free) is replaced as it stands.
+enum class Replacing { AnyFile, DataFile };
+
 // Gives a fresh name target + "." + random + ending for which make(name)
 // succeeded; make returns false when the name is taken (EEXIST) and throws
 // for any other failure.
@@ -90,10 +114,13 @@ int RenameUnlessTaken(const std::string& from, const std::string& to);
 // untouched; dropped without Commit() or Keep(), the new file is removed.
 // Given a journal, the staged file is recorded in it before it is created
 // and once it is there, so that the next start finishes or removes it.
+// Replacing a data file, the target is checked before anything is made, and
+// the staged file is given its permissions at once, so that whichever rename
+// puts it in place (Commit, or a journal's plan finished later) keeps them.
 class StagedFile {
  public:
   explicit StagedFile(std::string target, Durability durability = Durability::Flushed,
-                      IntentJournal* journal = nullptr);
+                      IntentJournal* journal = nullptr, Replacing replacing = Replacing::AnyFile);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;

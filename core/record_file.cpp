@@ -16,26 +16,12 @@
 namespace pokopen::record_file {
 namespace {
 
-constexpr const char* kNothingWritten = "何も書き込まれていません。";
 constexpr const char* kMaybePartlyWritten = "レコードの一部が書き込まれたかもしれません。";
 constexpr const char* kRecordInTheFile =
     "新しいレコードはファイルに入っていますが、電源が切れると失われるおそれがあります。";
 constexpr const char* kHandedToADevice = "レコードは装置に渡されただけで、ファイルには入っていません。";
 
-enum class Purpose { Read, Write };
-
-// Why open failed, as a FileError reason: a symbolic link where a write
-// follows none, a link that leads nowhere (nothing is made at its far end),
-// or the system's error.
-int OpenFailure(const std::string& path, int error, Purpose purpose) {
-  // ENXIO: a named pipe opened for writing that no one reads.
-  if (error == ENXIO) return kNotAFile;
-  struct stat status {};
-  const bool link = ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-  if (!link || error != ELOOP) return error;
-  if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) return kDanglingLink;
-  return purpose == Purpose::Write ? kSymbolicLink : error;
-}
+using Purpose = OpenedFor;
 
 // Opens for record access; a missing file is created empty (mode 0644),
 // an existing one is never truncated. Reading may go through a symbolic link

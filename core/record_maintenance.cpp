@@ -268,7 +268,7 @@ std::int32_t DeleteTermRecords(std::string_view termFileName, std::span<const st
   InputFile source(path);
   // Journalled, so that the next start removes a staged file a kill left.
   IntentJournal journal(Staging::Replacements);
-  StagedFile replacement(path, Durability::Flushed, &journal);
+  StagedFile replacement(path, Durability::Flushed, &journal, Replacing::DataFile);
   std::string record(kTermRecordSize, '\0');
   std::int32_t removed = 0;
   // Record by record; a partial last record is one record, as the count has it.

@@ -247,7 +247,7 @@ class RecordOutput {
     if (!scratch_) {
       // The scratch file is never read back: only the term file must reach the disk.
       scratch_.emplace(WorkingPath(kScratchFileName), Durability::Scratch, &journal_);
-      if (termPath_) term_.emplace(*termPath_, Durability::Flushed, &journal_);
+      if (termPath_) term_.emplace(*termPath_, Durability::Flushed, &journal_, Replacing::DataFile);
     }
     scratch_->Write(records);
     if (term_) term_->Write(records);
@@ -400,7 +400,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   std::optional<StagedFile> copy;
   std::optional<RecordOutput> converted;
   if (fixed) {
-    copy.emplace(termPath, Durability::Flushed, &journal);
+    copy.emplace(termPath, Durability::Flushed, &journal, Replacing::DataFile);
     copy->CopyFrom(source, &report);
   } else {
     // Converted into staged files first, which いいえ drops: nothing is in

@@ -42,7 +42,7 @@ FileIdentity IdentityOf(const struct stat& status) { return {status.st_dev, stat
 std::string CatalogueBytes() {
   const std::optional<struct stat> status = StatusOf(kCataloguePath);
   if (!status) throw Refusal("タイトル一覧 tatol.txt がありません");
-  if (S_ISLNK(status->st_mode)) throw FileError(kCataloguePath, FileAction::Write, kSymbolicLink);
+  RequireReplaceable(kCataloguePath);
   InputFile catalogue(kCataloguePath);
   std::string bytes;
   char buffer[4096];
@@ -88,7 +88,7 @@ void RefillTitleBox(Screen& screen, std::string_view box) {
 
 void WriteCatalogue(const std::string& bytes) {
   IntentJournal journal(Staging::Replacements);
-  StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal);
+  StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal, Replacing::DataFile);
   catalogue.Write(bytes);
   catalogue.Commit();
 }
@@ -138,7 +138,7 @@ void JournalAndStageDeletion(IntentJournal& journal, const std::string& bytes, s
     rewritten += TitleNumber(later - 1) + bytes.substr(at + 2, kTitleRecordSize - 2);
   }
   rewritten += bytes.substr(kTitleRecordSize * static_cast<std::size_t>(count));  // a partial record stays
-  StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal);
+  StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal, Replacing::DataFile);
   catalogue.Write(rewritten);
   catalogue.Seal();
   SyncFolderOf(catalogue.StagingPath());

@@ -117,6 +117,33 @@ class ProgramLockTest : public QObject {
     QCOMPARE(Snapshot(), before);
   }
 
+  // A link at the lock file's name would let a second program in through a
+  // view of the folder that sees no flock: the start refuses it instead.
+  void aStartWithALinkAtTheLockFileEndsWritingNothing() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("Fruits", 3)});
+    QTemporaryDir outside;
+    QVERIFY(QFile::link(outside.filePath("elsewhere.lock"), kLockFileName));
+    const QMap<QString, QByteArray> before = Snapshot();
+
+    bool ran = false;
+    const int exitCode = RunHoldingWorkingDirectory(fixture.messenger, [&] {
+      ran = true;
+      return 0;
+    });
+
+    QCOMPARE(exitCode, 1);
+    QVERIFY(!ran);
+    const std::string refused = "作業フォルダー " + QDir::currentPath().toStdString() +
+                                " のロックファイル .pokopen-quiz.lock がシンボリックリンクのため、"
+                                "別に起動している「ぽこぺんくいず」と同時に使うのを防げません。\n"
+                                ".pokopen-quiz.lock を削除してから起動して下さい。"
+                                "こちらは何も読み書きせずに終了します";
+    QCOMPARE(fixture.messenger.messages, (std::vector<RecordingMessenger::Shown>{{refused, "メッセージ"}}));
+    QCOMPARE(Snapshot(), before);
+    QVERIFY(!QFile::exists(outside.filePath("elsewhere.lock")));
+  }
+
   // A lock on the folder itself stays in the view it was taken through; the
   // lock on the lock file reaches the folder below the view.
   void aSecondProgramThroughAViewThatForwardsLocksEndsWritingNothing() {
