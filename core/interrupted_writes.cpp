@@ -160,12 +160,12 @@ std::vector<Step> BackwardSteps(const TitleDeletion& deletion) {
   return steps;
 }
 
-// The names that stand in the way of taking the steps in order, none when
+// What stands in the way of taking the steps in order, a name a line, none when
 // every step is taken already (its file at its target) or can be (its file
 // at its source, its target free once the steps before it are taken). The
 // folder is looked at once; the steps are played on that picture.
 // firstGoneIsTaken: the first step's file at neither name counts as taken
-// (the deleted title's term file, removed once the new catalogue is in place).
+// (the deleted title's term file, which finishing removes in any case).
 std::vector<std::string> Obstacles(const std::vector<Step>& steps, bool firstGoneIsTaken) {
   std::map<std::string, std::optional<FileIdentity>> names;
   for (const Step& step : steps) {
@@ -183,11 +183,13 @@ std::vector<std::string> Obstacles(const std::vector<Step>& steps, bool firstGon
     std::optional<FileIdentity>& target = names[step.to];
     if (target == step.file) continue;
     if (source != step.file) {
-      if (n > 0 || !firstGoneIsTaken) obstacles.push_back(step.from);
+      if (n > 0 || !firstGoneIsTaken) {
+        obstacles.push_back(step.from + " (記録した用語ファイルが、ここにも " + step.to + " にもありません)");
+      }
       continue;
     }
     if (target) {
-      obstacles.push_back(step.to);
+      obstacles.push_back(step.to + " (" + step.from + " から移す名前に、ほかのファイルがあります)");
       continue;
     }
     target = step.file;
@@ -425,21 +427,24 @@ SettledDeletion SettleTitleDeletion(const JournalContents& journal) {
   // renamed term files would pair every later title with another's records.
   const bool mayFinish =
       state == NewCatalogue::kInstalled || (deletion.ready && state == NewCatalogue::kStaged);
+  // What is named when neither can be done is what stands in the way of the
+  // one that was tried first.
   std::vector<std::string> obstacles;
   if (mayFinish) {
-    obstacles = Obstacles(ForwardSteps(deletion), state == NewCatalogue::kInstalled && deletion.dropped);
+    obstacles = Obstacles(ForwardSteps(deletion), deletion.dropped.has_value());
     if (obstacles.empty()) return Finish(deletion, *staged, state);
   }
   if (state != NewCatalogue::kInstalled) {
-    obstacles = Obstacles(BackwardSteps(deletion), false);
-    if (obstacles.empty()) return TakeBack(deletion, staged);
+    const std::vector<std::string> back = Obstacles(BackwardSteps(deletion), false);
+    if (back.empty()) return TakeBack(deletion, staged);
+    if (obstacles.empty()) obstacles = back;
   }
-  return {
-      SettledDeletion::Outcome::kUntouched,
-      DeletionShown(deletion) +
-          "は、次のファイルが記録と違うため、仕上げることも取り消すこともできません。何も変えていません:" +
-          Listed(obstacles) + "\nファイルを確かめて下さい。記録 " + WorkingPath(kJournalFileName) +
-          " があるうちは、起動のたびにお知らせし、作業フォルダーには書き込みません"};
+  return {SettledDeletion::Outcome::kUntouched,
+          DeletionShown(deletion) +
+              "は、次のファイルが記録と合わないため、仕上げることも取り消すこともできません。何も変えていませ"
+              "ん:" +
+              Listed(obstacles) + "\nファイルを確かめて下さい。記録 " + WorkingPath(kJournalFileName) +
+              " があるうちは、起動のたびにお知らせし、作業フォルダーには書き込みません"};
 }
 
 }  // namespace pokopen

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checksum.h"
 #include "core/context.h"
 #include "core/guard.h"
 #include "core/intent_journal.h"
@@ -290,6 +292,80 @@ TEST(Journal, WithALineThatFailsItsCheckIsSetAsideAndNamedAtEveryStart) {
                 aside[0] + " の確認が、まだ終わっていないため、作業フォルダーには書き込みません"),
             std::string::npos);
   EXPECT_EQ(dir.Read("tatol.txt"), kCatalogue);
+}
+
+// Lines with a good checksum that are not of the form the journal's writer
+// writes make the whole journal damaged: no line of it is acted on.
+TEST(Journal, ReadsALineOfAnotherFormAsDamage) {
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;  // after the header
+  } cases[] = {
+      {"set_aside_name_not_ending_in_old", {"drop 02", "drop-aside tango02.txt.aB3dE9.new 1 2"}},
+      {"a_second_set_aside",
+       {"drop 02", "drop-aside tango02.txt.aB3dE9.old 1 2", "drop-aside tango02.txt.bB3dE9.old 1 3"}},
+      {"a_move_through_a_folder", {"drop 02", "move src/tango03.txt tango02.txt 1 2"}},
+      {"a_move_without_its_identity", {"drop 02", "move tango03.txt tango02.txt 1"}},
+      {"a_second_deletion", {"drop 02", "drop 03"}},
+      {"ready_twice", {"drop 02", "ready", "ready"}},
+      {"a_plan_line_without_its_drop", {"move tango03.txt tango02.txt 1 2"}},
+      {"sealed_naming_a_term_file",
+       {"replace tango02.txt.aB3dE9.new", "made tango02.txt.aB3dE9.new 1 2", "drop 02",
+        "sealed tango02.txt.aB3dE9.new 34 0a1b2c3d"}},
+      {"sealed_with_no_hex_checksum",
+       {"replace tatol.txt.aB3dE9.new", "made tatol.txt.aB3dE9.new 1 2", "drop 02",
+        "sealed tatol.txt.aB3dE9.new 34 0a1b2c3g"}},
+      {"sealed_before_the_file_was_made",
+       {"replace tatol.txt.aB3dE9.new", "drop 02", "sealed tatol.txt.aB3dE9.new 34 0a1b2c3d"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkDir dir;
+    std::string journal = kJournalHeader;
+    for (const std::string& line : c.lines) journal += JournalLine(line);
+    dir.Write("pokopen.journal", journal);
+    const JournalContents contents = ReadJournal();
+    EXPECT_TRUE(contents.damaged);
+    EXPECT_FALSE(contents.deletion.has_value());
+    EXPECT_TRUE(contents.entries.empty());
+  }
+  // The same plan in the writer's form is read whole.
+  WorkDir dir;
+  dir.Write("pokopen.journal", kJournalHeader + JournalLine("replace tatol.txt.aB3dE9.new") +
+                                   JournalLine("made tatol.txt.aB3dE9.new 1 2") + JournalLine("drop 02") +
+                                   JournalLine("drop-aside tango02.txt.aB3dE9.old 1 3") +
+                                   JournalLine("move tango03.txt tango02.txt 1 4") +
+                                   JournalLine("sealed tatol.txt.aB3dE9.new 34 0a1b2c3d") +
+                                   JournalLine("ready"));
+  const JournalContents contents = ReadJournal();
+  ASSERT_FALSE(contents.damaged);
+  ASSERT_TRUE(contents.deletion.has_value());
+  EXPECT_TRUE(contents.deletion->ready);
+  EXPECT_EQ(contents.deletion->moves.size(), 1u);
+  ASSERT_EQ(contents.entries.size(), 1u);
+  EXPECT_EQ(contents.entries[0].sealed, (SealedBytes{34, 0x0a1b2c3du}));
+}
+
+// The journal's checksum is the standard CRC-32, whose check value is that
+// of "123456789", and it tells a line with any one byte changed.
+TEST(Journal, ChecksEachLineByItsCrc32) {
+  EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(Crc32("6789", Crc32("12345")), 0xCBF43926u);
+  EXPECT_EQ(
+      JournalLine("ready"), "ready " + [] {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", Crc32("ready"));
+        return std::string(hex);
+      }() + "\n");
+  const std::string line = JournalLine("move tango03.txt tango02.txt 2049 131");
+  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string changed = line;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    WorkDir dir;
+    dir.Write("pokopen.journal", kJournalHeader + JournalLine("drop 02") + changed);
+    EXPECT_TRUE(ReadJournal().damaged);
+  }
 }
 
 // A link at the journal's name is neither read nor written through.
