@@ -19,6 +19,9 @@ struct AskedQuestion {
   bool checked = false;
   bool rightAtFirstCheck = false;
   std::vector<std::int32_t> wrongPicks;  // records of the wrong choices checked, each once, in order
+  // Its record was deleted since: it is counted as asked, but neither
+  // reviewed nor asked again.
+  bool recordDeleted = false;
 };
 
 struct TestLog {
