@@ -23,6 +23,9 @@ bool Contains(const std::vector<std::int32_t>& records, std::int32_t record) {
 
 std::string Shown(const std::string& side) { return std::string(WithoutTrailingBlanks(side)); }
 
+// A wrong pick whose record was deleted since: it was checked, its text is gone.
+constexpr std::string_view kDeletedPick = "(削除されたレコード)";
+
 // Question i was checked wrong first, or passed over: a later one was shown.
 // One whose record was deleted since has nothing left to review.
 bool IsMissed(const TestLog& log, std::size_t i) {
@@ -45,11 +48,7 @@ void FollowRemoval(std::vector<AskedQuestion>& questions, std::span<const std::i
       question.record = NumberAfterRemoval(question.record, removed);
       question.recordDeleted = question.record == 0;
     }
-    std::vector<std::int32_t> kept;
-    for (std::int32_t pick : question.wrongPicks) {
-      if (const std::int32_t moved = NumberAfterRemoval(pick, removed); moved != 0) kept.push_back(moved);
-    }
-    question.wrongPicks = std::move(kept);
+    for (std::int32_t& pick : question.wrongPicks) pick = NumberAfterRemoval(pick, removed);
   }
 }
 
@@ -90,7 +89,8 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
                       {},
                       question.checked};
     for (std::int32_t pick : question.wrongPicks) {
-      entry.wrongChoices.push_back(Shown(AnswerSide(read.Read(pick), question.askMode)));
+      entry.wrongChoices.push_back(pick == 0 ? std::string(kDeletedPick)
+                                             : Shown(AnswerSide(read.Read(pick), question.askMode)));
     }
     summary.missed.push_back(std::move(entry));
   }

@@ -64,7 +64,8 @@ std::string DeletedLine(const ReviewSummary& review);
 // once) were removed from the term file: the last test's questions on that
 // file, and the wrong picks kept for them, follow their records to their new
 // numbers; a question whose record went is marked deleted, a pick whose
-// record went is dropped. A log of another file stays as it is.
+// record went becomes 0 (the review shows it as deleted). A log of another
+// file stays as it is.
 void FollowRemovedRecords(TestReview& review, std::string_view termFileName,
                           std::span<const std::int32_t> removed);
 

@@ -292,7 +292,7 @@ TEST(TestReview, FollowsTheRecordsOfADeletion) {
       {"one before them all, a pick's among them",
        1,
        {1},
-       {{2, "term4", {"content9"}}, {3, "term5", {}}, {4, "term7", {"content5"}}},
+       {{2, "term4", {"content9", "(削除されたレコード)"}}, {3, "term5", {}}, {4, "term7", {"content5"}}},
        {3, 4, 6},
        "このテストの問題のうち 1 問は、そのあとレコードが削除されたため、復習から除きました"},
       {"a missed one's own",

@@ -363,7 +363,8 @@ class ReviewWindowTest : public QObject {
     QVERIFY(line.isVisible());
     QCOMPARE(line.text(), "このテストの問題のうち " + QString::number(goneCount) +
                               " 問は、そのあとレコードが削除されたため、復習から除きました");
-    QCOMPARE(Entries(*review), QStringList{Entry(3, asked[2], gone(thirdPick) ? QString() : thirdPick)});
+    QCOMPARE(Entries(*review),
+             QStringList{Entry(3, asked[2], gone(thirdPick) ? "(削除されたレコード)" : thirdPick)});
     QVERIFY(Child<QListWidget>(*review, "LstMachigai").geometry().top() >= line.geometry().bottom());
 
     Press(*review, "cmdMissTest");
