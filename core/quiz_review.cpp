@@ -112,8 +112,7 @@ std::string CountsLine(const ReviewSummary& review) {
 
 std::string DeletedLine(const ReviewSummary& review) {
   if (review.deleted == 0) return {};
-  return "このテストの問題のうち " + PlainNumber(review.deleted) +
-         " 問は、そのあとレコードが削除されたため、復習から除きました";
+  return "このテストの " + PlainNumber(review.deleted) + " 問は、そのあとレコードが削除されたため除きました";
 }
 
 void FollowRemovedRecords(TestReview& review, std::string_view termFileName,

@@ -361,11 +361,13 @@ class ReviewWindowTest : public QObject {
     QCOMPARE(CountsShown(*review), "出題 5 問、正解 3 問 (最初のチェックで正解 3 問)");
     const auto& line = Child<QLabel>(*review, "lblSakujo");
     QVERIFY(line.isVisible());
-    QCOMPARE(line.text(), "このテストの問題のうち " + QString::number(goneCount) +
-                              " 問は、そのあとレコードが削除されたため、復習から除きました");
+    QCOMPARE(line.text(), "このテストの " + QString::number(goneCount) +
+                              " 問は、そのあとレコードが削除されたため除きました");
+    QVERIFY2(line.sizeHint().width() <= line.width(), "the line is cut off");
     QCOMPARE(Entries(*review),
              QStringList{Entry(3, asked[2], gone(thirdPick) ? "(削除されたレコード)" : thirdPick)});
     QVERIFY(Child<QListWidget>(*review, "LstMachigai").geometry().top() >= line.geometry().bottom());
+    if (inTheList) SaveScreenshot(*review, "frmFukusyu_deleted");
 
     Press(*review, "cmdMissTest");
     QCOMPARE(fixture.state.TestState, test_state::kRunning);
