@@ -18,7 +18,12 @@ struct AskedQuestion {
   ask_mode::Code askMode{};  // the side asked when it was shown
   bool checked = false;
   bool rightAtFirstCheck = false;
-  std::vector<std::int32_t> wrongPicks;  // records of the wrong choices checked, each once, in order
+  // Records of the wrong choices checked, each once, in order; 0 for one
+  // whose record was deleted since.
+  std::vector<std::int32_t> wrongPicks;
+  // Its record was deleted since: it is counted as asked, but neither
+  // reviewed nor asked again.
+  bool recordDeleted = false;
 };
 
 struct TestLog {

@@ -23,10 +23,33 @@ bool Contains(const std::vector<std::int32_t>& records, std::int32_t record) {
 
 std::string Shown(const std::string& side) { return std::string(WithoutTrailingBlanks(side)); }
 
+// A wrong pick whose record was deleted since: it was checked, its text is gone.
+constexpr std::string_view kDeletedPick = "(削除されたレコード)";
+
 // Question i was checked wrong first, or passed over: a later one was shown.
+// One whose record was deleted since has nothing left to review.
 bool IsMissed(const TestLog& log, std::size_t i) {
   const AskedQuestion& question = log.questions[i];
+  if (question.recordDeleted) return false;
   return question.checked ? !question.rightAtFirstCheck : i + 1 < log.questions.size();
+}
+
+// The number a record has after the removal of the sorted positions; 0 when
+// it was one of them.
+std::int32_t NumberAfterRemoval(std::int32_t record, std::span<const std::int32_t> removed) {
+  const auto at = std::lower_bound(removed.begin(), removed.end(), record);
+  if (at != removed.end() && *at == record) return 0;
+  return record - static_cast<std::int32_t>(at - removed.begin());
+}
+
+void FollowRemoval(std::vector<AskedQuestion>& questions, std::span<const std::int32_t> removed) {
+  for (AskedQuestion& question : questions) {
+    if (!question.recordDeleted) {
+      question.record = NumberAfterRemoval(question.record, removed);
+      question.recordDeleted = question.record == 0;
+    }
+    for (std::int32_t& pick : question.wrongPicks) pick = NumberAfterRemoval(pick, removed);
+  }
 }
 
 }  // namespace
@@ -43,14 +66,17 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
   if (!state.Review.last) return std::nullopt;
   const TestLog& log = *state.Review.last;
   const auto asked = static_cast<std::int64_t>(log.questions.size());
-  ReviewSummary summary{.title = Shown(log.title),
-                        .asked = asked,
-                        .right = log.correctCount,
-                        .rightAtFirstCheck = std::count_if(
-                            log.questions.begin(), log.questions.end(),
-                            [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
-                        .finished = asked > 0 && asked >= log.questionCount && log.questions.back().checked,
-                        .missed = {}};
+  ReviewSummary summary{
+      .title = Shown(log.title),
+      .asked = asked,
+      .right = log.correctCount,
+      .rightAtFirstCheck =
+          std::count_if(log.questions.begin(), log.questions.end(),
+                        [](const AskedQuestion& question) { return question.rightAtFirstCheck; }),
+      .finished = asked > 0 && asked >= log.questionCount && log.questions.back().checked,
+      .deleted = std::count_if(log.questions.begin(), log.questions.end(),
+                               [](const AskedQuestion& question) { return question.recordDeleted; }),
+      .missed = {}};
   // The records of the test's own term file, read now; past its end, blank fields.
   TermReader read(log.termFileName);
   for (std::size_t i = 0; i < log.questions.size(); ++i) {
@@ -63,7 +89,8 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
                       {},
                       question.checked};
     for (std::int32_t pick : question.wrongPicks) {
-      entry.wrongChoices.push_back(Shown(AnswerSide(read.Read(pick), question.askMode)));
+      entry.wrongChoices.push_back(pick == 0 ? std::string(kDeletedPick)
+                                             : Shown(AnswerSide(read.Read(pick), question.askMode)));
     }
     summary.missed.push_back(std::move(entry));
   }
@@ -81,6 +108,18 @@ ReviewRead ReadReview(const SharedState& state) {
 std::string CountsLine(const ReviewSummary& review) {
   return "出題 " + PlainNumber(review.asked) + " 問、正解 " + PlainNumber(review.right) +
          " 問 (最初のチェックで正解 " + PlainNumber(review.rightAtFirstCheck) + " 問)";
+}
+
+std::string DeletedLine(const ReviewSummary& review) {
+  if (review.deleted == 0) return {};
+  return "このテストの " + PlainNumber(review.deleted) + " 問は、そのあとレコードが削除されたため除きました";
+}
+
+void FollowRemovedRecords(TestReview& review, std::string_view termFileName,
+                          std::span<const std::int32_t> removed) {
+  if (!review.last || review.last->termFileName != termFileName || removed.empty()) return;
+  FollowRemoval(review.last->questions, removed);
+  FollowRemoval(review.last->earlierMisses, removed);
 }
 
 void TakeRetestQuestionCount(SharedState& state) {

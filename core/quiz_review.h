@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,8 @@ struct ReviewSummary {
   std::int64_t asked = 0;
   std::int64_t right = 0;  // as the main window counts: a right check after a wrong one too
   std::int64_t rightAtFirstCheck = 0;
-  bool finished = false;  // every question of the test shown, the last one checked
+  bool finished = false;     // every question of the test shown, the last one checked
+  std::int64_t deleted = 0;  // questions whose record was deleted since, left out of the list
   std::vector<MissedEntry> missed;
 };
 
@@ -53,6 +55,19 @@ ReviewRead ReadReview(const SharedState& state);
 
 // The review's head line: "出題 20 問、正解 16 問 (最初のチェックで正解 15 問)".
 std::string CountsLine(const ReviewSummary& review);
+
+// The line under it when questions were left out because their records were
+// deleted since; empty when none were.
+std::string DeletedLine(const ReviewSummary& review);
+
+// After the records at the given positions (counting from 1, ascending, each
+// once) were removed from the term file: the last test's questions on that
+// file, and the wrong picks kept for them, follow their records to their new
+// numbers; a question whose record went is marked deleted, a pick whose
+// record went becomes 0 (the review shows it as deleted). A log of another
+// file stays as it is.
+void FollowRemovedRecords(TestReview& review, std::string_view termFileName,
+                          std::span<const std::int32_t> removed);
 
 // Hooks of the test run.
 // At a test start, before the counts are checked: a retest asks its misses;

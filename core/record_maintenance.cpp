@@ -11,6 +11,7 @@
 #include "core/main_controls.h"
 #include "core/numbers.h"
 #include "core/pending_work.h"
+#include "core/quiz_review.h"
 #include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
@@ -37,6 +38,14 @@ void StandAtFreePosition(SharedState& state, Screen& screen) {
   StandAt(state, screen, state.EditRecordCount + 1);
 }
 
+// The window shows a record, or the free position with empty boxes: what
+// it shows is what the file holds there, whatever moved before.
+void ShownAfresh(SharedState& state) {
+  state.EditRecordsMoved = false;
+  state.EditMovedTo = 0;
+  state.EditRecordUnseen = false;
+}
+
 void ClearTextBoxes(Screen& screen) {
   screen.SetCaption(names::txtEigo, "");
   screen.SetCaption(names::txtJapan, "");
@@ -53,7 +62,7 @@ void TakeTitle(Context& window, std::string_view title) {
   state.EditTitle = title;
   state.EditTermFile = state.TermFileName;
   state.EditRecordCount = state.RecordCount;
-  state.EditRecordsMoved = false;
+  ShownAfresh(state);
   window.screen.SetCaption(names::DataTatol, state.EditTitle);
   StandAtFreePosition(state, window.screen);
   ClearTextBoxes(window.screen);
@@ -125,6 +134,27 @@ void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {
   screen.SetCaption(names::txtJapan, WithoutTrailingBlanks(record.content));
   screen.SetCaption(names::DataTatol, state.EditTitle);
   StandAt(state, screen, position);
+  ShownAfresh(state);
+}
+
+// After its records moved, a write goes nowhere until the window has shown
+// what now stands at its position: it shows that and says so.
+void RefuseWriteAfterMove(SharedState& state, Screen& screen) {
+  std::string shown;
+  if (state.EditPosition >= 1 && state.EditPosition <= state.EditRecordCount) {
+    ShowRecordAt(state, screen, state.EditPosition);
+    shown = "今、" + TitleShown(state) + " のレコード番号" + BlankLedNumber(state.EditPosition) +
+            " を表示しています。この内容で書き込むときは、もう一度「データ更新」を押して下さい";
+  } else {
+    StandAtFreePosition(state, screen);
+    ClearTextBoxes(screen);
+    ShownAfresh(state);
+    shown = "今、" + TitleShown(state) + " の最後のレコードのあとの空き (レコード番号" +
+            BlankLedNumber(state.EditPosition) + ") を表示しています";
+  }
+  throw Refusal("この画面に表示したあと、ほかの画面でレコードが削除され、レコード番号が変わったため、"
+                "書き込みませんでした。\n" +
+                shown);
 }
 
 // The text of a box as its field will hold it. Text longer than the field
@@ -204,6 +234,8 @@ bool ReplaceRecord(Context& window, const RecordBoxes& boxes) {
   SharedState& state = window.state;
   RequireNoPendingWork(window.screen);
   RefuseTitleTypedNotPicked(state, window.screen, boxes.title);
+  ShowMovedRecords(window);  // a move the window has not shown yet
+  if (state.EditRecordUnseen) RefuseWriteAfterMove(state, window.screen);
   // Position 0 lies before the first record; a position past the free one
   // would leave a gap of bytes that are no record at all.
   const std::int32_t position = state.EditPosition;
@@ -227,6 +259,7 @@ bool AppendRecord(Context& window, const RecordBoxes& boxes) {
   WriteTextBoxes(state, screen, boxes, CountTerms(state.EditTermFile) + 1);
   StandAtFreePosition(state, screen);
   ClearTextBoxes(screen);
+  ShownAfresh(state);
   return true;
 }
 
@@ -235,6 +268,7 @@ bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes) {
   Screen& screen = window.screen;
   RequireNoPendingWork(screen);
   RefuseTitleTypedNotPicked(state, screen, boxes.title);
+  ShowMovedRecords(window);  // the question names the record now at its position
   const std::int32_t position = state.EditPosition;
   const std::int32_t count = CountTerms(state.EditTermFile);
   if (position < 1 || position > count) {
@@ -249,8 +283,10 @@ bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes) {
   if (!screen.Ask(question, kQuestionTitle)) return false;
 
   const std::int32_t positions[] = {position};
-  DeleteTermRecords(state.EditTermFile, positions);
+  const std::vector<std::int32_t> removed =
+      RemovedPositions(positions, DeleteTermRecords(state.EditTermFile, positions));
   StopTestOn(state, state.EditTermFile);
+  FollowRemovedRecords(state.Review, state.EditTermFile, removed);
   RecountAfterWrite(state, screen, count - 1);
   ShowRecordCount(state, screen);
   if (position <= state.EditRecordCount) {
@@ -258,6 +294,7 @@ bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes) {
   } else {
     StandAt(state, screen, state.EditRecordCount + 1);
     ClearTextBoxes(screen);
+    ShownAfresh(state);
   }
   return true;
 }
@@ -289,13 +326,30 @@ void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen) {
   mainScreen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
 }
 
-void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::int32_t count) {
-  StopTestOn(state, termFileName);
-  if (termFileName == state.TermFileName) state.RecordCount = count;
-  if (termFileName == state.EditTermFile) {
-    state.EditRecordCount = count;
-    state.EditRecordsMoved = true;
+std::vector<std::int32_t> RemovedPositions(std::span<const std::int32_t> positions, std::int32_t removed) {
+  const std::set<std::int32_t> distinct(positions.begin(), positions.end());
+  std::vector<std::int32_t> taken;
+  for (const std::int32_t position : distinct) {
+    if (static_cast<std::int32_t>(taken.size()) == removed) break;
+    if (position >= 1) taken.push_back(position);
   }
+  return taken;
+}
+
+void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::int32_t count,
+                        std::span<const std::int32_t> removed) {
+  StopTestOn(state, termFileName);
+  FollowRemovedRecords(state.Review, termFileName, removed);
+  if (termFileName == state.TermFileName) state.RecordCount = count;
+  if (termFileName != state.EditTermFile) return;
+  state.EditRecordCount = count;
+  if (removed.empty()) return;
+  // From where a move not shown yet left it (0: the free position, which stays).
+  const std::int32_t from = state.EditRecordsMoved ? state.EditMovedTo : state.EditPosition;
+  const auto before = std::lower_bound(removed.begin(), removed.end(), from) - removed.begin();
+  const std::int32_t to = from - static_cast<std::int32_t>(before);
+  state.EditMovedTo = to >= 1 && to <= count ? to : 0;
+  state.EditRecordsMoved = true;
 }
 
 void ShowChangedTitles(Context& window) {
@@ -306,9 +360,14 @@ void ShowChangedTitles(Context& window) {
 }
 
 void ShowMovedRecords(Context& window) {
-  if (!window.state.EditRecordsMoved) return;
-  window.state.EditRecordsMoved = false;
-  StandAtFreePosition(window.state, window.screen);
+  SharedState& state = window.state;
+  if (!state.EditRecordsMoved) return;
+  const std::int32_t to = state.EditMovedTo;
+  state.EditRecordsMoved = false;
+  state.EditMovedTo = 0;
+  state.EditRecordUnseen = true;
+  ShowRecordCount(state, window.screen);
+  StandAt(state, window.screen, to >= 1 && to <= state.EditRecordCount ? to : state.EditRecordCount + 1);
 }
 
 }  // namespace pokopen

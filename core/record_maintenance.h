@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -88,7 +89,10 @@ struct RecordBoxes {
 // the free position after the last record. Throws Refusal at a position
 // with no record to replace, and a BoxRefusal for an empty box (blanks only)
 // or a text longer than its 50-byte field, naming it; nothing is written
-// then. Gives true when written.
+// then. After its records moved elsewhere (see ShowMovedRecords) it writes
+// nothing until the window has shown a record: it shows the record now at
+// its position, or the free position, and throws Refusal saying so. Gives
+// true when written.
 bool ReplaceRecord(Context& window, const RecordBoxes& boxes);
 
 // Writes the text boxes as a new record after the last one, then empties
@@ -99,8 +103,8 @@ bool AppendRecord(Context& window, const RecordBoxes& boxes);
 // Asks, naming the record on show, whether to delete it; on はい removes it
 // from the window's term file (see DeleteTermRecords) and shows the record
 // now at its position, or the free position when it was the last. A running
-// test on that term file stops. Throws Refusal at position 0 and at the free
-// position. Gives true when deleted.
+// test on that term file stops, and the review follows. Throws Refusal at
+// position 0 and at the free position. Gives true when deleted.
 bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes);
 
 // Removes the records at the given positions (counting from 1; positions
@@ -109,14 +113,25 @@ bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes);
 // not at all. Gives how many records were removed.
 std::int32_t DeleteTermRecords(std::string_view termFileName, std::span<const std::int32_t> positions);
 
-// After records were removed from the term file elsewhere (the 一覧
-// window): a running test on it stops, and the counts of the term file in
-// use and of the record window's title follow the new count.
-void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::int32_t count);
+// The positions DeleteTermRecords removed, ascending, from the positions it
+// was handed and the count it gave: it passes over only those past the
+// file's end, so they are the smallest of the positive ones.
+std::vector<std::int32_t> RemovedPositions(std::span<const std::int32_t> positions, std::int32_t removed);
 
-// The record window's counters after its records moved elsewhere: when the
-// window's own count changed, it stands at the free position, so that no
-// write lands on a record the user has not seen; the boxes keep their text.
+// After the records at the removed positions (ascending, as RemovedPositions
+// gives them) left the term file elsewhere (the 一覧 window), which now holds
+// count records: a running test on it stops, the review of the last test
+// follows its records, and the counts of the term file in use and of the
+// record window's title follow the new count. The record window, on that
+// file, is to stand where the record it stood on went (or the one that moved
+// up into its place; past the last, the free position) when it shows it.
+void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::int32_t count,
+                        std::span<const std::int32_t> removed);
+
+// The record window's counters after its records moved elsewhere: the count,
+// and the counter where NoteRecordsRemoved placed it (a deletion of its title
+// elsewhere: the free position). The boxes keep what the user typed; until a
+// record is shown, データ更新 writes nothing (see ReplaceRecord).
 void ShowMovedRecords(Context& window);
 
 // After titles were renamed or deleted elsewhere: the window's title list is

@@ -55,6 +55,12 @@ struct SharedState {
   std::int32_t EditRecordCount = 0;
   std::int32_t EditPosition = 0;
   bool EditRecordsMoved = false;  // records of its title were removed elsewhere since it last showed them
+  // Where the window stands once it shows that: the new number of the record
+  // it stood on, or of the one that moved up into its place; 0 is the free position.
+  std::int32_t EditMovedTo = 0;
+  // Since its records moved it has shown no record: データ更新 writes nothing
+  // then, but shows the record at its position.
+  bool EditRecordUnseen = false;
   // Counts the renames and deletions of titles, so that a window with a
   // list of titles knows to read it again when it becomes active.
   std::uint32_t TitleListVersion = 0;

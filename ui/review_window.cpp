@@ -34,6 +34,10 @@ constexpr std::array kControls{
                   .height = 375},
     ControlDesign{.kind = ControlKind::Label, .name = "lblKekka", .left = 240, .top = 720, .width = 8520,
                   .height = 375},
+    // Shown only when questions were left out for their deleted records; the
+    // list and lblNasi then stand one line lower.
+    ControlDesign{.kind = ControlKind::Label, .name = "lblSakujo", .left = 240, .top = 1200, .width = 8520,
+                  .height = 375},
     ControlDesign{.kind = ControlKind::EntryList, .name = "LstMachigai", .left = 240, .top = 1200,
                   .width = 8520, .height = 4920, .accessibleName = "間違えた問題"},
     ControlDesign{.kind = ControlKind::Label, .name = "lblNasi", .left = 240, .top = 1200, .width = 8520,
@@ -49,11 +53,16 @@ constexpr const char* kNoTest =
     "まだテストをしていません。設定メニューの「テスト開始」でテストを始めて下さい";
 constexpr const char* kNoneMissed = "最初のチェックで全問正解でした。間違えた問題はありません";
 constexpr const char* kNoneMissedYet = "このテストで間違えた問題は、まだありません";
+constexpr const char* kNoneLeft = "復習できる間違えた問題は残っていません";
+// How far the list moves down for the line on deleted records.
+constexpr int kDeletedLineTwips = 480;
 
 // What stands in place of an empty list: no test yet, a test over and right
-// at every first check, or a test not over yet that missed nothing so far.
+// at every first check, a test not over yet that missed nothing so far, or
+// one whose misses (or whose question on show) had their records deleted since.
 QString NoListText(const std::optional<ReviewSummary>& review) {
   if (!review) return QString::fromUtf8(kNoTest);
+  if (review->deleted > 0 && review->rightAtFirstCheck < review->asked) return QString::fromUtf8(kNoneLeft);
   return QString::fromUtf8(review->finished ? kNoneMissed : kNoneMissedYet);
 }
 
@@ -73,12 +82,18 @@ ReviewWindow::Controls ReviewWindow::BuildControls(QWidget& window) {
   BuildForm(window, kForm, kControls);
   return {Child<QListWidget>(window, "LstMachigai"), Child<QLabel>(window, "lblNasi"),
           Child<QLabel>(window, "lblTitol"),         Child<QLabel>(window, "lblKekka"),
-          Child<QPushButton>(window, "cmdMissTest"), Child<QPushButton>(window, "cmdModoru")};
+          Child<QLabel>(window, "lblSakujo"),        Child<QPushButton>(window, "cmdMissTest"),
+          Child<QPushButton>(window, "cmdModoru")};
 }
 
 ReviewWindow::ReviewWindow(const WindowContext& context, QWidget& parent)
-    : QWidget(&parent, Qt::Window), context_(context), controls_(BuildControls(*this)) {
+    : QWidget(&parent, Qt::Window),
+      context_(context),
+      controls_(BuildControls(*this)),
+      listPlace_(controls_.missed.geometry()),
+      nonePlace_(controls_.none.geometry()) {
   controls_.none.setWordWrap(true);
+  controls_.deleted.hide();
   SetDefaultButton(*this, controls_.missedTest);
   connect(&controls_.missedTest, &QPushButton::clicked, this, &ReviewWindow::StartMissedTest);
   connect(&controls_.back, &QPushButton::clicked, this, &QWidget::close);
@@ -110,6 +125,12 @@ void ReviewWindow::Refresh() {
   list.clear();
   controls_.title.setText(review ? ToQString(review->title) : QString());
   controls_.result.setText(review ? ToQString(CountsLine(*review)) : QString());
+  const QString deleted = review ? ToQString(DeletedLine(*review)) : QString();
+  controls_.deleted.setText(deleted);
+  controls_.deleted.setVisible(!deleted.isEmpty());
+  const int below = deleted.isEmpty() ? 0 : TwipsToPixels(kDeletedLineTwips);
+  list.setGeometry(listPlace_.adjusted(0, below, 0, 0));
+  none.setGeometry(nonePlace_.translated(0, below));
   if (review) {
     for (const MissedEntry& entry : review->missed) list.addItem(EntryText(entry));
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +35,7 @@ class ReviewWindow final : public QWidget {
     QLabel& none;             // lblNasi
     QLabel& title;            // lblTitol
     QLabel& result;           // lblKekka
+    QLabel& deleted;          // lblSakujo
     QPushButton& missedTest;  // cmdMissTest
     QPushButton& back;        // cmdModoru
   };
@@ -45,6 +47,10 @@ class ReviewWindow final : public QWidget {
 
   WindowContext context_;
   Controls controls_;
+  // Where the design puts the list and the text in its place; both stand a
+  // line lower while the line on deleted records is shown.
+  QRect listPlace_;
+  QRect nonePlace_;
   QString lastError_;  // a read error is shown in a box once, not at every activation
 };
 

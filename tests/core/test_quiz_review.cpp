@@ -11,6 +11,7 @@
 #include "core/main_controls.h"
 #include "core/quiz_review.h"
 #include "core/quiz_run.h"
+#include "core/record_list.h"
 #include "core/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 
@@ -257,6 +258,121 @@ TEST(TestReview, RetestOffersAsManyEarlierPicksAsTheChoicesHold) {
 // The earlier wrong picks of the answer's record among a drawn choice list:
 // slot 0 holds the answer, slots 1 to 4 what was drawn; the picks go from the
 // last slot down, past slots already offering one.
+// The last test on 英単語 (10 records), by record: 1 right; 4 wrong with picks
+// 9 and 1; 5 passed over; 7 wrong with pick 5; 2 right, the last question.
+TestLog FiveAskedOnTheFirstTitle() {
+  TestLog log{"英単語", "tango01.txt", {}, {}, 5, 2};
+  log.questions = {{1, ask_mode::kTerm, true, true, {}},
+                   {4, ask_mode::kTerm, true, false, {9, 1}},
+                   {5, ask_mode::kTerm, false, false, {}},
+                   {7, ask_mode::kTerm, true, false, {5}},
+                   {2, ask_mode::kTerm, true, true, {}}};
+  return log;
+}
+
+// A deletion of records moves the review with them: each kept question and
+// pick follows its record (the texts stay those of the records the test
+// asked), a question whose record went leaves the list and the retest, and
+// the head says how many went. The counts stay those of the test as it ran.
+TEST(TestReview, FollowsTheRecordsOfADeletion) {
+  struct Missed {
+    std::int64_t number;
+    std::string question;
+    std::vector<std::string> wrongChoices;
+    bool operator==(const Missed&) const = default;
+  };
+  const struct {
+    const char* name;
+    int title;  // of the deletion
+    std::vector<std::int32_t> positions;
+    std::vector<Missed> missed;
+    std::vector<std::int32_t> retest;  // the records the retest asks, by their new numbers
+    const char* deletedLine;
+  } cases[] = {
+      {"one before them all, a pick's among them",
+       1,
+       {1},
+       {{2, "term4", {"content9", "(削除されたレコード)"}}, {3, "term5", {}}, {4, "term7", {"content5"}}},
+       {3, 4, 6},
+       "このテストの 1 問は、そのあとレコードが削除されたため除きました"},
+      {"a missed one's own",
+       1,
+       {4},
+       {{3, "term5", {}}, {4, "term7", {"content5"}}},
+       {4, 6},
+       "このテストの 1 問は、そのあとレコードが削除されたため除きました"},
+      {"after them, a pick's among them",
+       1,
+       {8, 10},
+       {{2, "term4", {"content9", "content1"}}, {3, "term5", {}}, {4, "term7", {"content5"}}},
+       {4, 5, 7},
+       ""},
+      {"several at once, between and in them",
+       1,
+       {7, 2, 5},
+       {{2, "term4", {"content9", "content1"}}},
+       {3},
+       "このテストの 3 問は、そのあとレコードが削除されたため除きました"},
+      {"a repeat and one past the end",
+       1,
+       {3, 3, 11},
+       {{2, "term4", {"content9", "content1"}}, {3, "term5", {}}, {4, "term7", {"content5"}}},
+       {3, 4, 6},
+       ""},
+      {"another title's",
+       2,
+       {1, 4},
+       {{2, "term4", {"content9", "content1"}}, {3, "term5", {}}, {4, "term7", {"content5"}}},
+       {4, 5, 7},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Review quiz(10, 5, 5);
+    quiz.state.Review.last = FiveAskedOnTheFirstTitle();
+    quiz.screen.answers = {true};
+    ASSERT_TRUE(
+        quiz.Run([&](Context& context) { DeleteListedRecords(context, ReadTitle(c.title), c.positions); }));
+
+    const auto review = ReviewLastTest(quiz.state);
+    ASSERT_TRUE(review);
+    std::vector<Missed> missed;
+    for (const MissedEntry& entry : review->missed)
+      missed.push_back({entry.number, entry.question, entry.wrongChoices});
+    EXPECT_EQ(missed, c.missed);
+    EXPECT_EQ(CountsLine(*review), "出題 5 問、正解 2 問 (最初のチェックで正解 2 問)");
+    EXPECT_EQ(DeletedLine(*review), c.deletedLine);
+
+    ASSERT_TRUE(quiz.Run(StartRetest));
+    std::vector<std::int32_t> asked(quiz.state.QuestionList.begin(),
+                                    quiz.state.QuestionList.begin() + quiz.state.QuestionCount);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, c.retest);
+  }
+}
+
+// The record window's データ削除 moves the review as 一覧 does; when every
+// miss went, there is nothing to test again.
+TEST(TestReview, FollowsADeletionInTheRecordWindow) {
+  Review quiz(10, 5, 5);
+  quiz.state.Review.last = FiveAskedOnTheFirstTitle();
+  quiz.state.Review.last->questions.erase(quiz.state.Review.last->questions.begin() + 2,
+                                          quiz.state.Review.last->questions.begin() + 4);
+  ASSERT_TRUE(quiz.Run([](Context& context) { ShowTitleRecord(context, Title("英単語"), 4); }));
+  quiz.screen.answers = {true};
+  ASSERT_TRUE(
+      quiz.Run([&](Context& context) { DeleteRecordOnShow(context, quiz.Typed("term4", "content4")); }));
+
+  const auto review = ReviewLastTest(quiz.state);
+  ASSERT_TRUE(review);
+  EXPECT_TRUE(review->missed.empty());
+  EXPECT_EQ(review->deleted, 1);
+  EXPECT_TRUE(MissedQuestions(*quiz.state.Review.last).empty());
+  quiz.screen.messages.clear();
+  EXPECT_FALSE(quiz.Run(StartRetest));
+  EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{{"テストで間違えた問題はありません", "メッセージ"}}));
+}
+
 TEST(OfferEarlierPicks, PutsEachPickOfTheFileAmongTheOtherChoicesOnce) {
   using Slots = std::array<std::int32_t, 5>;
   const struct {

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/main_controls.h"
 #include "core/random_lists.h"
+#include "core/record_list.h"
 #include "core/shared_state.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
@@ -443,6 +444,103 @@ TEST_F(RecordMaintenance, DeleteTermRecordsRemovesSeveralPositionsInOneWrite) {
     EXPECT_EQ(dir.Read("tango01.txt"), c.after);
     EXPECT_TRUE(FileNames(dir) == kDataFiles);
   }
+}
+
+// 一覧 deletes records of the window's title while it stands on one: on its
+// next activation it stands where that record went (or the one that moved
+// up into its place, or the free position), the boxes keep what was typed,
+// and データ更新 writes nothing but shows the record there and says so; the
+// next one writes. A deletion on another title moves nothing.
+TEST_F(RecordMaintenance, AnUpdateAfterADeletionElsewhereWritesOnlyOnceARecordIsShown) {
+  const std::string dog = TermBytes("dog", kDogBytes);
+  const std::string cat = TermBytes("cat", kCatBytes);
+  const std::string bird = TermBytes("bird", kBirdBytes);
+  const std::string cow = TermBytes("cow", "\x8b\x8d");  // 牛
+  const std::string moved =
+      "この画面に表示したあと、ほかの画面でレコードが削除され、レコード番号が変わったため、"
+      "書き込みませんでした。\n今、タイトル [animals] ";
+  const std::string writeAgain =
+      " を表示しています。この内容で書き込むときは、もう一度「データ更新」を押して下さい";
+  struct Case {
+    const char* name;
+    int title;  // of the deletion in 一覧
+    int standing;
+    std::vector<std::int32_t> positions;
+    int standsAt;
+    std::string message;  // "" when the update writes at once
+    const char* shownTerm;
+    std::string written;  // the file after the second update, of cow
+  };
+  const Case cases[] = {
+      {"one before it", 1, 2, {1}, 1, moved + "のレコード番号 1" + writeAgain, "cat", cow + bird},
+      {"its own", 1, 2, {2}, 2, moved + "のレコード番号 2" + writeAgain, "bird", dog + cow},
+      {"one after it", 1, 1, {3}, 1, moved + "のレコード番号 1" + writeAgain, "dog", cow + cat},
+      {"its own and the last",
+       1,
+       2,
+       {3, 2},
+       2,
+       moved + "の最後のレコードのあとの空き (レコード番号 2) を表示しています",
+       "",
+       dog + cow},
+      {"another title's", 2, 2, {1}, 2, "", "", dog + cow + bird},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("tango01.txt", kAnimals);
+    dir.Write("tango02.txt", kAnimals);
+    ASSERT_TRUE(OpenFirstTitle(context));
+    for (int step = 4; step > c.standing; --step) ShowPreviousRecord(context);
+    RecordingScreen list;
+    list.answers = {true};
+    Context listContext{state, list, random};
+    ASSERT_EQ(DeleteListedRecords(listContext, ReadTitle(c.title), c.positions),
+              static_cast<std::int32_t>(c.positions.size()));
+    const std::string afterDeletion = dir.Read("tango01.txt");
+
+    ShowMovedRecords(context);  // as the window's activation runs it
+    const std::int32_t count = CountTerms("tango01.txt");
+    EXPECT_EQ(window.Caption(names::txtWrite), " " + std::to_string(count));
+    EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(c.standsAt));
+    window.messages.clear();
+    if (!c.message.empty()) {
+      try {
+        ReplaceRecord(context, Typed("cow", "牛"));
+        ADD_FAILURE() << "written";
+      } catch (const Refusal& refusal) {
+        EXPECT_EQ(refusal.what(), c.message);
+      }
+      EXPECT_EQ(dir.Read("tango01.txt"), afterDeletion);
+      EXPECT_EQ(window.Caption(names::txtEigo), c.shownTerm);
+      EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(c.standsAt));
+    }
+    EXPECT_TRUE(ReplaceRecord(context, Typed("cow", "牛")));
+    EXPECT_EQ(dir.Read("tango01.txt"), c.written);
+    EXPECT_TRUE(window.messages.empty());
+  }
+}
+
+// The window not activated between (a move not shown yet): データ更新 still
+// writes nothing first, and データ削除 asks about the record the window now
+// stands on.
+TEST_F(RecordMaintenance, WritesFollowAMoveTheWindowHasNotShownYet) {
+  ShowPreviousRecord(context);  // bird, record 3
+  RecordingScreen list;
+  list.answers = {true};
+  Context listContext{state, list, random};
+  ASSERT_EQ(DeleteListedRecords(listContext, ReadTitle(1), std::vector<std::int32_t>{1}), 1);
+  EXPECT_THROW(ReplaceRecord(context, Typed("cow", "牛")), Refusal);
+  EXPECT_EQ(window.Caption(names::txtSansyo), " 2");
+  EXPECT_EQ(window.Caption(names::txtEigo), "bird");
+
+  list.answers = {true};
+  ASSERT_EQ(DeleteListedRecords(listContext, ReadTitle(1), std::vector<std::int32_t>{1}), 1);
+  window.answers = {true};
+  window.questions.clear();
+  EXPECT_TRUE(DeleteRecordOnShow(context, Shown()));
+  EXPECT_EQ(window.questions[0].text,
+            "タイトル [animals] のレコード番号 1 を削除しますか\n用語名: bird\n内容: 鳥");
+  EXPECT_EQ(dir.Read("tango01.txt"), "");
 }
 
 // A term or content too long for its 50-byte field is refused, naming the

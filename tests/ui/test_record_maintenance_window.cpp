@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "core/record_maintenance.h"
@@ -337,6 +338,53 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(Caption(*window, "txtSansyo"), " 2");
     QCOMPARE(Caption(*window, "txtWrite"), " 3");
     SaveScreenshot(*window, "DataMnt_record");
+  }
+
+  // 一覧 deletes a record before the one the window stands on: back in the
+  // window, the counter has followed its record, データ更新 writes nothing,
+  // says so and shows the record there; the next データ更新 writes it.
+  void anUpdateAfterADeletionInTheListWritesOnlyOnceTheRecordIsShown() {
+    UiFixture fixture;
+    auto main = StartWithTwoTitles(fixture);
+    QWidget* window = OpenMaintenance(*main);
+    QVERIFY(window);
+    Click(*window, "cmdRefBw");
+    Click(*window, "cmdRefBw");
+    QCOMPARE(Caption(*window, "txtEigo"), "term2");
+    Type(*window, "txtJapan", "内容二");
+
+    QWidget* list = OpenActiveFromMenu(*main, "mnuItiran", "frmItiran");
+    QVERIFY(list);
+    auto& table = Child<QTableView>(*list, "grdItiran");
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                      table.visualRect(table.model()->index(0, 1)).center());
+    fixture.messenger.answers = {true};
+    Click(*list, "cmdSakujo");
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(2, 3));
+
+    window->activateWindow();
+    QVERIFY(BecomesActive(*window));
+    QCOMPARE(Caption(*window, "txtWrite"), " 2");
+    QCOMPARE(Caption(*window, "txtSansyo"), " 1");
+    QCOMPARE(Caption(*window, "txtJapan"), "内容二");  // what was typed stays until a write
+    fixture.messenger.messages.clear();
+    Click(*window, "cmdReplace");
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: この画面に表示したあと、ほかの画面でレコードが削除され、"
+                         "レコード番号が変わったため、書き込みませんでした。\n"
+                         "今、タイトル [animals] のレコード番号 1 を表示しています。"
+                         "この内容で書き込むときは、もう一度「データ更新」を押して下さい"});
+    QCOMPARE(fixture.ReadFile("tango01.txt"), NumberedRecords(2, 3));
+    QCOMPARE(Caption(*window, "txtSansyo"), " 1");
+    QCOMPARE(Caption(*window, "txtEigo"), "term2");
+    QCOMPARE(Caption(*window, "txtJapan"), "content2");
+
+    Type(*window, "txtJapan", "内容二");
+    Click(*window, "cmdReplace");
+    QCOMPARE(fixture.ReadFile("tango01.txt"),
+             TermLine("term2", "\x93\xe0\x97\x65\x93\xf1") + NumberedRecords(3, 3));
+    QCOMPARE(fixture.messenger.messages.size(), std::size_t{1});
+    QCOMPARE(Caption(*window, "txtWrite"), " 2");
   }
 
   void replaceAtPositionZeroSaysThereIsNoRecordThere() {

@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -31,6 +33,16 @@ const TitleFixture kWords{"基本英単語",
                            {"window", "窓"},
                            {"bread", "パン"},
                            {"morning", "朝"}}};
+
+// The record number of a term or content of kWords.
+int RecordOf(const QString& text) {
+  for (std::size_t i = 0; i < kWords.records.size(); ++i) {
+    const auto& [term, content] = kWords.records[i];
+    if (QString::fromStdString(term) == text.trimmed() || QString::fromStdString(content) == text.trimmed())
+      return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
 
 QString AnswerTo(const QString& question) {
   for (const auto& [term, content] : kWords.records)
@@ -284,6 +296,87 @@ class ReviewWindowTest : public QObject {
     asked.removeDuplicates();
     QCOMPARE(asked.size(), 3);
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  100 %"});
+  }
+
+  // A test missed its first and third questions; the first miss's record and
+  // one before the third miss's are deleted, in 一覧 or by データ削除.
+  // The review lists the third alone, by its own record wherever it moved,
+  // the head says how many of the test's questions went, and the retest asks
+  // that record.
+  void followsADeletionOfRecordsInTheListOrTheRecordWindow_data() {
+    QTest::addColumn<bool>("inTheList");
+    QTest::newRow("一覧") << true;
+    QTest::newRow("データ削除") << false;
+  }
+  void followsADeletionOfRecordsInTheListOrTheRecordWindow() {
+    QFETCH(bool, inTheList);
+    UiFixture fixture;
+    auto main = StartedTest(fixture);
+    QStringList asked;
+    QString thirdPick;
+    for (int question = 1; question <= 5; ++question) {
+      asked << Question(*main);
+      const bool miss = question == 1 || question == 3;
+      const int button = miss ? WrongButton(*main) : RightButton(*main);
+      if (question == 3) thirdPick = ChoiceText(*main, button);
+      CheckChoice(*main, button);
+      Press(*main, "cmdNext");
+    }
+    const int first = RecordOf(asked[0]), third = RecordOf(asked[2]);
+    // Another record, before the third miss's, so that its number moves.
+    int other = 1;
+    while (other == first || other == third) ++other;
+    QVERIFY2(other < third, "the fixture must move the third miss's record");
+    if (inTheList) {
+      QWidget* list = OpenActiveFromMenu(*main, "mnuItiran", "frmItiran");
+      QVERIFY(list);
+      auto& table = Child<QTableView>(*list, "grdItiran");
+      const auto rowCentre = [&](int record) {
+        return table.visualRect(table.model()->index(record - 1, 1)).center();
+      };
+      QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rowCentre(first));
+      QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(other));
+      fixture.messenger.answers = {true};
+      QTest::mouseClick(&Child<QPushButton>(*list, "cmdSakujo"), Qt::LeftButton);
+    } else {
+      QWidget* records = OpenActiveFromMenu(*main, "mnuDataMnt", "DataMnt");
+      QVERIFY(records);
+      // The later one first, so that the other stays where it is.
+      int position = static_cast<int>(kWords.records.size()) + 1;
+      for (const int record : {std::max(first, other), std::min(first, other)}) {
+        for (; position > record; --position) Press(*records, "cmdRefBw");
+        fixture.messenger.answers = {true};
+        Press(*records, "cmdDelete");
+      }
+    }
+    QCOMPARE(fixture.messenger.questions.size(), std::size_t{inTheList ? 1u : 2u});
+    const std::vector<int> deleted{first, other};
+    const auto gone = [&](const QString& text) {
+      return std::find(deleted.begin(), deleted.end(), RecordOf(text)) != deleted.end();
+    };
+    const auto goneCount = std::count_if(asked.begin(), asked.end(), gone);
+
+    QWidget* review = OpenActiveFromMenu(*main, "mnuFukusyu", "frmFukusyu");
+    QVERIFY(review);
+    QCOMPARE(CountsShown(*review), "出題 5 問、正解 3 問 (最初のチェックで正解 3 問)");
+    const auto& line = Child<QLabel>(*review, "lblSakujo");
+    QVERIFY(line.isVisible());
+    QCOMPARE(line.text(), "このテストの " + QString::number(goneCount) +
+                              " 問は、そのあとレコードが削除されたため除きました");
+    QVERIFY2(line.sizeHint().width() <= line.width(), "the line is cut off");
+    QCOMPARE(Entries(*review),
+             QStringList{Entry(3, asked[2], gone(thirdPick) ? "(削除されたレコード)" : thirdPick)});
+    QVERIFY(Child<QListWidget>(*review, "LstMachigai").geometry().top() >= line.geometry().bottom());
+    if (inTheList) SaveScreenshot(*review, "frmFukusyu_deleted");
+
+    Press(*review, "cmdMissTest");
+    QCOMPARE(fixture.state.TestState, test_state::kRunning);
+    QCOMPARE(Question(*main), asked[2]);
+    const int right = RightButton(*main);
+    QVERIFY(right != 0);
+    CheckChoice(*main, right);
+    Press(*main, "cmdNext");
+    QCOMPARE(MessagesShown(fixture.messenger).last(), "成績: 正解率  100 %");
   }
 
   void aReadErrorIsShownOnceAndInTheWindow() {
