@@ -57,13 +57,19 @@ class HomeInWorkDir {
 };
 
 // Clicks the save dialog's 保存 by mouse (Enter in its name box may go to
-// the name's completion list instead, when that shows in time).
+// the name's completion list instead, when that shows in time). While a typed
+// path names a folder on its way, the button reads as an opening one; the
+// dialog turns it back once it has looked at the whole name, which a slow
+// run may take a while to do.
 void ClickSave(QFileDialog& dialog) {
-  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-    if (button->text() == "保存") {
-      QTest::mouseClick(button, Qt::LeftButton);
-      return;
+  for (int waited = 0; waited < 500; ++waited) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == "保存") {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
     }
+    QTest::qWait(10);
   }
   QStringList texts;
   for (QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
