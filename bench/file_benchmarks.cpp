@@ -32,7 +32,8 @@ struct QuizOnLargeFile {
   SharedState state;
   SilentScreen screen;
   RandomSource random = RandomSource::FromClock();
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
 
   QuizOnLargeFile() {
     EnterFolder(Data().quiz);
@@ -114,7 +115,7 @@ struct MissedLargeTest {
 void BM_ReviewOf500Misses(benchmark::State& run) {
   MissedLargeTest test;
   for (auto _ : run) {
-    const auto review = ReviewLastTest(test.state);
+    const auto review = ReviewLastTest(test.review);
     if (!review || review->missed.size() != kReviewedQuestions) run.SkipWithError("the misses were not read");
     benchmark::DoNotOptimize(review);
   }

@@ -25,7 +25,8 @@ void BM_ImportCp932(benchmark::State& run) {
   SharedState state;
   SilentScreen screen;
   RandomSource random = RandomSource::FromClock();
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
   for (auto _ : run) {
     run.PauseTiming();
     ClearImport(folder);

@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
   pokopen::SharedState state;
   pokopen::bench::SilentScreen screen;
   pokopen::RandomSource random = pokopen::RandomSource::FromClock();
-  pokopen::Context context{state, screen, random};
+  pokopen::TestReview review;
+  pokopen::Context context{state, screen, random, review};
   try {
     pokopen::ImportTermFile(context, "取り込み", argv[1]);
   } catch (const pokopen::UserError& error) {

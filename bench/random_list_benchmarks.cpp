@@ -16,7 +16,8 @@ void BM_MakeRandomList(benchmark::State& run) {
   state.RecordCount = kQuizRecords;
   SilentScreen screen;
   RandomSource random = RandomSource::FromClock();
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
   for (auto _ : run) {
     MakeRandomList(context, kQuizRecords, k, list_target::kQuestions);
     benchmark::DoNotOptimize(state.QuestionList);

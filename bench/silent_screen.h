@@ -22,6 +22,7 @@ class SilentScreen final : public Screen {
   void ShowMessage(std::string_view, std::string_view) override {}
   bool Ask(std::string_view, std::string_view) override { return true; }
   void Beep() override {}
+  void DataChanged(const DataChange&) override {}
 };
 
 }  // namespace pokopen::bench

@@ -62,9 +62,9 @@ std::vector<AskedQuestion> MissedQuestions(const TestLog& log) {
   return missed;
 }
 
-std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
-  if (!state.Review.last) return std::nullopt;
-  const TestLog& log = *state.Review.last;
+std::optional<ReviewSummary> ReviewLastTest(const TestReview& review) {
+  if (!review.last) return std::nullopt;
+  const TestLog& log = *review.last;
   const auto asked = static_cast<std::int64_t>(log.questions.size());
   ReviewSummary summary{
       .title = Shown(log.title),
@@ -97,9 +97,9 @@ std::optional<ReviewSummary> ReviewLastTest(const SharedState& state) {
   return summary;
 }
 
-ReviewRead ReadReview(const SharedState& state) {
+ReviewRead ReadReview(const TestReview& review) {
   try {
-    return {ReviewLastTest(state), {}};
+    return {ReviewLastTest(review), {}};
   } catch (const UserError& error) {
     return {std::nullopt, error.what()};
   }
@@ -122,8 +122,7 @@ void FollowRemovedRecords(TestReview& review, std::string_view termFileName,
   FollowRemoval(review.last->earlierMisses, removed);
 }
 
-void TakeRetestQuestionCount(SharedState& state) {
-  TestReview& review = state.Review;
+void TakeRetestQuestionCount(SharedState& state, TestReview& review) {
   if (!review.retest.empty()) {
     // A retest of a retest keeps the count set before the first one.
     if (review.retestCount == 0 || state.QuestionCount != review.retestCount) {
@@ -139,8 +138,8 @@ void TakeRetestQuestionCount(SharedState& state) {
 
 void DrawQuestions(Context& context, std::string_view title) {
   SharedState& state = context.state;
-  TestLog log{std::string(title), state.TermFileName, {}, std::move(state.Review.retest)};
-  state.Review.retest.clear();
+  TestLog log{std::string(title), state.TermFileName, {}, std::move(context.review.retest)};
+  context.review.retest.clear();
   log.questionCount = state.QuestionCount;
   if (log.earlierMisses.empty()) {
     MakeRandomList(context, state.RecordCount, state.QuestionCount, list_target::kQuestions);
@@ -152,12 +151,12 @@ void DrawQuestions(Context& context, std::string_view title) {
       state.QuestionList[i] = log.earlierMisses[state.QuestionList[i] - 1].record;
     }
   }
-  state.Review.last = std::move(log);
+  context.review.last = std::move(log);
 }
 
-void OfferEarlierPicks(SharedState& state) {
-  if (!state.Review.last) return;
-  const std::vector<AskedQuestion>& misses = state.Review.last->earlierMisses;
+void OfferEarlierPicks(SharedState& state, const TestReview& review) {
+  if (!review.last) return;
+  const std::vector<AskedQuestion>& misses = review.last->earlierMisses;
   const std::int32_t answer = AnswerRecord(state);
   const auto missed = std::find_if(misses.begin(), misses.end(), [answer](const AskedQuestion& question) {
     return question.record == answer;
@@ -184,18 +183,17 @@ void OfferEarlierPicks(SharedState& state) {
   }
 }
 
-void LogQuestionShown(SharedState& state) {
-  if (state.Review.last)
-    state.Review.last->questions.push_back({AnswerRecord(state), state.AskMode, false, false, {}});
+void LogQuestionShown(const SharedState& state, TestReview& review) {
+  if (review.last) review.last->questions.push_back({AnswerRecord(state), state.AskMode, false, false, {}});
 }
 
-void LogCheck(SharedState& state, std::int32_t pickedRecord) {
-  if (!state.Review.last || state.Review.last->questions.empty()) return;
-  AskedQuestion& question = state.Review.last->questions.back();
+void LogCheck(const SharedState& state, TestReview& review, std::int32_t pickedRecord) {
+  if (!review.last || review.last->questions.empty()) return;
+  AskedQuestion& question = review.last->questions.back();
   const bool right = state.SelectedChoice == state.CorrectChoice;
   if (!question.checked) question.rightAtFirstCheck = right;
   question.checked = true;
-  state.Review.last->correctCount = state.CorrectCount;
+  review.last->correctCount = state.CorrectCount;
   if (!right && pickedRecord >= 1 && pickedRecord != question.record &&
       !Contains(question.wrongPicks, pickedRecord)) {
     question.wrongPicks.push_back(pickedRecord);

@@ -42,7 +42,7 @@ struct ReviewSummary {
 
 // The review of the last test, its records read now from the term file it
 // ran on; nothing before the first test.
-std::optional<ReviewSummary> ReviewLastTest(const SharedState& state);
+std::optional<ReviewSummary> ReviewLastTest(const TestReview& review);
 
 // The review as the window reads it whenever it becomes active: a term file
 // that cannot be read is not an action stopped but what the window shows in
@@ -51,7 +51,7 @@ struct ReviewRead {
   std::optional<ReviewSummary> review;
   std::string failure;  // why the review could not be read; empty when it was
 };
-ReviewRead ReadReview(const SharedState& state);
+ReviewRead ReadReview(const TestReview& review);
 
 // The review's head line: "出題 20 問、正解 16 問 (最初のチェックで正解 15 問)".
 std::string CountsLine(const ReviewSummary& review);
@@ -72,17 +72,17 @@ void FollowRemovedRecords(TestReview& review, std::string_view termFileName,
 // Hooks of the test run.
 // At a test start, before the counts are checked: a retest asks its misses;
 // the first normal test after one gets back the count set before it.
-void TakeRetestQuestionCount(SharedState& state);
+void TakeRetestQuestionCount(SharedState& state, TestReview& review);
 // Fills QuestionList, drawn or the retest's misses shuffled, and begins the
 // log of a test on the title.
 void DrawQuestions(Context& context, std::string_view title);
 // After a choice list is drawn with the answer in slot 0: puts the earlier
 // wrong picks of the answer's record among the other choices, as many as fit.
-void OfferEarlierPicks(SharedState& state);
+void OfferEarlierPicks(SharedState& state, const TestReview& review);
 // A question was shown from ChoiceList slot 0.
-void LogQuestionShown(SharedState& state);
+void LogQuestionShown(const SharedState& state, TestReview& review);
 // A check of the question on show, after it was scored; pickedRecord is the
 // record of the button checked (0 for a button that offers none).
-void LogCheck(SharedState& state, std::int32_t pickedRecord);
+void LogCheck(const SharedState& state, TestReview& review, std::int32_t pickedRecord);
 
 }  // namespace pokopen

@@ -122,7 +122,7 @@ void StartTest(Context& context, std::string_view title) {
   if (state.RecordCount < kFewestRecords) {
     throw Refusal("登録レコードを" + BlankLedNumber(kFewestRecords) + "件以上登録して下さい");
   }
-  TakeRetestQuestionCount(state);
+  TakeRetestQuestionCount(state, context.review);
   // A count of 0 is left over from a start without records (an empty catalogue
   // or an empty first title filled since), or from a question count applied
   // to such a title: take the defaults instead of a test without questions
@@ -144,7 +144,7 @@ void StartTest(Context& context, std::string_view title) {
     MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
   } while (AnswerAmongOthers(context) != among_others::kNone);
   AnswerRecord(state) = state.QuestionList[0];
-  OfferEarlierPicks(state);
+  OfferEarlierPicks(state, context.review);
   MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
   ShowQuestion(context);
 
@@ -156,7 +156,7 @@ void StartTest(Context& context, std::string_view title) {
 }
 
 void StartRetest(Context& context) {
-  TestReview& review = context.state.Review;
+  TestReview& review = context.review;
   std::vector<AskedQuestion> missed =
       review.last ? MissedQuestions(*review.last) : std::vector<AskedQuestion>{};
   if (missed.empty()) throw Refusal("テストで間違えた問題はありません");
@@ -181,7 +181,7 @@ void ShowQuestion(Context& context) {
     if (OffersAnswer(state, i)) state.CorrectChoice = static_cast<std::int16_t>(i + 1);
   }
   state.CurrentItem = read.Read(AnswerRecord(state));
-  LogQuestionShown(state);
+  LogQuestionShown(state, context.review);
   context.screen.SetCaption(controls::MONDAI, QuestionSide(state.CurrentItem, state.AskMode));
   ShowAnswerLine(context);
 
@@ -210,7 +210,7 @@ void CheckAnswer(Context& context) {
     ShowResult(context, kWrongPicture, "間違い");
     RevealAnswer(context);
   }
-  LogCheck(state, PickedRecord(state));
+  LogCheck(state, context.review, PickedRecord(state));
   ShowCounter(context.screen, controls::txtSeikaiSu, state.CorrectCount);
 }
 
@@ -233,7 +233,7 @@ void NextQuestion(Context& context) {
     }
     if (result != among_others::kNone) MoveAnswerOutOfOthers(state, answer);
     AnswerRecord(state) = answer;
-    OfferEarlierPicks(state);
+    OfferEarlierPicks(state, context.review);
     MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
     ShowQuestion(context);
     ShowCounter(context.screen, controls::txtCuiMonSu, state.QuestionNumber);

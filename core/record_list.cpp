@@ -127,7 +127,7 @@ std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
       BlankLedNumber(static_cast<std::int64_t>(positions.size())) + " 件を削除しますか";
   if (!context.screen.Ask(question, kQuestionTitle)) return 0;
   const std::int32_t removed = DeleteTermRecords(*termFile, positions);
-  NoteRecordsRemoved(context.state, *termFile, CountTerms(*termFile), RemovedPositions(positions, removed));
+  NoteRecordsRemoved(context, *termFile, CountTerms(*termFile), RemovedPositions(positions, removed));
   return removed;
 }
 

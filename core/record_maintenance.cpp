@@ -286,7 +286,7 @@ bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes) {
   const std::vector<std::int32_t> removed =
       RemovedPositions(positions, DeleteTermRecords(state.EditTermFile, positions));
   StopTestOn(state, state.EditTermFile);
-  FollowRemovedRecords(state.Review, state.EditTermFile, removed);
+  FollowRemovedRecords(window.review, state.EditTermFile, removed);
   RecountAfterWrite(state, screen, count - 1);
   ShowRecordCount(state, screen);
   if (position <= state.EditRecordCount) {
@@ -336,10 +336,11 @@ std::vector<std::int32_t> RemovedPositions(std::span<const std::int32_t> positio
   return taken;
 }
 
-void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::int32_t count,
+void NoteRecordsRemoved(Context& context, std::string_view termFileName, std::int32_t count,
                         std::span<const std::int32_t> removed) {
+  SharedState& state = context.state;
   StopTestOn(state, termFileName);
-  FollowRemovedRecords(state.Review, termFileName, removed);
+  FollowRemovedRecords(context.review, termFileName, removed);
   if (termFileName == state.TermFileName) state.RecordCount = count;
   if (termFileName != state.EditTermFile) return;
   state.EditRecordCount = count;

@@ -125,7 +125,7 @@ std::vector<std::int32_t> RemovedPositions(std::span<const std::int32_t> positio
 // record window's title follow the new count. The record window, on that
 // file, is to stand where the record it stood on went (or the one that moved
 // up into its place; past the last, the free position) when it shows it.
-void NoteRecordsRemoved(SharedState& state, std::string_view termFileName, std::int32_t count,
+void NoteRecordsRemoved(Context& context, std::string_view termFileName, std::int32_t count,
                         std::span<const std::int32_t> removed);
 
 // The record window's counters after its records moved elsewhere: the count,

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/data_change.h"
+
 // What the core may show on the screen. Controls are named by their objectName
 // in the main window (see core/main_controls.h); no Qt type appears here. The
 // screen is output only: what the user typed or picked comes to an operation
@@ -56,6 +58,11 @@ class Screen {
   virtual bool Ask(std::string_view question, std::string_view title) = 0;
 
   virtual void Beep() = 0;
+
+  // Tells every open window that shows data what an operation changed, so
+  // that each reads again what it shows; the last thing an operation that
+  // changed data does before its message.
+  virtual void DataChanged(const DataChange& change) = 0;
 };
 
 }  // namespace pokopen

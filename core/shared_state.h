@@ -64,7 +64,6 @@ struct SharedState {
   // Counts the renames and deletions of titles, so that a window with a
   // list of titles knows to read it again when it becomes active.
   std::uint32_t TitleListVersion = 0;
-  TestReview Review;  // the last test, for its review
 };
 
 // How a drawn question sits in the lists. ChoiceList slot 0 holds the

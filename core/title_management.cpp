@@ -202,8 +202,8 @@ void GiveRecordWindowFirstTitle(SharedState& state) {
 std::string FollowDeletionEverywhere(Context& context, int deleted) {
   SharedState& state = context.state;
   ++state.TitleListVersion;
-  if (state.Review.last && !FollowDeletion(state.Review.last->termFileName, deleted)) {
-    state.Review = TestReview{};  // its records are gone
+  if (context.review.last && !FollowDeletion(context.review.last->termFileName, deleted)) {
+    context.review = TestReview{};  // its records are gone
   }
   const bool editTitleGone = !FollowDeletion(state.EditTermFile, deleted);
   if (editTitleGone) {
@@ -267,8 +267,8 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
       ReadAgainAfterTheWrite([&] { RefillTitleBox(context.screen, controls::LstTitol); });
   if (fileName && state.TermFileName == *fileName) context.screen.SetCaption(controls::LstTitol, renamed);
   if (fileName && state.EditTermFile == *fileName) state.EditTitle = renamed;
-  if (fileName && state.Review.last && state.Review.last->termFileName == *fileName) {
-    state.Review.last->title = renamed;
+  if (fileName && context.review.last && context.review.last->termFileName == *fileName) {
+    context.review.last->title = renamed;
   }
   const bool cut =
       WithoutTrailingBlanks(cp932::Decode(cp932::Encode(typed))) != WithoutTrailingBlanks(renamed);

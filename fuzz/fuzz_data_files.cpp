@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pokopen::SharedState state;
   pokopen::RecordingScreen screen;
   pokopen::RandomSource random([] { return std::uint64_t{7}; });
-  pokopen::Context context{state, screen, random};
+  pokopen::TestReview review;
+  pokopen::Context context{state, screen, random, review};
   const auto run = [&](auto operation) { pokopen::Guarded(screen, [&] { operation(context); }); };
   run(pokopen::StartUp);
   // What the title box shows is what a handler hands on.

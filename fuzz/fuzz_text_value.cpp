@@ -45,7 +45,8 @@ void CheckCounts(const std::string& text, double value) {
   state.ChoiceCount = 20;
   pokopen::RecordingScreen screen;
   pokopen::RandomSource random([] { return std::uint64_t{1}; });
-  pokopen::Context context{state, screen, random};
+  pokopen::TestReview review;
+  pokopen::Context context{state, screen, random, review};
   try {
     pokopen::ApplyChoiceCount(context, text);
   } catch (const pokopen::Refusal&) {

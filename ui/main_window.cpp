@@ -236,14 +236,16 @@ void MainWindow::ConnectWindowMenu() {
   }
 }
 
-MainWindow::MainWindow(SharedState& state, RandomSource& random, Messenger& messenger)
+MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger)
     : state_(state),
       surface_(new QWidget(this)),
-      screen_(*surface_, messenger),
+      screen_(*surface_, messenger, notices_),
       windowContext_{
           state,
+          review,
           random,
           messenger,
+          notices_,
           screen_,
           [this] { ShowInFront(); },
           [this] { return TitleBox(); },

@@ -32,7 +32,7 @@ class MainWindow final : public QMainWindow {
  public:
   // Builds the window from its design values, runs the start-up and fits
   // the window to its screen; the caller shows it.
-  MainWindow(SharedState& state, RandomSource& random, Messenger& messenger);
+  MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger);
   ~MainWindow() override;
 
   QtScreen& screen() { return screen_; }
@@ -70,7 +70,8 @@ class MainWindow final : public QMainWindow {
   void ShowRecord(const std::string& title, std::int32_t position);
 
   SharedState& state_;
-  QWidget* surface_;  // the central widget that holds every control
+  QWidget* surface_;     // the central widget that holds every control
+  DataNotices notices_;  // of changed data, for this window and those it opens
   QtScreen screen_;
   WindowContext windowContext_;  // what this window and those it opens work on
   std::shared_ptr<WindowSlot<RecordMaintenanceWindow>> recordWindow_;

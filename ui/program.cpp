@@ -40,8 +40,9 @@ int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, M
   QtMessenger messenger;
   return RunHoldingWorkingDirectory(messenger, [&] {
     SharedState state;
+    TestReview review;
     RandomSource random = RandomSource::FromClock();
-    MainWindow mainWindow(state, random, messenger);
+    MainWindow mainWindow(state, review, random, messenger);
     return run(application, mainWindow);
   });
 }

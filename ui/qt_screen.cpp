@@ -34,7 +34,8 @@ QImage LargestPicture(const QString& file) {
 
 }  // namespace
 
-QtScreen::QtScreen(QWidget& root, Messenger& messenger) : root_(root), messenger_(messenger) {}
+QtScreen::QtScreen(QWidget& root, Messenger& messenger, DataNotices& notices)
+    : root_(root), messenger_(messenger), notices_(notices) {}
 
 QWidget* QtScreen::Find(std::string_view control) const {
   return root_.findChild<QWidget*>(ToQString(control));
@@ -169,5 +170,7 @@ bool QtScreen::Ask(std::string_view question, std::string_view title) {
 }
 
 void QtScreen::Beep() { messenger_.Beep(); }
+
+void QtScreen::DataChanged(const DataChange& change) { notices_.Tell(change); }
 
 }  // namespace pokopen

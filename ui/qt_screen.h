@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/screen.h"
+#include "ui/data_notices.h"
 #include "ui/messenger.h"
 
 namespace pokopen {
@@ -12,7 +13,7 @@ namespace pokopen {
 // objectName. An unknown name is a programming error and aborts (tests catch it).
 class QtScreen final : public Screen {
  public:
-  QtScreen(QWidget& root, Messenger& messenger);
+  QtScreen(QWidget& root, Messenger& messenger, DataNotices& notices);
 
   void SetCaption(std::string_view control, std::string_view text) override;
   // What a control holds now, typed or shown: a handler reads it to hand it
@@ -28,6 +29,7 @@ class QtScreen final : public Screen {
   void ShowMessage(std::string_view text, std::string_view title) override;
   bool Ask(std::string_view question, std::string_view title) override;
   void Beep() override;
+  void DataChanged(const DataChange& change) override;
 
   // The widget of that name, or nullptr.
   QWidget* Find(std::string_view control) const;
@@ -38,6 +40,7 @@ class QtScreen final : public Screen {
 
   QWidget& root_;
   Messenger& messenger_;
+  DataNotices& notices_;
 };
 
 }  // namespace pokopen

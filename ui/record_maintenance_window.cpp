@@ -91,7 +91,7 @@ RecordMaintenanceWindow::Controls RecordMaintenanceWindow::BuildControls(QWidget
 RecordMaintenanceWindow::RecordMaintenanceWindow(const WindowContext& context, QWidget& parent)
     : QWidget(&parent, Qt::Window),
       context_(context),
-      screen_(*this, context.messenger),
+      screen_(*this, context.messenger, context.notices),
       controls_(BuildControls(*this)) {
   for (const char* label : {"Eitango", "Japan"}) Child<QLabel>(*this, label).adjustSize();
 

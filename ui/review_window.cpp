@@ -113,7 +113,7 @@ void ReviewWindow::changeEvent(QEvent* event) {
 }
 
 void ReviewWindow::Refresh() {
-  const ReviewRead read = ReadReview(context_.state);
+  const ReviewRead read = ReadReview(context_.review);
   const std::optional<ReviewSummary>& review = read.review;
   const QString failure = ToQString(read.failure);
   if (!failure.isEmpty() && failure != lastError_)

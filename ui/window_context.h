@@ -11,20 +11,27 @@
 
 namespace pokopen {
 
+class DataNotices;
 class Messenger;
 class RandomSource;
 class Screen;
 struct SharedState;
+struct TestReview;
 
-// What a window is handed when it is opened: the state, the random source,
-// the messenger, the main window's controls, a way to bring the main window
+// What a window is handed when it is opened: the state, the review of the
+// last test, the random source,
+// the messenger, the notices of changed data, the main window's controls, a way to bring the main window
 // to the front, one to read its title box, one to start a test on it and one
 // to show a record in the record maintenance window. A window knows nothing
 // else of the main window.
 struct WindowContext {
   SharedState& state;
+  TestReview& review;  // what is kept of the last test, for its review
   RandomSource& random;
   Messenger& messenger;
+  // Where a window that shows data subscribes to read it again when an
+  // operation tells of a change.
+  DataNotices& notices;
   Screen& mainScreen;
   std::function<void()> showMainInFront;
   // The text the main window's title box holds, picked or typed.
@@ -49,7 +56,7 @@ struct WindowContext {
                   "an action gives nothing or whether it went through");
     bool wentThrough = false;
     Guarded(mainScreen, [&] {
-      Context context{state, screen, random};
+      Context context{state, screen, random, review};
       if constexpr (std::is_void_v<Result>) {
         std::forward<Operation>(operation)(context);
         wentThrough = true;

@@ -38,7 +38,8 @@ struct QuizFixture {
   RecordingScreen screen;
   std::uint64_t seeds = 0;  // how many times the random source was seeded
   RandomSource random{[this] { return ++seeds; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
 };
 
 // The text blank-filled to a field's width in the data files' code page, as

@@ -78,6 +78,7 @@ class RecordingScreen final : public Screen {
     return answer;
   }
   void Beep() override { ++beeps; }
+  void DataChanged(const DataChange& change) override { changes.push_back(change); }
 
   std::map<std::string, std::string> captions;
   std::map<std::string, std::vector<std::string>> lists;
@@ -90,6 +91,7 @@ class RecordingScreen final : public Screen {
   std::vector<bool> answers;
   int beeps = 0;
   int listFills = 0;  // calls of AppendListEntries
+  std::vector<DataChange> changes;
 
  private:
   // The names of the windows the core reaches: the main window's and the

@@ -282,7 +282,8 @@ TEST(Journal, WithALineThatFailsItsCheckIsSetAsideAndNamedAtEveryStart) {
   RecordingScreen screen;
   SharedState state;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
   EXPECT_FALSE(Guarded(screen, [&] { SelectTitle(context, "Birds"); }));
   EXPECT_NE(faults::OnlyMessage(screen).find("ファイル ./tango02.txt がありません。"), std::string::npos);
   EXPECT_FALSE(dir.Exists("tango02.txt"));
@@ -386,7 +387,8 @@ TEST(Journal, ALinkAtItsNameIsNeverFollowed) {
   RecordingScreen screen;
   SharedState state;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
   EXPECT_FALSE(Guarded(screen, [&] { CreateTitle(context, "Trees", ""); }));
   EXPECT_NE(faults::OnlyMessage(screen).find("ファイル ./pokopen.journal "), std::string::npos);
   EXPECT_EQ(faults::Snapshot(dir.path()), before);

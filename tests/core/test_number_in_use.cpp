@@ -37,7 +37,8 @@ TEST_P(NumberInUse, RefusesNamingTheNumberAndItsTitleAndWritesNothing) {
   SharedState state;
   RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
 
   EXPECT_FALSE(Guarded(screen, [&] { GetParam().action(context); }));
 

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFileCase{"term_file_turns_into_a_pipe_before_the_next_question", "tango01.txt",
                         PipeInPlaceOfARunningTest, [](QuizFixture& f) { NextQuestion(f.context); }},
         SpecialFileCase{"term_file_turns_into_a_pipe_before_the_review", "tango01.txt",
-                        PipeInPlaceOfARunningTest, [](QuizFixture& f) { ReviewLastTest(f.state); }},
+                        PipeInPlaceOfARunningTest, [](QuizFixture& f) { ReviewLastTest(f.review); }},
         SpecialFileCase{"import_source_is_a_link_to_a_pipe", "source.csv",
                         [](QuizFixture& f) { return LinkToPipe(f.dir.path() / "source.csv"); }, ImportTrees},
         SpecialFileCase{"import_source_is_a_device", "source.csv",

@@ -65,7 +65,7 @@ std::string Text(const char* side, std::int32_t n, const char* prefix = "") {
 
 TEST(TestReview, ListsTheQuestionsNotRightAtTheFirstCheckWithEveryWrongPick) {
   Review quiz(10, 5, 5);
-  EXPECT_FALSE(ReviewLastTest(quiz.state));
+  EXPECT_FALSE(ReviewLastTest(quiz.review));
   ASSERT_TRUE(quiz.Run(StartTest));
   std::vector<std::int32_t> asked;
   std::vector<std::int32_t> picks;  // the records of the wrong checks of question 2, in order
@@ -89,7 +89,7 @@ TEST(TestReview, ListsTheQuestionsNotRightAtTheFirstCheckWithEveryWrongPick) {
   ASSERT_TRUE(quiz.Run(NextQuestion));
   asked.push_back(quiz.Question());  // 5: on show, not checked yet
 
-  const auto review = ReviewLastTest(quiz.state);
+  const auto review = ReviewLastTest(quiz.review);
   ASSERT_TRUE(review);
   EXPECT_EQ(review->title, "英単語");
   EXPECT_EQ(review->asked, 5);
@@ -113,7 +113,7 @@ TEST(TestReview, HeadGivesTheMainWindowsRightCountBesideTheRightAtFirstCheck) {
   Review quiz(10, 5, 5);
   ASSERT_TRUE(quiz.Run(StartTest));
   const auto line = [&] {
-    const auto review = ReviewLastTest(quiz.state);
+    const auto review = ReviewLastTest(quiz.review);
     return review ? CountsLine(*review) : std::string("no review");
   };
   EXPECT_EQ(line(), "出題 1 問、正解 0 問 (最初のチェックで正解 0 問)");
@@ -128,7 +128,7 @@ TEST(TestReview, HeadGivesTheMainWindowsRightCountBesideTheRightAtFirstCheck) {
     if (question == 1) {
       EXPECT_EQ(line(), "出題 2 問、正解 2 問 (最初のチェックで正解 1 問)");
     }
-    EXPECT_EQ(ReviewLastTest(quiz.state)->finished, question + 1 == checks.size());
+    EXPECT_EQ(ReviewLastTest(quiz.review)->finished, question + 1 == checks.size());
   }
   ASSERT_TRUE(quiz.Run(NextQuestion));
   EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  80 %", "成績"}));
@@ -156,7 +156,7 @@ TEST(TestReview, ShowsTheSideAskedAndTheRecordsAsTheyAreNowInTheTestsOwnTitle) {
             {"corrected term", std::string(kReservedWidth, ' '), "corrected content"});
   ASSERT_TRUE(quiz.Run(SelectTitle, "果物"));
 
-  const auto review = ReviewLastTest(quiz.state);
+  const auto review = ReviewLastTest(quiz.review);
   ASSERT_TRUE(review);
   ASSERT_EQ(review->missed.size(), 1u);
   EXPECT_EQ(review->missed[0].question, "corrected content");
@@ -171,7 +171,7 @@ TEST(TestReview, AllRightAtTheFirstCheckMissesNothingAndRefusesARetest) {
     quiz.Check(quiz.state.CorrectChoice);
     ASSERT_TRUE(quiz.Run(NextQuestion));
   }
-  const auto review = ReviewLastTest(quiz.state);
+  const auto review = ReviewLastTest(quiz.review);
   ASSERT_TRUE(review);
   EXPECT_EQ(review->rightAtFirstCheck, 5);
   EXPECT_TRUE(review->missed.empty());
@@ -222,7 +222,7 @@ TEST(TestReview, RetestAsksExactlyTheMissesWithTheirWrongPicksAmongTheChoices) {
   EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  67 %", "成績"}));
 
   // Its own misses are reviewed, and retested again.
-  const auto review = ReviewLastTest(quiz.state);
+  const auto review = ReviewLastTest(quiz.review);
   ASSERT_TRUE(review);
   EXPECT_EQ(review->asked, 3);
   ASSERT_EQ(review->missed.size(), 1u);
@@ -329,12 +329,12 @@ TEST(TestReview, FollowsTheRecordsOfADeletion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Review quiz(10, 5, 5);
-    quiz.state.Review.last = FiveAskedOnTheFirstTitle();
+    quiz.review.last = FiveAskedOnTheFirstTitle();
     quiz.screen.answers = {true};
     ASSERT_TRUE(
         quiz.Run([&](Context& context) { DeleteListedRecords(context, ReadTitle(c.title), c.positions); }));
 
-    const auto review = ReviewLastTest(quiz.state);
+    const auto review = ReviewLastTest(quiz.review);
     ASSERT_TRUE(review);
     std::vector<Missed> missed;
     for (const MissedEntry& entry : review->missed)
@@ -355,19 +355,19 @@ TEST(TestReview, FollowsTheRecordsOfADeletion) {
 // miss went, there is nothing to test again.
 TEST(TestReview, FollowsADeletionInTheRecordWindow) {
   Review quiz(10, 5, 5);
-  quiz.state.Review.last = FiveAskedOnTheFirstTitle();
-  quiz.state.Review.last->questions.erase(quiz.state.Review.last->questions.begin() + 2,
-                                          quiz.state.Review.last->questions.begin() + 4);
+  quiz.review.last = FiveAskedOnTheFirstTitle();
+  quiz.review.last->questions.erase(quiz.review.last->questions.begin() + 2,
+                                    quiz.review.last->questions.begin() + 4);
   ASSERT_TRUE(quiz.Run([](Context& context) { ShowTitleRecord(context, Title("英単語"), 4); }));
   quiz.screen.answers = {true};
   ASSERT_TRUE(
       quiz.Run([&](Context& context) { DeleteRecordOnShow(context, quiz.Typed("term4", "content4")); }));
 
-  const auto review = ReviewLastTest(quiz.state);
+  const auto review = ReviewLastTest(quiz.review);
   ASSERT_TRUE(review);
   EXPECT_TRUE(review->missed.empty());
   EXPECT_EQ(review->deleted, 1);
-  EXPECT_TRUE(MissedQuestions(*quiz.state.Review.last).empty());
+  EXPECT_TRUE(MissedQuestions(*quiz.review.last).empty());
   quiz.screen.messages.clear();
   EXPECT_FALSE(quiz.Run(StartRetest));
   EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{{"テストで間違えた問題はありません", "メッセージ"}}));
@@ -397,10 +397,11 @@ TEST(OfferEarlierPicks, PutsEachPickOfTheFileAmongTheOtherChoicesOnce) {
     state.RecordCount = 10;
     state.ChoiceCount = 5;
     std::copy(c.drawn.begin(), c.drawn.end(), state.ChoiceList.begin());
-    state.Review.last = TestLog{};
-    state.Review.last->earlierMisses = {{5, ask_mode::kTerm, true, false, c.picks}};
+    TestReview review;
+    review.last = TestLog{};
+    review.last->earlierMisses = {{5, ask_mode::kTerm, true, false, c.picks}};
 
-    OfferEarlierPicks(state);
+    OfferEarlierPicks(state, review);
 
     Slots offered{};
     std::copy_n(state.ChoiceList.begin(), offered.size(), offered.begin());
@@ -421,8 +422,8 @@ TEST(TestReview, ARefusedRetestLeavesTheNextTestNormal) {
   quiz.state.RestartRequired = restart_required::kNormal;
   ASSERT_TRUE(quiz.Run(StartTest));
   EXPECT_EQ(quiz.state.QuestionCount, 5);
-  ASSERT_TRUE(ReviewLastTest(quiz.state));
-  EXPECT_EQ(ReviewLastTest(quiz.state)->asked, 1);
+  ASSERT_TRUE(ReviewLastTest(quiz.review));
+  EXPECT_EQ(ReviewLastTest(quiz.review)->asked, 1);
 }
 
 // The window reads the review at every activation: a term file that cannot
@@ -431,7 +432,7 @@ TEST(TestReview, AReadGivesTheFailureInPlaceOfTheReview) {
   Review quiz(10, 5, 5);
   ASSERT_TRUE(quiz.Run(StartTest));
   quiz.Check(quiz.WrongButton());  // a miss, whose records the review reads
-  const ReviewRead readable = ReadReview(quiz.state);
+  const ReviewRead readable = ReadReview(quiz.review);
   ASSERT_TRUE(readable.review);
   EXPECT_EQ(readable.review->missed.size(), 1u);
   EXPECT_EQ(readable.failure, "");
@@ -439,7 +440,7 @@ TEST(TestReview, AReadGivesTheFailureInPlaceOfTheReview) {
   const std::filesystem::path termFile = quiz.dir.path() / quiz.state.TermFileName;
   std::filesystem::remove(termFile);
   std::filesystem::create_directory(termFile);
-  const ReviewRead unreadable = ReadReview(quiz.state);
+  const ReviewRead unreadable = ReadReview(quiz.review);
   EXPECT_FALSE(unreadable.review);
   EXPECT_NE(unreadable.failure.find("フォルダーです"), std::string::npos) << unreadable.failure;
 }

@@ -497,7 +497,8 @@ std::uint64_t SeedDrawingFirst(std::int32_t record) {
     state.RecordCount = 5;
     RecordingScreen screen;
     RandomSource random([seed] { return seed; });
-    Context context{state, screen, random};
+    TestReview review;
+    Context context{state, screen, random, review};
     MakeRandomList(context, 5, 5, list_target::kChoices);
     if (state.ChoiceList[0] == record) return seed;
   }

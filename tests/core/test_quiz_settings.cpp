@@ -24,7 +24,8 @@ struct Settings {
   SharedState state;
   RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
 };
 
 struct QuestionCase {

@@ -28,7 +28,8 @@ struct Lists {
   RecordingScreen screen;
   std::uint64_t seed;
   RandomSource random{[this] { return seed++; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
 };
 
 template <std::size_t Slots>

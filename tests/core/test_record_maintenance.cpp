@@ -69,7 +69,8 @@ class RecordMaintenance : public ::testing::Test {
   SharedState state;
   RecordingScreen window;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, window, random};
+  TestReview review;
+  Context context{state, window, random, review};
 };
 
 TEST_F(RecordMaintenance, OpensAtTheFreePositionOfTheFirstTitle) {
@@ -106,7 +107,8 @@ TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
     state.TermFileName = "tango05.txt";
     RecordingScreen window;
     RandomSource random{[] { return std::uint64_t{1}; }};
-    Context context{state, window, random};
+    TestReview review;
+    Context context{state, window, random, review};
     EXPECT_FALSE(OpenFirstTitle(context));
     EXPECT_EQ(state.TermFileName, "tango05.txt");
     EXPECT_FALSE(dir.Exists("tango01.txt"));
@@ -218,7 +220,7 @@ TEST_F(RecordMaintenance, WritesGoToTheTitleOnShowWhateverOtherWindowsSwitch) {
   const std::string kitten = TermBytes("kitten", "\x8e\x71" + kCatBytes);  // 子猫
   const std::string fish = TermBytes("fish", "\x8b\x9b");
   RecordingScreen main;
-  Context mainWindow{state, main, random};
+  Context mainWindow{state, main, random, review};
   const std::pair<const char*, std::function<void()>> switches[] = {
       {"a switch of the term file in use", [&] { SwitchTermFile(state, "tango02.txt"); }},
       {"a pick of another title in the main window", [&] { SelectTitle(mainWindow, Padded("empty", 30)); }},
@@ -493,7 +495,7 @@ TEST_F(RecordMaintenance, AnUpdateAfterADeletionElsewhereWritesOnlyOnceARecordIs
     for (int step = 4; step > c.standing; --step) ShowPreviousRecord(context);
     RecordingScreen list;
     list.answers = {true};
-    Context listContext{state, list, random};
+    Context listContext{state, list, random, review};
     ASSERT_EQ(DeleteListedRecords(listContext, ReadTitle(c.title), c.positions),
               static_cast<std::int32_t>(c.positions.size()));
     const std::string afterDeletion = dir.Read("tango01.txt");
@@ -527,7 +529,7 @@ TEST_F(RecordMaintenance, WritesFollowAMoveTheWindowHasNotShownYet) {
   ShowPreviousRecord(context);  // bird, record 3
   RecordingScreen list;
   list.answers = {true};
-  Context listContext{state, list, random};
+  Context listContext{state, list, random, review};
   ASSERT_EQ(DeleteListedRecords(listContext, ReadTitle(1), std::vector<std::int32_t>{1}), 1);
   EXPECT_THROW(ReplaceRecord(context, Typed("cow", "牛")), Refusal);
   EXPECT_EQ(window.Caption(names::txtSansyo), " 2");

@@ -325,7 +325,8 @@ class Import : public testing::Test {
   SharedState state;
   RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
 };
 
 TEST_F(Import, CopiesATermFileUnchangedAndRequiresARestart) {
@@ -664,7 +665,8 @@ LongImport ImportInFreshFolder(const LongSource& source, Progress& progress) {
   run.state.TermFileName = "tango01.txt";
   RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{run.state, screen, random};
+  TestReview review;
+  Context context{run.state, screen, random, review};
   Guarded(screen,
           [&] { ImportTermFile(context, "大きいタイトル", std::string("./") + source.name, progress); });
   run.after = Snapshot(dir.path());

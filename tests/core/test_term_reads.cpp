@@ -107,7 +107,7 @@ TEST(TermReads, EachEventOpensTheTermFileOnceAndReadsEveryRecordThroughIt) {
     program.CheckWrong();
     ::getppid();
     // Question 1 was passed over, question 2 checked wrong once: three records.
-    EXPECT_EQ(ReviewLastTest(program.state)->missed.size(), 2u);
+    EXPECT_EQ(ReviewLastTest(program.review)->missed.size(), 2u);
     ::getppid();
     return;
   }
@@ -184,7 +184,7 @@ TEST(TermReads, TheNextEventReadsTheTermFileAsItIsThen) {
 
   fixture.dir.Write("saved.txt", TermFileBytes("newer"));
   fs::rename(fixture.dir.path() / "saved.txt", fixture.dir.path() / "tango01.txt");
-  const auto review = ReviewLastTest(program.state);
+  const auto review = ReviewLastTest(program.review);
   ASSERT_EQ(review->missed.size(), 2u);
   EXPECT_EQ(review->missed[1].question, "newer" + question.substr(3));
   ASSERT_EQ(review->missed[1].wrongChoices.size(), 1u);

@@ -38,7 +38,8 @@ class TitleCreation : public ::testing::Test {
   SharedState state;
   RecordingScreen mainWindow;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, mainWindow, random};
+  TestReview review;
+  Context context{state, mainWindow, random, review};
 };
 
 TEST_F(TitleCreation, RegistersTheNextNumberWithAnEmptyTermFile) {
@@ -129,7 +130,8 @@ TEST(TitleCreationRefusal, RefusesWhatTheCatalogueCannotHoldAndWritesNothing) {
     SharedState state;
     RecordingScreen mainWindow;
     RandomSource random{[] { return std::uint64_t{1}; }};
-    Context context{state, mainWindow, random};
+    TestReview review;
+    Context context{state, mainWindow, random, review};
     try {
       CreateTitle(context, c.typed, "");
       ADD_FAILURE() << "not refused";

@@ -59,7 +59,8 @@ class TitleManagement : public ::testing::Test {
   SharedState state;
   RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
 };
 
 TEST_F(TitleManagement, ListsEveryTitleWithItsRecordCountAndMakesNoTermFile) {
@@ -168,14 +169,14 @@ TEST_F(TitleManagement, TheFilesInUseFollowTheirTitles) {
   state.TestState = test_state::kRunning;
   state.EditTermFile = "tango03.txt";
   state.EditTitle = Padded("C", kTitleWidth);
-  state.Review.last = TestLog{Padded("C", kTitleWidth), "tango03.txt", {}, {}, 0, 0};
+  review.last = TestLog{Padded("C", kTitleWidth), "tango03.txt", {}, {}, 0, 0};
   ASSERT_TRUE(Delete(2));
   EXPECT_EQ(state.TermFileName, "tango02.txt");
   EXPECT_EQ(state.TestState, test_state::kRunning) << "a test on another title goes on";
   EXPECT_EQ(state.EditTermFile, "tango02.txt");
   EXPECT_EQ(state.EditTitle, Padded("C", kTitleWidth));
-  ASSERT_TRUE(state.Review.last);
-  EXPECT_EQ(state.Review.last->termFileName, "tango02.txt");
+  ASSERT_TRUE(review.last);
+  EXPECT_EQ(review.last->termFileName, "tango02.txt");
   EXPECT_EQ(state.TitleListVersion, 1u);
 }
 
@@ -187,7 +188,7 @@ TEST_F(TitleManagement, DeletingTheTitleInUseTakesTheFirstAndStopsTheTest) {
   state.EditTermFile = "tango01.txt";
   state.EditTitle = Padded("A", kTitleWidth);
   state.EditPosition = 1;
-  state.Review.last = TestLog{Padded("A", kTitleWidth), "tango01.txt", {}, {}, 0, 0};
+  review.last = TestLog{Padded("A", kTitleWidth), "tango01.txt", {}, {}, 0, 0};
   screen.SetCaption(controls::LstTitol, Padded("A", kTitleWidth));
   ASSERT_TRUE(Delete(1));
   // The first title is now B, under 01: the same file name, another title.
@@ -199,7 +200,7 @@ TEST_F(TitleManagement, DeletingTheTitleInUseTakesTheFirstAndStopsTheTest) {
   EXPECT_EQ(state.EditTitle, Padded("B", kTitleWidth));
   EXPECT_EQ(state.EditRecordCount, 2);
   EXPECT_TRUE(state.EditRecordsMoved) << "the record window must stand at the free position";
-  EXPECT_FALSE(state.Review.last) << "the review's records are gone";
+  EXPECT_FALSE(review.last) << "the review's records are gone";
   ASSERT_EQ(screen.messages.size(), 1u);
   EXPECT_EQ(screen.messages[0].text, "タイトル [A] を削除しました\n使うタイトルは タイトル [B] になりました");
 }
@@ -329,7 +330,7 @@ TEST_F(TitleManagement, ANameOfTheSameIdentityAsItsOwnIsTaken) {
 TEST_F(TitleManagement, TheRecordWindowShowsItsTitleAgainAfterAChange) {
   WriteCatalogue({"A", "B"}, {"A", "B"});
   RecordingScreen recordWindow;
-  Context window{state, recordWindow, random};
+  Context window{state, recordWindow, random, review};
   ASSERT_TRUE(OpenFirstTitle(window));
   ASSERT_TRUE(Delete(1));
   ShowChangedTitles(window);

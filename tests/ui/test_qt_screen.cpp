@@ -57,7 +57,8 @@ struct Form {
   Form() { BuildForm(form, kForm, kControls); }
   QWidget form;
   RecordingMessenger messenger;
-  QtScreen screen{form, messenger};
+  DataNotices notices;
+  QtScreen screen{form, messenger, notices};
 };
 
 }  // namespace

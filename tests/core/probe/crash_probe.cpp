@@ -141,7 +141,8 @@ int main(int argc, char* argv[]) {
   SharedState state;
   RecordingScreen screen;
   RandomSource random{[] { return std::uint64_t{1}; }};
-  Context context{state, screen, random};
+  TestReview review;
+  Context context{state, screen, random, review};
   ::getppid();
   bool done = true;
   std::vector<std::string> words;

@@ -79,7 +79,7 @@ void UiFixture::CopyPictures() {
 }
 
 std::unique_ptr<MainWindow> UiFixture::OpenMainWindow() {
-  auto window = std::make_unique<MainWindow>(state, random, messenger);
+  auto window = std::make_unique<MainWindow>(state, review, random, messenger);
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) qFatal("the main window was never exposed");
   return window;

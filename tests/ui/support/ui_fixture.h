@@ -73,6 +73,7 @@ class UiFixture {
   QByteArray ReadFile(const QString& fileName) const;
 
   SharedState state;
+  TestReview review;
   RandomSource random{[] { return std::uint64_t{12345}; }};
   RecordingMessenger messenger;
 
