@@ -184,6 +184,25 @@ std::string CreateTermFile(const TitleRecord& record) {
   return std::move(*name);
 }
 
+std::optional<TitleRecord> TitleOfTermFile(std::string_view termFileName) {
+  for (int n = 1; n <= kTitleListLimit; ++n) {
+    TitleRecord record = ReadTitle(n);
+    if (IsEndMarker(record)) break;
+    if (TermFileNameOf(record) == termFileName) return record;
+  }
+  return std::nullopt;
+}
+
+std::string TermFileNameOfNumber(int number) { return "tango" + TitleNumber(number) + ".txt"; }
+
+bool FollowDeletedTitle(std::string& termFileName, int deleted) {
+  if (!IsTermFileName(termFileName)) return true;
+  const int number = (termFileName[5] - '0') * 10 + (termFileName[6] - '0');
+  if (number == deleted) return false;
+  if (number > deleted) termFileName = TermFileNameOfNumber(number - 1);
+  return true;
+}
+
 bool TermFileExists(std::string_view termFileName) {
   struct stat status {};
   return ::lstat(WorkingPath(termFileName).c_str(), &status) == 0 || errno != ENOENT;

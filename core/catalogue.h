@@ -58,6 +58,18 @@ std::string WorkingPath(std::string_view fileName);
 // number: not found (EndMarker), or a number that is not two ASCII digits 01-99.
 std::optional<std::string> TermFileNameOf(const TitleRecord& record);
 
+// The title of records 1 to 100 of the catalogue whose term file is the one
+// named, nothing when none is.
+std::optional<TitleRecord> TitleOfTermFile(std::string_view termFileName);
+
+// "tango07.txt" for 7.
+std::string TermFileNameOfNumber(int number);
+
+// A term file's name after title number deleted left the catalogue and
+// every later title moved down one number with its term file: false when it
+// was the deleted title's; renamed down one when it came after.
+bool FollowDeletedTitle(std::string& termFileName, int deleted);
+
 // Whether the name has the shape of a term file's, "tango" + two digits +
 // ".txt", whether a title lists it or not.
 bool IsTermFileName(std::string_view name);

@@ -91,6 +91,8 @@ bool ParseDeletionLine(const std::string& kind, std::istringstream& words, Journ
   std::string name, to, extra;
   if (kind == "drop") {
     if (contents.deletion || !(words >> name) || (words >> extra)) return false;
+    // A title's number, as the catalogue holds it: two digits.
+    if (name.size() != 2 || name.find_first_not_of("0123456789") != std::string::npos) return false;
     contents.deletion.emplace().number = name;
     return true;
   }

@@ -333,7 +333,7 @@ std::string SetAsideDamagedJournal() {
 
 // What the journal records is finished or taken back, as far as it can be;
 // gives false when something is left for the next try.
-bool ActOn(const JournalContents& journal, Cleanup& done) {
+bool ActOn(const JournalContents& journal, Cleanup& done, int& finishedDeletion) {
   if (journal.damaged) {
     done.notes.push_back("書き込みの記録 " + WorkingPath(kJournalFileName) +
                          " は、途中で壊れているか、このプログラムが書いたものではないため、書かれた操作には"
@@ -348,6 +348,9 @@ bool ActOn(const JournalContents& journal, Cleanup& done) {
       const SettledDeletion deletion = SettleTitleDeletion(journal);
       if (!deletion.note.empty()) done.notes.push_back(deletion.note);
       settled = deletion.outcome != SettledDeletion::Outcome::kUntouched;
+      if (deletion.outcome == SettledDeletion::Outcome::kFinished) {
+        finishedDeletion = std::stoi(journal.deletion->number);
+      }
     } catch (const UserError& error) {
       done.notes.push_back("途中で終わっていたタイトルの削除を仕上げられませんでした。次に起動したときに、"
                            "もう一度試します。\n" +
@@ -374,8 +377,9 @@ bool ActOn(const JournalContents& journal, Cleanup& done) {
 
 }  // namespace
 
-std::vector<std::string> FinishInterruptedWrites() {
+std::vector<std::string> FinishInterruptedWrites(int* finishedDeletion) {
   Cleanup done;
+  int finished = 0;
   try {
     for (const std::string& path : DamagedJournals()) {
       done.notes.push_back("書き込みの記録 " + path +
@@ -393,7 +397,7 @@ std::vector<std::string> FinishInterruptedWrites() {
     for (const std::string& name : LeftoverNames()) {
       if (!named.contains(name)) done.lookAlikes.insert(name);
     }
-    const bool settled = ActOn(journal, done);
+    const bool settled = ActOn(journal, done, finished);
     NameLookAlikes(done);
     // What could not be finished is tried again at the next start.
     if (settled && !journal.damaged) RemoveJournal();
@@ -402,6 +406,7 @@ std::vector<std::string> FinishInterruptedWrites() {
   } catch (const std::filesystem::filesystem_error& error) {
     done.notes.emplace_back(FileError(".", FileAction::Read, error.code().value()).what());
   }
+  if (finishedDeletion) *finishedDeletion = finished;
   return done.notes;
 }
 

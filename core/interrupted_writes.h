@@ -28,7 +28,9 @@ struct JournalContents;
 // aside before are named at every start. Failures are reported the same
 // way; none stops the start. Run again while the program runs, before a
 // write, it tries once more what is left.
-std::vector<std::string> FinishInterruptedWrites();
+// When given, finishedDeletion receives the number of a title whose deletion
+// it finished, 0 for none.
+std::vector<std::string> FinishInterruptedWrites(int* finishedDeletion = nullptr);
 
 // What became of the title deletion a journal records.
 struct SettledDeletion {

@@ -4,7 +4,6 @@
 #include "core/errors.h"
 #include "core/intent_journal.h"
 #include "core/interrupted_writes.h"
-#include "core/screen.h"
 
 namespace pokopen {
 namespace {
@@ -14,24 +13,6 @@ constexpr std::string_view kTriedAgain = "次に起動したときに、もう�
 // Work no start settles: the user looks at the files and removes the record.
 PendingWork ForTheUser(std::string what) {
   return {std::move(what), {}, "タイトル一覧と用語ファイルを確かめてから、記録を削除して下さい"};
-}
-
-// Tries once more to settle what a journal records; gives what came of it,
-// one note a paragraph.
-std::string TrySettling() {
-  if (!JournalExists()) return "";
-  std::string told;
-  for (const std::string& note : FinishInterruptedWrites()) told += note + "\n\n";
-  return told;
-}
-
-// What came of the try goes before the refusal, in one message, when work
-// is left that stops what the user asked; it is shown on its own when the
-// try settled everything. Work that is left but stops nothing was told of
-// when it was left, and is not told again at every pick.
-void Tell(Screen& screen, const std::string& told, bool settled, const std::optional<std::string>& refusal) {
-  if (refusal) throw Refusal(told + *refusal);
-  if (settled && !told.empty()) screen.ShowMessage(told.substr(0, told.size() - 2), kMessageTitle);
 }
 
 PendingWork FromJournal(const JournalContents& journal) {
@@ -71,27 +52,15 @@ std::optional<PendingWork> FindPendingWork() {
   }
 }
 
-void RequireNoPendingWork(Screen& screen) {
-  if (!WorkIsPending()) return;
-  const std::string told = TrySettling();
-  const std::optional<PendingWork> pending = FindPendingWork();
-  Tell(screen, told, !pending,
-       pending ? std::optional<std::string>(
-                     pending->what + "が、まだ終わっていないため、作業フォルダーには書き込みません。\n" +
-                     pending->next)
-               : std::nullopt);
-}
-
-void RequireUntouchedByPendingWork(Screen& screen, std::string_view termFileName) {
-  if (!JournalExists()) return;
-  const std::string told = TrySettling();
-  const std::optional<PendingWork> pending = FindPendingWork();
-  const bool touched = pending && pending->files.contains(std::string(termFileName));
-  Tell(screen, told, !pending,
-       touched ? std::optional<std::string>(
-                     pending->what + "が、まだ終わっていないため、その途中の用語ファイル " +
-                     std::string(termFileName) + " のタイトルは使えません。\n" + pending->next)
-               : std::nullopt);
+SettledWork SettlePendingWork() {
+  SettledWork settled;
+  if (!JournalExists()) return settled;
+  for (const std::string& note : FinishInterruptedWrites(&settled.finishedDeletion)) {
+    settled.told += note + "\n\n";
+  }
+  // Gone, the journal's work is finished or taken back, and its files changed with it.
+  settled.changedData = !JournalExists();
+  return settled;
 }
 
 }  // namespace pokopen

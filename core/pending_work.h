@@ -3,15 +3,13 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 
 // One journalled operation at a time: while one is neither finished nor
 // taken back, the program tries again to settle it before each write, and
 // until it has, writes nothing to the working folder and reads no term file
-// the operation may still change.
+// the operation may still change (the gates are in core/shared_state.h, as
+// what they settle the state follows).
 namespace pokopen {
-
-class Screen;
 
 // An operation left unfinished in the working folder.
 struct PendingWork {
@@ -23,15 +21,15 @@ struct PendingWork {
 // The operation left unfinished, nothing when there is none.
 std::optional<PendingWork> FindPendingWork();
 
-// Run before every write to the working folder. Unfinished work is first
-// finished or taken back, and what the user must hear of it is shown; while
-// some is left, throws Refusal saying what it is and that the next start
-// tries again.
-void RequireNoPendingWork(Screen& screen);
+// What a try to settle unfinished work came to.
+struct SettledWork {
+  std::string told;          // what the user is told of it, one note a paragraph; empty for nothing
+  int finishedDeletion = 0;  // the number of a title whose deletion it finished, 0 for none
+  bool changedData = false;  // it changed data files: the windows that show data read them again
+};
 
-// Run before the term file of a title is read to put it in use: settles
-// unfinished work as above, then throws Refusal while it may still change
-// that file.
-void RequireUntouchedByPendingWork(Screen& screen, std::string_view termFileName);
+// Tries once more to finish or take back the work a journal records; does
+// nothing without one.
+SettledWork SettlePendingWork();
 
 }  // namespace pokopen

@@ -121,13 +121,15 @@ std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
                                  std::span<const std::int32_t> positions) {
   const std::optional<std::string> termFile = TermFileNameOf(title);
   if (!termFile || positions.empty()) return 0;
-  RequireNoPendingWork(context.screen);
+  RequireNoPendingWork(context);
   const std::string question =
       "タイトル [" + std::string(WithoutTrailingBlanks(title.title)) + "] の選んだレコード" +
       BlankLedNumber(static_cast<std::int64_t>(positions.size())) + " 件を削除しますか";
   if (!context.screen.Ask(question, kQuestionTitle)) return 0;
   const std::int32_t removed = DeleteTermRecords(*termFile, positions);
-  NoteRecordsRemoved(context, *termFile, CountTerms(*termFile), RemovedPositions(positions, removed));
+  const std::vector<std::int32_t> gone = RemovedPositions(positions, removed);
+  NoteRecordsRemoved(context, *termFile, CountTerms(*termFile), gone);
+  context.screen.DataChanged(RecordsChanged(*termFile, gone));
   return removed;
 }
 

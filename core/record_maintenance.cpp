@@ -22,28 +22,28 @@ namespace names = maintenance_controls;
 
 namespace {
 
-void ShowRecordCount(const SharedState& state, Screen& screen) {
-  screen.SetCaption(names::txtWrite, BlankLedNumber(state.EditRecordCount));
+void ShowRecordCount(const RecordEditing& editing, Screen& screen) {
+  screen.SetCaption(names::txtWrite, BlankLedNumber(editing.recordCount));
 }
 
 // The counter always shows the position a write of "データ更新" goes to.
-void StandAt(SharedState& state, Screen& screen, std::int32_t position) {
-  state.EditPosition = position;
+void StandAt(RecordEditing& editing, Screen& screen, std::int32_t position) {
+  editing.position = position;
   screen.SetCaption(names::txtSansyo, BlankLedNumber(position));
 }
 
 // Stands at the free position after the last record, with the counts on show.
-void StandAtFreePosition(SharedState& state, Screen& screen) {
-  ShowRecordCount(state, screen);
-  StandAt(state, screen, state.EditRecordCount + 1);
+void StandAtFreePosition(RecordEditing& editing, Screen& screen) {
+  ShowRecordCount(editing, screen);
+  StandAt(editing, screen, editing.recordCount + 1);
 }
 
 // The window shows a record, or the free position with empty boxes: what
 // it shows is what the file holds there, whatever moved before.
-void ShownAfresh(SharedState& state) {
-  state.EditRecordsMoved = false;
-  state.EditMovedTo = 0;
-  state.EditRecordUnseen = false;
+void ShownAfresh(RecordEditing& editing) {
+  editing.recordsMoved = false;
+  editing.movedTo = 0;
+  editing.recordUnseen = false;
 }
 
 void ClearTextBoxes(Screen& screen) {
@@ -51,32 +51,33 @@ void ClearTextBoxes(Screen& screen) {
   screen.SetCaption(names::txtJapan, "");
 }
 
-std::string TitleShown(const SharedState& state) {
-  return "タイトル [" + std::string(WithoutTrailingBlanks(state.EditTitle)) + "]";
+std::string TitleShown(const RecordEditing& editing) {
+  return "タイトル [" + std::string(WithoutTrailingBlanks(editing.title)) + "]";
 }
 
 // The title becomes the window's own and the term file in use, with its count.
-void TakeTitle(Context& window, std::string_view title) {
+void TakeTitle(RecordWindow& window, std::string_view title) {
   SharedState& state = window.state;
+  RecordEditing& editing = window.editing;
   UseTitle(window, title);
-  state.EditTitle = title;
-  state.EditTermFile = state.TermFileName;
-  state.EditRecordCount = state.RecordCount;
-  ShownAfresh(state);
-  window.screen.SetCaption(names::DataTatol, state.EditTitle);
-  StandAtFreePosition(state, window.screen);
+  editing.title = title;
+  editing.termFile = state.TermFileName;
+  editing.recordCount = state.RecordCount;
+  ShownAfresh(editing);
+  window.screen.SetCaption(names::DataTatol, editing.title);
+  StandAtFreePosition(editing, window.screen);
   ClearTextBoxes(window.screen);
 }
 
 // A title typed in the title box and not picked switches nothing. A write
 // while the box names another title would land where the user does not
 // expect it: it is refused, and the box shows the window's title again.
-void RefuseTitleTypedNotPicked(const SharedState& state, Screen& screen, std::string_view typed) {
-  if (WithoutTrailingBlanks(typed) == WithoutTrailingBlanks(state.EditTitle)) return;
-  screen.SetCaption(names::LstTitol, state.EditTitle);
+void RefuseTitleTypedNotPicked(const RecordEditing& editing, Screen& screen, std::string_view typed) {
+  if (WithoutTrailingBlanks(typed) == WithoutTrailingBlanks(editing.title)) return;
+  screen.SetCaption(names::LstTitol, editing.title);
   throw BoxRefusal("タイトル一覧の「" + std::string(WithoutTrailingBlanks(typed)) +
                        "」は一覧から選ばれていないため、書き込みませんでした。\n書き込み先は " +
-                       TitleShown(state) +
+                       TitleShown(editing) +
                        " のままです。ほかのタイトルに書き込むときは、タイトル一覧から選んで下さい",
                    names::LstTitol);
 }
@@ -114,43 +115,44 @@ void StopTestOn(SharedState& state, std::string_view termFileName) {
   }
 }
 
-void RecountAfterWrite(SharedState& state, Screen& screen, std::int32_t expected) {
+void RecountAfterWrite(RecordWindow& window, std::int32_t expected) {
+  RecordEditing& editing = window.editing;
   try {
-    state.EditRecordCount = CountTerms(state.EditTermFile);
+    editing.recordCount = CountTerms(editing.termFile);
   } catch (const UserError& error) {
-    state.EditRecordCount = expected;
-    screen.ShowMessage(
+    editing.recordCount = expected;
+    window.screen.ShowMessage(
         "レコードは書き込みましたが、レコード数を数え直せませんでした。\n" + std::string(error.what()),
         kMessageTitle);
   }
-  if (state.EditTermFile == state.TermFileName) state.RecordCount = state.EditRecordCount;
+  if (editing.termFile == window.state.TermFileName) window.state.RecordCount = editing.recordCount;
 }
 
-void ShowRecordAt(SharedState& state, Screen& screen, std::int32_t position) {
-  const TermRecord record = ReadTerm(state.EditTermFile, position);
+void ShowRecordAt(RecordEditing& editing, Screen& screen, std::int32_t position) {
+  const TermRecord record = ReadTerm(editing.termFile, position);
   // Without the blanks that fill the fields out, so the caret ends after
   // the text; a write fills them out again.
   screen.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));
   screen.SetCaption(names::txtJapan, WithoutTrailingBlanks(record.content));
-  screen.SetCaption(names::DataTatol, state.EditTitle);
-  StandAt(state, screen, position);
-  ShownAfresh(state);
+  screen.SetCaption(names::DataTatol, editing.title);
+  StandAt(editing, screen, position);
+  ShownAfresh(editing);
 }
 
 // After its records moved, a write goes nowhere until the window has shown
 // what now stands at its position: it shows that and says so.
-void RefuseWriteAfterMove(SharedState& state, Screen& screen) {
+void RefuseWriteAfterMove(RecordEditing& editing, Screen& screen) {
   std::string shown;
-  if (state.EditPosition >= 1 && state.EditPosition <= state.EditRecordCount) {
-    ShowRecordAt(state, screen, state.EditPosition);
-    shown = "今、" + TitleShown(state) + " のレコード番号" + BlankLedNumber(state.EditPosition) +
+  if (editing.position >= 1 && editing.position <= editing.recordCount) {
+    ShowRecordAt(editing, screen, editing.position);
+    shown = "今、" + TitleShown(editing) + " のレコード番号" + BlankLedNumber(editing.position) +
             " を表示しています。この内容で書き込むときは、もう一度「データ更新」を押して下さい";
   } else {
-    StandAtFreePosition(state, screen);
+    StandAtFreePosition(editing, screen);
     ClearTextBoxes(screen);
-    ShownAfresh(state);
-    shown = "今、" + TitleShown(state) + " の最後のレコードのあとの空き (レコード番号" +
-            BlankLedNumber(state.EditPosition) + ") を表示しています";
+    ShownAfresh(editing);
+    shown = "今、" + TitleShown(editing) + " の最後のレコードのあとの空き (レコード番号" +
+            BlankLedNumber(editing.position) + ") を表示しています";
   }
   throw Refusal("この画面に表示したあと、ほかの画面でレコードが削除され、レコード番号が変わったため、"
                 "書き込みませんでした。\n" +
@@ -172,18 +174,20 @@ std::string FieldText(std::string_view typed, std::string_view box, std::string_
 // The text boxes become the record being edited, written at the position;
 // then the record count is taken from the file again, so a record written
 // at the free position is counted and the next append goes after it.
-void WriteTextBoxes(SharedState& state, Screen& screen, const RecordBoxes& boxes, std::int32_t position) {
+void WriteTextBoxes(RecordWindow& window, const RecordBoxes& boxes, std::int32_t position) {
+  RecordEditing& editing = window.editing;
   TermRecord item = BlankTermRecord();
   item.term = FieldText(boxes.term, names::txtEigo, "用語名");
   item.content = FieldText(boxes.content, names::txtJapan, "内容");
-  state.EditItem = item;
-  WriteTerm(state.EditTermFile, position, state.EditItem);
-  RecountAfterWrite(state, screen, std::max(state.EditRecordCount, position));
+  editing.item = item;
+  WriteTerm(editing.termFile, position, editing.item);
+  RecountAfterWrite(window, std::max(editing.recordCount, position));
+  window.screen.DataChanged(RecordsChanged(editing.termFile));
 }
 
 }  // namespace
 
-bool OpenFirstTitle(Context& window) {
+bool OpenFirstTitle(RecordWindow& window) {
   const TitleRecord first = ReadTitle(1);
   if (IsEndMarker(first)) return false;
   window.screen.SetCaption(names::LstTitol, first.title);
@@ -191,110 +195,112 @@ bool OpenFirstTitle(Context& window) {
   return true;
 }
 
-void LoadMaintenanceTitles(Context& window) {
+void LoadMaintenanceTitles(RecordWindow& window) {
   ShowTitleList(window.screen, names::LstTitol);
   const TitleRecord first = ReadTitle(1);
   window.screen.SetCaption(names::LstTitol, IsEndMarker(first) ? std::string() : first.title);
 }
 
-void PickMaintenanceTitle(Context& window, std::string_view picked) { TakeTitle(window, picked); }
+void PickMaintenanceTitle(RecordWindow& window, std::string_view picked) { TakeTitle(window, picked); }
 
-void ShowTitleRecord(Context& window, const std::string& title, std::int32_t position) {
+void ShowTitleRecord(RecordWindow& window, const std::string& title, std::int32_t position) {
   window.screen.SetCaption(names::LstTitol, title);
   TakeTitle(window, title);
-  if (position >= 1 && position <= window.state.EditRecordCount) {
-    ShowRecordAt(window.state, window.screen, position);
+  if (position >= 1 && position <= window.editing.recordCount) {
+    ShowRecordAt(window.editing, window.screen, position);
   }
 }
 
-void ShowPreviousRecord(Context& window) {
-  SharedState& state = window.state;
-  const std::int32_t previous = state.EditPosition - 1;
+void ShowPreviousRecord(RecordWindow& window) {
+  RecordEditing& editing = window.editing;
+  const std::int32_t previous = editing.position - 1;
   if (previous > 0) {
-    ShowRecordAt(state, window.screen, previous);
+    ShowRecordAt(editing, window.screen, previous);
     return;
   }
   window.screen.Beep();
-  StandAt(state, window.screen, 0);
+  StandAt(editing, window.screen, 0);
 }
 
-void ShowNextRecord(Context& window) {
-  SharedState& state = window.state;
+void ShowNextRecord(RecordWindow& window) {
+  RecordEditing& editing = window.editing;
   // In 64 bits: the free position may be the largest 32-bit number.
-  const std::int64_t next = std::int64_t{state.EditPosition} + 1;
-  if (next <= state.EditRecordCount) {
-    ShowRecordAt(state, window.screen, static_cast<std::int32_t>(next));
+  const std::int64_t next = std::int64_t{editing.position} + 1;
+  if (next <= editing.recordCount) {
+    ShowRecordAt(editing, window.screen, static_cast<std::int32_t>(next));
     return;
   }
   window.screen.Beep();
-  StandAt(state, window.screen, state.EditRecordCount + 1);
+  StandAt(editing, window.screen, editing.recordCount + 1);
 }
 
-bool ReplaceRecord(Context& window, const RecordBoxes& boxes) {
-  SharedState& state = window.state;
-  RequireNoPendingWork(window.screen);
-  RefuseTitleTypedNotPicked(state, window.screen, boxes.title);
+bool ReplaceRecord(RecordWindow& window, const RecordBoxes& boxes) {
+  RecordEditing& editing = window.editing;
+  RequireNoPendingWork(window);
+  RefuseTitleTypedNotPicked(editing, window.screen, boxes.title);
   ShowMovedRecords(window);  // a move the window has not shown yet
-  if (state.EditRecordUnseen) RefuseWriteAfterMove(state, window.screen);
+  if (editing.recordUnseen) RefuseWriteAfterMove(editing, window.screen);
   // Position 0 lies before the first record; a position past the free one
   // would leave a gap of bytes that are no record at all.
-  const std::int32_t position = state.EditPosition;
-  if (position < 1 || position > CountTerms(state.EditTermFile) + 1) {
+  const std::int32_t position = editing.position;
+  if (position < 1 || position > CountTerms(editing.termFile) + 1) {
     throw Refusal("レコード番号" + BlankLedNumber(position) +
                   " にはレコードがありません。「前データ」か「次データ」で書き込むレコードを表示して下さい");
   }
   RequireBothBoxesFilled(boxes);
-  WriteTextBoxes(state, window.screen, boxes, position);
-  ShowRecordCount(state, window.screen);
+  WriteTextBoxes(window, boxes, position);
+  ShowRecordCount(editing, window.screen);
   return true;
 }
 
-bool AppendRecord(Context& window, const RecordBoxes& boxes) {
-  SharedState& state = window.state;
+bool AppendRecord(RecordWindow& window, const RecordBoxes& boxes) {
+  RecordEditing& editing = window.editing;
   Screen& screen = window.screen;
   if (HoldsNothing(boxes.term) || HoldsNothing(boxes.content)) return false;
-  RequireNoPendingWork(screen);
-  RefuseTitleTypedNotPicked(state, screen, boxes.title);
+  RequireNoPendingWork(window);
+  RefuseTitleTypedNotPicked(editing, screen, boxes.title);
   // After the last record the file holds now, whatever count is on show.
-  WriteTextBoxes(state, screen, boxes, CountTerms(state.EditTermFile) + 1);
-  StandAtFreePosition(state, screen);
+  WriteTextBoxes(window, boxes, CountTerms(editing.termFile) + 1);
+  StandAtFreePosition(editing, screen);
   ClearTextBoxes(screen);
-  ShownAfresh(state);
+  ShownAfresh(editing);
   return true;
 }
 
-bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes) {
+bool DeleteRecordOnShow(RecordWindow& window, const RecordBoxes& boxes) {
   SharedState& state = window.state;
+  RecordEditing& editing = window.editing;
   Screen& screen = window.screen;
-  RequireNoPendingWork(screen);
-  RefuseTitleTypedNotPicked(state, screen, boxes.title);
+  RequireNoPendingWork(window);
+  RefuseTitleTypedNotPicked(editing, screen, boxes.title);
   ShowMovedRecords(window);  // the question names the record now at its position
-  const std::int32_t position = state.EditPosition;
-  const std::int32_t count = CountTerms(state.EditTermFile);
+  const std::int32_t position = editing.position;
+  const std::int32_t count = CountTerms(editing.termFile);
   if (position < 1 || position > count) {
     throw Refusal(
         "レコード番号" + BlankLedNumber(position) +
         " には削除するレコードがありません。「前データ」か「次データ」で削除するレコードを表示して下さい");
   }
-  const TermRecord record = ReadTerm(state.EditTermFile, position);
-  const std::string question = TitleShown(state) + " のレコード番号" + BlankLedNumber(position) +
+  const TermRecord record = ReadTerm(editing.termFile, position);
+  const std::string question = TitleShown(editing) + " のレコード番号" + BlankLedNumber(position) +
                                " を削除しますか\n用語名: " + std::string(WithoutTrailingBlanks(record.term)) +
                                "\n内容: " + std::string(WithoutTrailingBlanks(record.content));
   if (!screen.Ask(question, kQuestionTitle)) return false;
 
   const std::int32_t positions[] = {position};
   const std::vector<std::int32_t> removed =
-      RemovedPositions(positions, DeleteTermRecords(state.EditTermFile, positions));
-  StopTestOn(state, state.EditTermFile);
-  FollowRemovedRecords(window.review, state.EditTermFile, removed);
-  RecountAfterWrite(state, screen, count - 1);
-  ShowRecordCount(state, screen);
-  if (position <= state.EditRecordCount) {
-    ShowRecordAt(state, screen, position);
+      RemovedPositions(positions, DeleteTermRecords(editing.termFile, positions));
+  window.screen.DataChanged(RecordsChanged(editing.termFile, removed));
+  StopTestOn(state, editing.termFile);
+  FollowRemovedRecords(window.review, editing.termFile, removed);
+  RecountAfterWrite(window, count - 1);
+  ShowRecordCount(editing, screen);
+  if (position <= editing.recordCount) {
+    ShowRecordAt(editing, screen, position);
   } else {
-    StandAt(state, screen, state.EditRecordCount + 1);
+    StandAt(editing, screen, editing.recordCount + 1);
     ClearTextBoxes(screen);
-    ShownAfresh(state);
+    ShownAfresh(editing);
   }
   return true;
 }
@@ -342,33 +348,58 @@ void NoteRecordsRemoved(Context& context, std::string_view termFileName, std::in
   StopTestOn(state, termFileName);
   FollowRemovedRecords(context.review, termFileName, removed);
   if (termFileName == state.TermFileName) state.RecordCount = count;
-  if (termFileName != state.EditTermFile) return;
-  state.EditRecordCount = count;
-  if (removed.empty()) return;
-  // From where a move not shown yet left it (0: the free position, which stays).
-  const std::int32_t from = state.EditRecordsMoved ? state.EditMovedTo : state.EditPosition;
-  const auto before = std::lower_bound(removed.begin(), removed.end(), from) - removed.begin();
-  const std::int32_t to = from - static_cast<std::int32_t>(before);
-  state.EditMovedTo = to >= 1 && to <= count ? to : 0;
-  state.EditRecordsMoved = true;
 }
 
-void ShowChangedTitles(Context& window) {
+namespace {
+
+// Its title list read again, and its own title on show in the title box and DataTatol.
+void ShowChangedTitles(RecordWindow& window) {
   window.screen.ClearList(names::LstTitol);
   ShowTitleList(window.screen, names::LstTitol);
-  window.screen.SetCaption(names::LstTitol, window.state.EditTitle);
-  window.screen.SetCaption(names::DataTatol, window.state.EditTitle);
+  window.screen.SetCaption(names::LstTitol, window.editing.title);
+  window.screen.SetCaption(names::DataTatol, window.editing.title);
 }
 
-void ShowMovedRecords(Context& window) {
-  SharedState& state = window.state;
-  if (!state.EditRecordsMoved) return;
-  const std::int32_t to = state.EditMovedTo;
-  state.EditRecordsMoved = false;
-  state.EditMovedTo = 0;
-  state.EditRecordUnseen = true;
-  ShowRecordCount(state, window.screen);
-  StandAt(state, window.screen, to >= 1 && to <= state.EditRecordCount ? to : state.EditRecordCount + 1);
+}  // namespace
+
+void FollowDataChange(RecordWindow& window, const DataChange& change) {
+  RecordEditing& editing = window.editing;
+  if (change.of == DataChange::Of::kRecords) {
+    if (change.termFileName != editing.termFile) return;
+    editing.recordCount = CountTerms(editing.termFile);
+    if (change.removed.empty()) return;
+    // From where a move not shown yet left it (0: the free position, which stays).
+    const std::int32_t from = editing.recordsMoved ? editing.movedTo : editing.position;
+    const std::vector<std::int32_t>& removed = change.removed;
+    const auto before = std::lower_bound(removed.begin(), removed.end(), from) - removed.begin();
+    const std::int32_t to = from - static_cast<std::int32_t>(before);
+    editing.movedTo = to >= 1 && to <= editing.recordCount ? to : 0;
+    editing.recordsMoved = true;
+    return;
+  }
+  if (change.deletedTitle != 0 && !FollowDeletedTitle(editing.termFile, change.deletedTitle)) {
+    // Its title went: it works on the first title from now on, at its free position.
+    const std::optional<std::string> fileName = TermFileNameOf(ReadTitle(1));
+    editing.termFile = fileName.value_or("");
+    editing.recordCount = fileName ? CountTerms(*fileName) : 0;
+    editing.recordsMoved = true;
+    editing.movedTo = 0;
+  }
+  // Its title as the catalogue holds it now: renamed, or the first one.
+  const std::optional<TitleRecord> title = TitleOfTermFile(editing.termFile);
+  editing.title = title ? title->title : std::string();
+  ShowChangedTitles(window);
+}
+
+void ShowMovedRecords(RecordWindow& window) {
+  RecordEditing& editing = window.editing;
+  if (!editing.recordsMoved) return;
+  const std::int32_t to = editing.movedTo;
+  editing.recordsMoved = false;
+  editing.movedTo = 0;
+  editing.recordUnseen = true;
+  ShowRecordCount(editing, window.screen);
+  StandAt(editing, window.screen, to >= 1 && to <= editing.recordCount ? to : editing.recordCount + 1);
 }
 
 }  // namespace pokopen

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/catalogue.h"
+#include "core/context.h"
+#include "core/data_change.h"
 #include "core/errors.h"
 
 namespace pokopen {
 
-struct Context;
 struct SharedState;
 class Screen;
 
@@ -41,37 +43,56 @@ class BoxRefusal : public Refusal {
   std::string box_;
 };
 
-// The window works on a title of its own (EditTitle, EditTermFile,
-// EditRecordCount and EditPosition of the state): it reads and writes only
-// the term file of the title it shows, whatever other windows put in use
-// meanwhile, until a title is picked in the window itself. Its title is
-// always on show in DataTatol.
+// The window works on a title of its own: it reads and writes only the term
+// file of the title it shows, whatever other windows put in use meanwhile,
+// until a title is picked in the window itself. Its title is always on show
+// in DataTatol. What it works on is its own record, owned by the window and
+// handed to its operations with the context they run in.
+struct RecordEditing {
+  TermRecord item = BlankTermRecord();  // the record last written
+  std::string title;
+  std::string termFile;
+  std::int32_t recordCount = 0;
+  std::int32_t position = 0;  // on show; what データ更新 writes
+  // Records of its file were deleted elsewhere since it last showed one:
+  // where its record went (0: the free position), shown when the window
+  // next comes to the front (ShowMovedRecords).
+  bool recordsMoved = false;
+  std::int32_t movedTo = 0;
+  // Shown after such a move: データ更新 writes nothing until a record is shown.
+  bool recordUnseen = false;
+};
+
+// The context of the record window's operations: its screen, and its record.
+struct RecordWindow : Context {
+  RecordEditing& editing;
+};
 
 // Opening: takes the first title, which also becomes the one in use, counts
 // it and shows the free position after its last record with empty text
 // boxes. False when the catalogue is empty: the window is then not to be shown.
-bool OpenFirstTitle(Context& window);
+bool OpenFirstTitle(RecordWindow& window);
 
 // Fills the window's title list from the catalogue and puts the first title
 // in its text.
-void LoadMaintenanceTitles(Context& window);
+void LoadMaintenanceTitles(RecordWindow& window);
 
 // The title picked in the window's title list becomes the window's and the
 // one in use (a test on another title stops), shown at the free position with
 // empty text boxes. Throws Refusal when the catalogue no longer holds it
 // (nothing is switched then).
-void PickMaintenanceTitle(Context& window, std::string_view picked);
+void PickMaintenanceTitle(RecordWindow& window, std::string_view picked);
 
 // The title (a catalogue title, as its record holds it) becomes the window's
 // and the one in use, as a pick in its title box does, and the window shows
 // its record at position; past the last record, the free position.
-void ShowTitleRecord(Context& window, const std::string& title, std::int32_t position);
+void ShowTitleRecord(RecordWindow& window, const std::string& title, std::int32_t position);
 
 // Step to the record before or after the one on show; a beep at either end,
 // where the counter shows 0 or the free position and the text boxes keep
 // their text. The boxes show the fields without their filling blanks.
-void ShowPreviousRecord(Context& window);
-void ShowNextRecord(Context& window);
+void ShowPreviousRecord(RecordWindow& window);
+void ShowNextRecord(RecordWindow& window);
 
 // What the window's boxes hold when a write is asked for, as the user left
 // them: the title box (picked or typed) and the two text boxes.
@@ -93,19 +114,19 @@ struct RecordBoxes {
 // nothing until the window has shown a record: it shows the record now at
 // its position, or the free position, and throws Refusal saying so. Gives
 // true when written.
-bool ReplaceRecord(Context& window, const RecordBoxes& boxes);
+bool ReplaceRecord(RecordWindow& window, const RecordBoxes& boxes);
 
 // Writes the text boxes as a new record after the last one, then empties
 // them. Does nothing when either is empty; refuses a text too long as
 // ReplaceRecord does. Gives true when written.
-bool AppendRecord(Context& window, const RecordBoxes& boxes);
+bool AppendRecord(RecordWindow& window, const RecordBoxes& boxes);
 
 // Asks, naming the record on show, whether to delete it; on はい removes it
 // from the window's term file (see DeleteTermRecords) and shows the record
 // now at its position, or the free position when it was the last. A running
 // test on that term file stops, and the review follows. Throws Refusal at
 // position 0 and at the free position. Gives true when deleted.
-bool DeleteRecordOnShow(Context& window, const RecordBoxes& boxes);
+bool DeleteRecordOnShow(RecordWindow& window, const RecordBoxes& boxes);
 
 // Removes the records at the given positions (counting from 1; positions
 // the file does not hold are passed over) from the term file in one staged
@@ -119,25 +140,27 @@ std::int32_t DeleteTermRecords(std::string_view termFileName, std::span<const st
 std::vector<std::int32_t> RemovedPositions(std::span<const std::int32_t> positions, std::int32_t removed);
 
 // After the records at the removed positions (ascending, as RemovedPositions
-// gives them) left the term file elsewhere (the 一覧 window), which now holds
-// count records: a running test on it stops, the review of the last test
-// follows its records, and the counts of the term file in use and of the
-// record window's title follow the new count. The record window, on that
-// file, is to stand where the record it stood on went (or the one that moved
-// up into its place; past the last, the free position) when it shows it.
+// gives them) left the term file, which now holds count records: a running
+// test on it stops, the review of the last test follows its records, and the
+// count of the term file in use follows. The windows that show the file are
+// told by the notice of the change.
 void NoteRecordsRemoved(Context& context, std::string_view termFileName, std::int32_t count,
                         std::span<const std::int32_t> removed);
+
+// The record window, told of a change of data: after records of its file
+// were deleted elsewhere, it counts them again and is to stand where the
+// record it stood on went (or the one that moved up into its place; past the
+// last, the free position) when it shows it next (ShowMovedRecords); after a
+// change of titles its title list is read again and its title box and
+// DataTatol show its own title as the catalogue now holds it: renamed, or,
+// when a deletion took it, the first title, at its free position.
+void FollowDataChange(RecordWindow& window, const DataChange& change);
 
 // The record window's counters after its records moved elsewhere: the count,
 // and the counter where NoteRecordsRemoved placed it (a deletion of its title
 // elsewhere: the free position). The boxes keep what the user typed; until a
 // record is shown, データ更新 writes nothing (see ReplaceRecord).
-void ShowMovedRecords(Context& window);
-
-// After titles were renamed or deleted elsewhere: the window's title list is
-// read again, and its title box and DataTatol show its own title, which a
-// deletion of that title has made the first one.
-void ShowChangedTitles(Context& window);
+void ShowMovedRecords(RecordWindow& window);
 
 // Closing: the main window's record count shows that of the term file in use.
 void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen);

@@ -60,8 +60,8 @@ class Screen {
   virtual void Beep() = 0;
 
   // Tells every open window that shows data what an operation changed, so
-  // that each reads again what it shows; the last thing an operation that
-  // changed data does before its message.
+  // that each reads again what it shows; an operation says it once its data
+  // are written and what it shows itself is on show.
   virtual void DataChanged(const DataChange& change) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "core/catalogue.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/intent_journal.h"
 #include "core/interrupted_writes.h"
 #include "core/main_controls.h"
 #include "core/numbers.h"
@@ -118,7 +119,7 @@ void UseTitle(Context& context, std::string_view title) {
     throw Refusal(shown + "の番号「" + Printable(found.number) +
                   "」は 01 から 99 の2桁の数字ではないため、使えません");
   }
-  RequireUntouchedByPendingWork(context.screen, *fileName);
+  RequireUntouchedByPendingWork(context, *fileName);
   UseTermFile(context.state, *fileName);
 }
 
@@ -140,6 +141,90 @@ void SelectTitle(Context& context, std::string_view picked) {
 
 void ShowTitleList(Screen& screen, std::string_view listControl) {
   screen.AppendListEntries(listControl, TitleList());
+}
+
+std::optional<std::string> FollowTitleDeletion(Context& context, int deleted) {
+  SharedState& state = context.state;
+  if (context.review.last && !FollowDeletedTitle(context.review.last->termFileName, deleted)) {
+    context.review = TestReview{};  // its records are gone
+  }
+  if (FollowDeletedTitle(state.TermFileName, deleted)) return std::nullopt;
+  // Whatever named the deleted title's file names none first, so that no read
+  // that fails afterwards leaves it naming the file of the title now there.
+  state.TermFileName.clear();
+  state.RecordCount = 0;
+  if (state.TestState == test_state::kRunning) state.TestState = test_state::kMustStart;
+  const TitleRecord first = ReadTitle(1);
+  const std::optional<std::string> fileName = TermFileNameOf(first);
+  state.RecordCount = fileName ? CountTerms(*fileName) : 0;
+  state.TermFileName = fileName.value_or("");
+  state.QuestionCount = DefaultQuestionCount(state.RecordCount);
+  return fileName ? first.title : std::string();
+}
+
+void ShowDataChanged(Context& main, const DataChange& change) {
+  const SharedState& state = main.state;
+  Screen& screen = main.screen;
+  if (change.of == DataChange::Of::kRecords) {
+    if (change.termFileName == state.TermFileName)
+      screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+    return;
+  }
+  // A title made is listed by the operation that made it, as it was typed.
+  if (change.of == DataChange::Of::kTitlesAdded) return;
+  screen.ClearList(controls::LstTitol);
+  ShowTitleList(screen, controls::LstTitol);
+  if (change.deletedTitle == 0) return;
+  const std::optional<TitleRecord> inUse = TitleOfTermFile(state.TermFileName);
+  screen.SetCaption(controls::LstTitol, inUse ? inUse->title : std::string());
+  screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
+  screen.SetCaption(controls::txtMondaiSu, PlainNumber(state.QuestionCount));
+}
+
+namespace {
+
+// Tries once more to settle unfinished work; the state follows a deletion
+// it finished, and the windows that show data read them again.
+std::string TrySettling(Context& context) {
+  const SettledWork settled = SettlePendingWork();
+  if (settled.finishedDeletion != 0) FollowTitleDeletion(context, settled.finishedDeletion);
+  if (settled.changedData) context.screen.DataChanged(TitlesChanged(settled.finishedDeletion));
+  return settled.told;
+}
+
+// What came of the try goes before the refusal, in one message, when work
+// is left that stops what the user asked; it is shown on its own when the
+// try settled everything. Work that is left but stops nothing was told of
+// when it was left, and is not told again at every pick.
+void Tell(Screen& screen, const std::string& told, const std::optional<PendingWork>& pending,
+          const std::optional<std::string>& refusal) {
+  if (refusal) throw Refusal(told + *refusal);
+  if (!pending && !told.empty()) screen.ShowMessage(told.substr(0, told.size() - 2), kMessageTitle);
+}
+
+}  // namespace
+
+void RequireNoPendingWork(Context& context) {
+  if (!WorkIsPending()) return;
+  const std::string told = TrySettling(context);
+  const std::optional<PendingWork> pending = FindPendingWork();
+  Tell(context.screen, told, pending,
+       pending ? std::optional<std::string>(
+                     pending->what + "が、まだ終わっていないため、作業フォルダーには書き込みません。\n" +
+                     pending->next)
+               : std::nullopt);
+}
+
+void RequireUntouchedByPendingWork(Context& context, std::string_view termFileName) {
+  if (!JournalExists()) return;
+  const std::string told = TrySettling(context);
+  const std::optional<PendingWork> pending = FindPendingWork();
+  const bool touched = pending && pending->files.contains(std::string(termFileName));
+  Tell(context.screen, told, pending,
+       touched ? std::optional<std::string>(
+                     pending->what + "が、まだ終わっていないため、その途中の用語ファイル " +
+                     std::string(termFileName) + " のタイトルは使えません。\n" + pending->next)
+               : std::nullopt);
 }
 
 std::string ChoiceCountCaption(std::int64_t choiceCount) { return BlankLedNumber(choiceCount) + "択問題"; }

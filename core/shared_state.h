@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,24 +47,6 @@ struct SharedState {
   std::array<std::int32_t, kListSlots> ChoiceList{};
   std::array<std::int32_t, kOrderSlots> ChoiceOrder{};
   std::array<std::int32_t, kListSlots> DrawList{};
-  // The record maintenance window's own title, term file, count and
-  // position: other windows may switch the term file in use meanwhile, and
-  // the window goes on reading and writing the title it shows.
-  TermRecord EditItem = BlankTermRecord();
-  std::string EditTitle;
-  std::string EditTermFile;
-  std::int32_t EditRecordCount = 0;
-  std::int32_t EditPosition = 0;
-  bool EditRecordsMoved = false;  // records of its title were removed elsewhere since it last showed them
-  // Where the window stands once it shows that: the new number of the record
-  // it stood on, or of the one that moved up into its place; 0 is the free position.
-  std::int32_t EditMovedTo = 0;
-  // Since its records moved it has shown no record: データ更新 writes nothing
-  // then, but shows the record at its position.
-  bool EditRecordUnseen = false;
-  // Counts the renames and deletions of titles, so that a window with a
-  // list of titles knows to read it again when it becomes active.
-  std::uint32_t TitleListVersion = 0;
 };
 
 // How a drawn question sits in the lists. ChoiceList slot 0 holds the
@@ -122,6 +105,32 @@ void UseTitle(Context& context, std::string_view title);
 // Appends the catalogue's titles (TitleList) to the list of the named combo
 // box, all in one call.
 void ShowTitleList(Screen& screen, std::string_view listControl);
+
+// After title number deleted left the catalogue and every later title moved
+// down one number with its term file: the term file in use and the review
+// follow. When the title in use was the one deleted, a running test stops
+// and the first title is put in use, as at start-up: gives its title then
+// (empty for none), nothing when the title in use stayed. Reads the
+// catalogue and the first title's term file, and may throw.
+std::optional<std::string> FollowTitleDeletion(Context& context, int deleted);
+
+// The main window once an operation changed data: after titles were renamed
+// or deleted its title box lists them as they are now, keeping its text, and
+// after a deletion
+// shows the title in use, with its record and question counts; its record
+// count follows a change of the records of the term file in use.
+void ShowDataChanged(Context& main, const DataChange& change);
+
+// Run before every write to the working folder. Unfinished work is first
+// finished or taken back, the state following what that changed; while some
+// is left, throws Refusal saying what it is and what becomes of it, after
+// what the try came to. When it settled everything, what it came to is shown.
+void RequireNoPendingWork(Context& context);
+
+// Run before the term file of a title is read to put it in use: settles
+// unfinished work as above, then throws Refusal while it may still change
+// that file. Work left that does not stop this was told of when it was left.
+void RequireUntouchedByPendingWork(Context& context, std::string_view termFileName);
 
 // " 20択問題": the choice count as the main window's LblTakusu shows it.
 std::string ChoiceCountCaption(std::int64_t choiceCount);

@@ -378,7 +378,7 @@ Conversion ConvertCsv(const std::string& path) {
 }
 
 void ImportTermFile(Context& context, std::string_view title, const std::string& path, Progress& progress) {
-  RequireNoPendingWork(context.screen);
+  RequireNoPendingWork(context);
   if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
   if (!IsEndMarker(FindTitle(title))) return;
   if (path.empty()) throw Refusal(std::string(kNoFileMessage));
@@ -430,6 +430,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   context.state.RestartRequired = restart_required::kRequired;
   context.state.TestState = test_state::kMustStart;
   context.screen.ShowMessage(kRestartMessage, kMessageTitle);
+  context.screen.DataChanged(TitlesAdded());
 }
 
 }  // namespace pokopen

@@ -31,7 +31,7 @@ std::string RunAfterRegistration(const std::function<void()>& steps) {
 }
 
 void CreateTitle(Context& context, std::string_view typed, std::string_view titleBox) {
-  RequireNoPendingWork(context.screen);
+  RequireNoPendingWork(context);
   if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
   const TitleRecord record = MakeTitleRecord(typed);
   RequireNumberFree(record);
@@ -67,6 +67,7 @@ void CreateTitle(Context& context, std::string_view typed, std::string_view titl
   context.screen.ShowMessage(registered + note, kMessageTitle);
   context.screen.AppendListEntry(controls::LstTitol, entry);
   if (titleBox.empty()) context.screen.SetCaption(controls::LstTitol, entry);
+  context.screen.DataChanged(TitlesAdded());
 }
 
 }  // namespace pokopen

@@ -80,36 +80,11 @@ std::int32_t CountIfPresent(const std::string& termFileName) {
   return TermFileExists(termFileName) ? CountTerms(termFileName) : 0;
 }
 
-// The catalogue's titles again in a title box, which keeps its text.
-void RefillTitleBox(Screen& screen, std::string_view box) {
-  screen.ClearList(box);
-  ShowTitleList(screen, box);
-}
-
 void WriteCatalogue(const std::string& bytes) {
   IntentJournal journal(Staging::Replacements);
   StagedFile catalogue(kCataloguePath, Durability::Flushed, &journal, Replacing::DataFile);
   catalogue.Write(bytes);
   catalogue.Commit();
-}
-
-// The number a term file name carries ("tango07.txt" is 7), 0 for none.
-int NumberOf(std::string_view termFileName) {
-  const bool named = termFileName.size() == 11 && termFileName.starts_with("tango") &&
-                     IsDigit(termFileName[5]) && IsDigit(termFileName[6]) && termFileName.ends_with(".txt");
-  return named ? (termFileName[5] - '0') * 10 + (termFileName[6] - '0') : 0;
-}
-
-std::string TermFileOfNumber(int number) { return "tango" + TitleNumber(number) + ".txt"; }
-
-// The files and titles of the state after title number deleted left: false
-// when the file named the deleted title's, true when it was kept (and renamed
-// down one when it came after).
-bool FollowDeletion(std::string& termFileName, int deleted) {
-  const int number = NumberOf(termFileName);
-  if (number == deleted) return false;
-  if (number > deleted) termFileName = TermFileOfNumber(number - 1);
-  return true;
 }
 
 // Every later term file, and the deleted title's, are recorded with their
@@ -119,7 +94,7 @@ bool FollowDeletion(std::string& termFileName, int deleted) {
 // even when its write is told as failed, so nothing here removes it.
 void JournalAndStageDeletion(IntentJournal& journal, const std::string& bytes, std::int32_t position) {
   journal.DeletingTitle(TitleNumber(position));
-  const std::string dropped = WorkingPath(TermFileOfNumber(position));
+  const std::string dropped = WorkingPath(TermFileNameOfNumber(position));
   if (const std::optional<struct stat> status = StatusOf(dropped)) {
     const std::string aside =
         MakeUniqueSibling(dropped, kSetAsideEnding, [](const std::string& name) { return !StatusOf(name); });
@@ -127,9 +102,9 @@ void JournalAndStageDeletion(IntentJournal& journal, const std::string& bytes, s
   }
   const std::int32_t count = WholeRecords(bytes);
   for (std::int32_t later = position + 1; later <= count; ++later) {
-    const std::string from = WorkingPath(TermFileOfNumber(later));
+    const std::string from = WorkingPath(TermFileNameOfNumber(later));
     if (const std::optional<struct stat> status = StatusOf(from)) {
-      journal.MovingTermFile(from, WorkingPath(TermFileOfNumber(later - 1)), IdentityOf(*status));
+      journal.MovingTermFile(from, WorkingPath(TermFileNameOfNumber(later - 1)), IdentityOf(*status));
     }
   }
   std::string rewritten = bytes.substr(0, kTitleRecordSize * static_cast<std::size_t>(position - 1));
@@ -161,72 +136,6 @@ void RequireNumbersInOrder(const std::string& bytes) {
   }
 }
 
-// Runs the reads that follow a finished write. Their failure must not read
-// as a failed write, or the user would do it again: gives what to add to the
-// message instead, nothing when they went through.
-std::string ReadAgainAfterTheWrite(const std::function<void()>& reads) {
-  try {
-    reads();
-    return "";
-  } catch (const UserError& error) {
-    return "\nただし、そのあとタイトル一覧を読み直せませんでした。\n" + std::string(error.what());
-  }
-}
-
-// The title in use was deleted: the first title takes its place, as at start-up.
-std::string UseFirstTitle(Context& context) {
-  SharedState& state = context.state;
-  const TitleRecord first = ReadTitle(1);
-  const std::optional<std::string> fileName = TermFileNameOf(first);
-  state.RecordCount = fileName ? CountTerms(*fileName) : 0;
-  state.TermFileName = fileName.value_or("");
-  state.QuestionCount = DefaultQuestionCount(state.RecordCount);
-  context.screen.SetCaption(controls::LstTitol, fileName ? first.title : std::string());
-  context.screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
-  context.screen.SetCaption(controls::txtMondaiSu, PlainNumber(state.QuestionCount));
-  return fileName ? "\n使うタイトルは " + Shown(first.title) + " になりました" : std::string();
-}
-
-// The record window's title was deleted: it works on the first title from now on.
-void GiveRecordWindowFirstTitle(SharedState& state) {
-  const TitleRecord first = ReadTitle(1);
-  const std::optional<std::string> fileName = TermFileNameOf(first);
-  state.EditRecordCount = fileName ? CountTerms(*fileName) : 0;
-  state.EditTitle = fileName ? first.title : std::string();
-  state.EditTermFile = fileName.value_or("");
-}
-
-// The state and the main window after title number deleted left the catalogue.
-// Whatever named the deleted title's file names none first, so that no read
-// that fails afterwards leaves it naming the file of the title now there.
-std::string FollowDeletionEverywhere(Context& context, int deleted) {
-  SharedState& state = context.state;
-  ++state.TitleListVersion;
-  if (context.review.last && !FollowDeletion(context.review.last->termFileName, deleted)) {
-    context.review = TestReview{};  // its records are gone
-  }
-  const bool editTitleGone = !FollowDeletion(state.EditTermFile, deleted);
-  if (editTitleGone) {
-    state.EditTitle.clear();
-    state.EditTermFile.clear();
-    state.EditRecordCount = 0;
-    state.EditRecordsMoved = true;  // the record window stands at the free position
-  }
-  const bool titleInUseGone = !FollowDeletion(state.TermFileName, deleted);
-  if (titleInUseGone) {
-    state.TermFileName.clear();
-    state.RecordCount = 0;
-    if (state.TestState == test_state::kRunning) state.TestState = test_state::kMustStart;
-  }
-  std::string firstTitle;
-  const std::string failure = ReadAgainAfterTheWrite([&] {
-    RefillTitleBox(context.screen, controls::LstTitol);
-    if (editTitleGone) GiveRecordWindowFirstTitle(state);
-    if (titleInUseGone) firstTitle = UseFirstTitle(context);
-  });
-  return firstTitle + failure;
-}
-
 }  // namespace
 
 std::vector<ListedTitle> ListTitlesWithCounts() {
@@ -242,7 +151,7 @@ std::vector<ListedTitle> ListTitlesWithCounts() {
 }
 
 void RenameTitle(Context& context, const TitleRecord& title, std::string_view typed) {
-  RequireNoPendingWork(context.screen);
+  RequireNoPendingWork(context);
   if (IsBlank(typed)) throw Refusal(std::string(kNoTitleMessage));
   const std::string renamed = TitleFieldText(typed);
   std::string bytes = CatalogueBytes();
@@ -260,30 +169,28 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
                 cp932::Field(renamed, kTitleWidth));
   WriteCatalogue(bytes);
 
-  SharedState& state = context.state;
-  ++state.TitleListVersion;
   const std::optional<std::string> fileName = TermFileNameOf(title);
-  const std::string note =
-      ReadAgainAfterTheWrite([&] { RefillTitleBox(context.screen, controls::LstTitol); });
-  if (fileName && state.TermFileName == *fileName) context.screen.SetCaption(controls::LstTitol, renamed);
-  if (fileName && state.EditTermFile == *fileName) state.EditTitle = renamed;
+  if (fileName && context.state.TermFileName == *fileName) {
+    context.screen.SetCaption(controls::LstTitol, renamed);
+  }
   if (fileName && context.review.last && context.review.last->termFileName == *fileName) {
     context.review.last->title = renamed;
   }
+  context.screen.DataChanged(TitlesChanged());
   const bool cut =
       WithoutTrailingBlanks(cp932::Decode(cp932::Encode(typed))) != WithoutTrailingBlanks(renamed);
   context.screen.ShowMessage(Shown(title.title) + " の名前を [" +
                                  std::string(WithoutTrailingBlanks(renamed)) + "] に変更しました" +
-                                 (cut ? "\n" + std::string(kTitleCutNote) : std::string()) + note,
+                                 (cut ? "\n" + std::string(kTitleCutNote) : std::string()),
                              kMessageTitle);
 }
 
 bool DeleteTitle(Context& context, const TitleRecord& title) {
-  RequireNoPendingWork(context.screen);
+  RequireNoPendingWork(context);
   const std::string bytes = CatalogueBytes();
   const std::int32_t position = PositionOf(bytes, title);
   RequireNumbersInOrder(bytes);
-  const std::string termFileName = TermFileOfNumber(position);
+  const std::string termFileName = TermFileNameOfNumber(position);
   const std::string question = Shown(title.title) + " (番号 " + title.number + "、レコード" +
                                BlankLedNumber(CountIfPresent(termFileName)) +
                                " 件) を削除しますか\n用語ファイル " + termFileName +
@@ -314,7 +221,16 @@ bool DeleteTitle(Context& context, const TitleRecord& title) {
   } catch (const UserError&) {
     // Every step is taken; the next start finds nothing left to do and removes it.
   }
-  const std::string note = FollowDeletionEverywhere(context, position);
+  // The reads that follow the finished deletion must not read as its failure,
+  // or the user would delete again.
+  std::string note;
+  try {
+    const std::optional<std::string> inUse = FollowTitleDeletion(context, position);
+    if (inUse && !inUse->empty()) note = "\n使うタイトルは " + Shown(*inUse) + " になりました";
+  } catch (const UserError& error) {
+    note = "\nただし、そのあとタイトル一覧を読み直せませんでした。\n" + std::string(error.what());
+  }
+  context.screen.DataChanged(TitlesChanged(position));
   context.screen.ShowMessage(Shown(title.title) + " を削除しました" + note, kMessageTitle);
   return true;
 }

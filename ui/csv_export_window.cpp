@@ -88,6 +88,10 @@ CsvExportWindow::CsvExportWindow(const WindowContext& context, QWidget& parent)
   SetDefaultButton(*this, exportButton);
   connect(&exportButton, &QPushButton::clicked, this, &CsvExportWindow::Export);
   connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
+  // Titles renamed or deleted elsewhere: their numbers and names may have changed.
+  context_.notices.Subscribe(*this, [this](const DataChange& change) {
+    if (change.of != DataChange::Of::kRecords) FillTitles();
+  });
 }
 
 bool CsvExportWindow::RunOpeningSteps() {
@@ -103,19 +107,10 @@ bool CsvExportWindow::RunOpeningSteps() {
 }
 
 void CsvExportWindow::FillTitles() {
-  titlesVersion_ = context_.state.TitleListVersion;
   context_.Perform([&](Context& context) { titles_ = TitlesInUseFirst(context.state); });
   auto& list = controls_.titles;
   list.clear();
   for (const TitleRecord& title : titles_) list.addItem(ToQString(WithoutTrailingBlanks(title.title)));
-}
-
-bool CsvExportWindow::event(QEvent* event) {
-  // Titles renamed or deleted meanwhile: their numbers and names may have changed.
-  if (event->type() == QEvent::WindowActivate && titlesVersion_ != context_.state.TitleListVersion) {
-    FillTitles();
-  }
-  return QWidget::event(event);
 }
 
 void CsvExportWindow::Export() {

@@ -24,9 +24,6 @@ class CsvExportWindow final : public QWidget {
   // after saying so, when the catalogue holds none.
   bool RunOpeningSteps();
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   // The controls the handlers work on, bound once when the form is built.
   struct Controls {
@@ -42,7 +39,6 @@ class CsvExportWindow final : public QWidget {
   WindowContext context_;
   Controls controls_;
   std::vector<TitleRecord> titles_;  // in the order of the list
-  std::uint32_t titlesVersion_ = 0;  // the state's TitleListVersion when titles_ was read
 };
 
 }  // namespace pokopen

@@ -262,6 +262,9 @@ MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& ran
   ConnectControls();
   ConnectMenu();
   ConnectWindowMenu();
+  notices_.Subscribe(*this, [this](const DataChange& change) {
+    windowContext_.Perform([&](Context& context) { ShowDataChanged(context, change); });
+  });
   Load();
   FitToScreen(*this);
 }

@@ -143,6 +143,17 @@ RecordListWindow::RecordListWindow(const WindowContext& context, QWidget& parent
   }
   auto* remove = new QShortcut(Qt::Key_Delete, &table, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, &RecordListWindow::DeleteSelected);
+  // Titles changed elsewhere may have changed their numbers and names, so the
+  // list starts again from the title in use; records changed are read again
+  // now when the window is in front, else when it comes to the front.
+  context_.notices.Subscribe(*this, [this](const DataChange& change) {
+    const TitleRecord* title = PickedTitle();
+    const bool catalogue = change.of != DataChange::Of::kRecords;
+    if (catalogue) FillTitles();
+    if (!catalogue && (title == nullptr || TermFileNameOf(*title) != change.termFileName)) return;
+    upToDate_ = false;
+    if (isActiveWindow() && !reading_) Reload();
+  });
 }
 
 RecordListWindow::~RecordListWindow() = default;
@@ -165,7 +176,6 @@ void RecordListWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void RecordListWindow::FillTitles() {
-  titlesVersion_ = context_.state.TitleListVersion;
   context_.Perform([&](Context& context) { titles_ = TitlesInUseFirst(context.state); });
   QStringList names;
   for (const TitleRecord& title : titles_) names << ToQString(WithoutTrailingBlanks(title.title));
@@ -178,15 +188,8 @@ bool RecordListWindow::event(QEvent* event) {
   // Back from elsewhere, where the file may have changed meanwhile, the
   // window reads it again; not back from a dialog of its own read (its
   // progress, a message), nor during a read, whose progress lets events in,
-  // nor at the activation that follows its opening. Titles renamed or
-  // deleted meanwhile may have changed their numbers and names, so the list
-  // then starts again from the title in use.
+  // nor at the activation that follows its opening.
   if (event->type() == QEvent::WindowDeactivate && !reading_) upToDate_ = false;
-  if (event->type() == QEvent::WindowActivate && !reading_ &&
-      titlesVersion_ != context_.state.TitleListVersion) {
-    FillTitles();
-    upToDate_ = false;
-  }
   if (event->type() == QEvent::WindowActivate && !upToDate_ && !reading_) Reload();
   return QWidget::event(event);
 }
@@ -242,8 +245,11 @@ void RecordListWindow::DeleteSelected() {
     context_.mainScreen.ShowMessage("削除するレコードを一覧から選んで下さい", kMessageTitle);
     return;
   }
+  // What the file holds now, whether the deletion went through or not: read
+  // by the notice of the deletion, or here.
+  upToDate_ = false;
   context_.Perform([&](Context& context) { DeleteListedRecords(context, *title, positions); });
-  Reload();  // what the file holds now, whether the deletion went through or not
+  if (!upToDate_) Reload();
   controls_.table.setFocus();
 }
 

@@ -68,7 +68,6 @@ class RecordListWindow final : public QWidget {
   std::vector<TitleRecord> titles_;  // in the order of the list
   bool reading_ = false;             // within Reload
   bool upToDate_ = false;            // read, and no other window active since
-  std::uint32_t titlesVersion_ = 0;  // the state's TitleListVersion when titles_ was read
 };
 
 }  // namespace pokopen

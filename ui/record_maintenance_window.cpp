@@ -108,10 +108,12 @@ RecordMaintenanceWindow::RecordMaintenanceWindow(const WindowContext& context, Q
   for (const auto& [name, handler] : buttons) {
     connect(&Child<QPushButton>(*this, name), &QPushButton::clicked, this, handler);
   }
+  context_.notices.Subscribe(*this, [this](const DataChange& change) {
+    Run([&](RecordWindow& window) { FollowDataChange(window, change); });
+  });
 }
 
 bool RecordMaintenanceWindow::RunOpeningSteps() {
-  titlesVersion_ = context_.state.TitleListVersion;
   if (!Run(OpenFirstTitle)) return false;
   WindowSlot<RecordMaintenanceWindow>::BringToFront(*this);
   FocusTermBox();
@@ -121,7 +123,7 @@ bool RecordMaintenanceWindow::RunOpeningSteps() {
 
 void RecordMaintenanceWindow::PickTitle() {
   const std::string picked = screen_.Caption(maintenance_controls::LstTitol);
-  if (!Run([&](Context& window) { PickMaintenanceTitle(window, picked); })) return;
+  if (!Run([&](RecordWindow& window) { PickMaintenanceTitle(window, picked); })) return;
   WindowSlot<RecordMaintenanceWindow>::BringToFront(*this);
   FocusTermBox();
 }
@@ -130,14 +132,14 @@ void RecordMaintenanceWindow::Previous() { Run(ShowPreviousRecord); }
 
 void RecordMaintenanceWindow::Next() { Run(ShowNextRecord); }
 
-bool RecordMaintenanceWindow::RunWrite(bool (*step)(Context&, const RecordBoxes&)) {
+bool RecordMaintenanceWindow::RunWrite(bool (*step)(RecordWindow&, const RecordBoxes&)) {
   const RecordBoxes boxes{screen_.Caption(maintenance_controls::LstTitol),
                           screen_.Caption(maintenance_controls::txtEigo),
                           screen_.Caption(maintenance_controls::txtJapan)};
   std::string refusedBox;
-  const bool written = Run([&](Context& context) {
+  const bool written = Run([&](RecordWindow& window) {
     try {
-      return step(context, boxes);
+      return step(window, boxes);
     } catch (const BoxRefusal& refusal) {
       refusedBox = refusal.box();
       throw;
@@ -165,18 +167,13 @@ void RecordMaintenanceWindow::Back() {
 }
 
 void RecordMaintenanceWindow::ShowRecord(const std::string& title, std::int32_t position) {
-  Run([&](Context& window) { ShowTitleRecord(window, title, position); });
+  Run([&](RecordWindow& window) { ShowTitleRecord(window, title, position); });
   WindowSlot<RecordMaintenanceWindow>::BringToFront(*this);
   FocusTermBox();
 }
 
 bool RecordMaintenanceWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) {
-    // Titles renamed or deleted meanwhile: its list, and its title, again.
-    if (titlesVersion_ != context_.state.TitleListVersion) {
-      titlesVersion_ = context_.state.TitleListVersion;
-      Run(ShowChangedTitles);
-    }
     Run(ShowMovedRecords);
   }
   return QWidget::event(event);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/record_maintenance.h"
 #include "ui/qt_screen.h"
 #include "ui/window_context.h"
 
@@ -33,15 +34,20 @@ class RecordMaintenanceWindow final : public QWidget {
  protected:
   // Enter presses the button that has the focus; the window has no default button.
   void keyPressEvent(QKeyEvent* event) override;
-  // Back from another window, which may have removed records of its title
-  // or renamed or deleted titles.
+  // Back from another window, which may have removed records of its title:
+  // the window shows where it now stands.
   bool event(QEvent* event) override;
 
  private:
-  // Runs one step on this window's own controls; gives whether it went through.
+  // Runs one step on this window's own controls and record; gives whether it went through.
   template <typename Step>
   bool Run(Step step) {
-    return context_.Perform(step, screen_);
+    return context_.Perform(
+        [&](Context& context) {
+          RecordWindow window{context, editing_};
+          return step(window);
+        },
+        screen_);
   }
 
   // The controls the handlers work on, bound once when the form is built.
@@ -53,7 +59,7 @@ class RecordMaintenanceWindow final : public QWidget {
 
   // Runs a step that writes, handing it what the boxes hold; when it
   // refuses what a box holds, that box gets the focus.
-  bool RunWrite(bool (*step)(Context&, const RecordBoxes&));
+  bool RunWrite(bool (*step)(RecordWindow&, const RecordBoxes&));
 
   void PickTitle();
   void Previous();
@@ -67,7 +73,7 @@ class RecordMaintenanceWindow final : public QWidget {
   WindowContext context_;
   QtScreen screen_;  // this window's own controls, by name
   Controls controls_;
-  std::uint32_t titlesVersion_ = 0;  // the state's TitleListVersion when its list was read
+  RecordEditing editing_;  // the title, file and record it works on
 };
 
 }  // namespace pokopen

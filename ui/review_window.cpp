@@ -97,6 +97,7 @@ ReviewWindow::ReviewWindow(const WindowContext& context, QWidget& parent)
   SetDefaultButton(*this, controls_.missedTest);
   connect(&controls_.missedTest, &QPushButton::clicked, this, &ReviewWindow::StartMissedTest);
   connect(&controls_.back, &QPushButton::clicked, this, &QWidget::close);
+  context_.notices.Subscribe(*this, [this](const DataChange&) { Refresh(); });
 }
 
 bool ReviewWindow::RunOpeningSteps() {

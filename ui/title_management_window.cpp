@@ -131,6 +131,7 @@ TitleManagementWindow::TitleManagementWindow(const WindowContext& context, QWidg
   connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
   auto* remove = new QShortcut(Qt::Key_Delete, &table, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, &TitleManagementWindow::Delete);
+  context_.notices.Subscribe(*this, [this](const DataChange&) { Reload(); });
 }
 
 TitleManagementWindow::~TitleManagementWindow() = default;

@@ -8,10 +8,10 @@
 
 #include "core/context.h"
 #include "core/guard.h"
+#include "ui/data_notices.h"
 
 namespace pokopen {
 
-class DataNotices;
 class Messenger;
 class RandomSource;
 class Screen;

@@ -32,7 +32,7 @@ bool QuizFixture::Run(void (*operation)(Context&, std::string_view)) {
 }
 
 RecordBoxes QuizFixture::Typed(std::string term, std::string content) const {
-  return {state.EditTitle, std::move(term), std::move(content)};
+  return {editing.title, std::move(term), std::move(content)};
 }
 
 std::string AsFieldReads(std::string_view text, std::size_t width) {

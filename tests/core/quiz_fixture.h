@@ -40,6 +40,10 @@ struct QuizFixture {
   RandomSource random{[this] { return ++seeds; }};
   TestReview review;
   Context context{state, screen, random, review};
+  // The record maintenance window's own record, and its operations' context
+  // on the same screen.
+  RecordEditing editing;
+  RecordWindow recordWindow{context, editing};
 };
 
 // The text blank-filled to a field's width in the data files' code page, as

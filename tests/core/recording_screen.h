@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -78,7 +79,10 @@ class RecordingScreen final : public Screen {
     return answer;
   }
   void Beep() override { ++beeps; }
-  void DataChanged(const DataChange& change) override { changes.push_back(change); }
+  void DataChanged(const DataChange& change) override {
+    changes.push_back(change);
+    if (onChange) onChange(change);
+  }
 
   std::map<std::string, std::string> captions;
   std::map<std::string, std::vector<std::string>> lists;
@@ -92,6 +96,8 @@ class RecordingScreen final : public Screen {
   int beeps = 0;
   int listFills = 0;  // calls of AppendListEntries
   std::vector<DataChange> changes;
+  // What the windows that show data do when told, as they subscribe in the program.
+  std::function<void(const DataChange&)> onChange;
 
  private:
   // The names of the windows the core reaches: the main window's and the

@@ -104,9 +104,9 @@ TEST_F(DamagedFiles, ACutOffLastRecordIsNotListedAndTheNextWriteReplacesIt) {
   ASSERT_TRUE(fixture.Run([](Context& c) { CreateTitle(c, "Trees", ""); }));
   EXPECT_EQ(fixture.dir.Read("tatol.txt"), whole + TitleBytes("03", "Trees"));
 
-  ASSERT_TRUE(fixture.Run([](Context& c) { OpenFirstTitle(c); }));
+  ASSERT_TRUE(fixture.Run([&](Context&) { OpenFirstTitle(fixture.recordWindow); }));
   const RecordBoxes typed = fixture.Typed("owl", "fukurou");
-  ASSERT_TRUE(fixture.Run([&](Context& c) { AppendRecord(c, typed); }));
+  ASSERT_TRUE(fixture.Run([&](Context&) { AppendRecord(fixture.recordWindow, typed); }));
   EXPECT_EQ(fixture.dir.Read("tango01.txt"), TermsOf(6) + TermBytes("owl", "fukurou"));
 }
 

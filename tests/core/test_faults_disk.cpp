@@ -44,18 +44,18 @@ const Action kCreateTitle{"create a title", [](QuizFixture& f) { CreateTitle(f.c
 const Action kAppendRecord{
     "append a record",
     [](QuizFixture& f) {
-      OpenFirstTitle(f.context);
-      AppendRecord(f.context, f.Typed("owl", "fukurou"));
+      OpenFirstTitle(f.recordWindow);
+      AppendRecord(f.recordWindow, f.Typed("owl", "fukurou"));
     },
     [](QuizFixture& f) { EXPECT_EQ(f.dir.Read("tango01.txt").size(), 7 * kTermRecordSize); }};
 
 const Action kDeleteRecord{
     "delete a record",
     [](QuizFixture& f) {
-      OpenFirstTitle(f.context);
-      ShowPreviousRecord(f.context);
+      OpenFirstTitle(f.recordWindow);
+      ShowPreviousRecord(f.recordWindow);
       f.screen.answers = {true};
-      DeleteRecordOnShow(f.context, f.Typed("", ""));
+      DeleteRecordOnShow(f.recordWindow, f.Typed("", ""));
     },
     [](QuizFixture& f) { EXPECT_EQ(f.dir.Read("tango01.txt").size(), 5 * kTermRecordSize); }};
 

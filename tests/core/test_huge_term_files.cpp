@@ -37,9 +37,14 @@ class HugeTermFiles : public testing::Test {
     ASSERT_EQ(::truncate((fixture.dir.path() / "tango02.txt").c_str(), bytes), 0);
   }
 
-  void Pick(void (*pick)(Context&, std::string_view)) {
+  // A pick of the title in the main window's title box, or in the record window's.
+  void Pick(bool inRecordWindow) {
     fixture.screen.messages.clear();
-    fixture.Run(pick, "Huge");
+    if (inRecordWindow) {
+      fixture.Run([&](Context&) { PickMaintenanceTitle(fixture.recordWindow, "Huge"); });
+    } else {
+      fixture.Run(SelectTitle, "Huge");
+    }
   }
 
   QuizFixture fixture;
@@ -47,8 +52,8 @@ class HugeTermFiles : public testing::Test {
 
 TEST_F(HugeTermFiles, ARecordMoreThanPositionsReachIsRefusedAndNothingSwitched) {
   GrowHugeTo(std::int64_t{kMostRecords} + 1);
-  for (void (*pick)(Context&, std::string_view) : {SelectTitle, PickMaintenanceTitle}) {
-    Pick(pick);
+  for (const bool inRecordWindow : {false, true}) {
+    Pick(inRecordWindow);
     ASSERT_EQ(fixture.screen.messages.size(), 1u);
     EXPECT_EQ(fixture.screen.messages[0].text,
               "ファイル ./tango02.txt はレコードが多すぎるため使えません。\nレコードは 2147483646件までです");
@@ -73,20 +78,20 @@ TEST_F(HugeTermFiles, AnExportOfMoreRecordsThanReadsTakeIsRefusedAndWritesNothin
 TEST_F(HugeTermFiles, TheLargestFileIsBrowsedButTakesNoFurtherRecord) {
   GrowHugeTo(kMostRecords);
   const std::uint64_t length = std::uint64_t{kMostRecords} * kTermRecordSize;
-  Pick(PickMaintenanceTitle);
+  Pick(true);
   ASSERT_TRUE(fixture.screen.messages.empty());
   EXPECT_EQ(fixture.state.RecordCount, kMostRecords);
-  EXPECT_EQ(fixture.state.EditPosition, kLargestPosition);
+  EXPECT_EQ(fixture.editing.position, kLargestPosition);
   EXPECT_EQ(fixture.screen.Caption(maintenance_controls::txtSansyo), BlankLedNumber(kLargestPosition));
 
   // At the free position "次データ" beeps and stays.
-  ShowNextRecord(fixture.context);
+  ShowNextRecord(fixture.recordWindow);
   EXPECT_EQ(fixture.screen.beeps, 1);
-  EXPECT_EQ(fixture.state.EditPosition, kLargestPosition);
+  EXPECT_EQ(fixture.editing.position, kLargestPosition);
 
   const RecordBoxes typed = fixture.Typed("owl", "fukurou");
-  EXPECT_FALSE(fixture.Run([&](Context& c) { AppendRecord(c, typed); }));
-  EXPECT_FALSE(fixture.Run([&](Context& c) { ReplaceRecord(c, typed); }));
+  EXPECT_FALSE(fixture.Run([&](Context&) { AppendRecord(fixture.recordWindow, typed); }));
+  EXPECT_FALSE(fixture.Run([&](Context&) { ReplaceRecord(fixture.recordWindow, typed); }));
   ASSERT_EQ(fixture.screen.messages.size(), 2u);
   EXPECT_EQ(fixture.screen.messages[0].text, "レコードは 2147483646件までしか書き込めません");
   EXPECT_EQ(fixture.screen.messages[1].text, "レコードは 2147483646件までしか書き込めません");

@@ -308,6 +308,7 @@ TEST(Journal, ReadsALineOfAnotherFormAsDamage) {
       {"a_move_through_a_folder", {"drop 02", "move src/tango03.txt tango02.txt 1 2"}},
       {"a_move_without_its_identity", {"drop 02", "move tango03.txt tango02.txt 1"}},
       {"a_second_deletion", {"drop 02", "drop 03"}},
+      {"a_title_number_of_other_digits", {"drop 2"}},
       {"ready_twice", {"drop 02", "ready", "ready"}},
       {"a_plan_line_without_its_drop", {"move tango03.txt tango02.txt 1 2"}},
       {"sealed_naming_a_term_file",

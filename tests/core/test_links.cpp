@@ -63,14 +63,14 @@ TEST_F(LinkedDataFiles, ATermFileThatIsALinkIsReadButNeverWritten) {
   const std::string theirs = LinkOutside("tango01.txt");
   ASSERT_TRUE(fixture.Run(StartUp));
   EXPECT_EQ(fixture.state.RecordCount, 3);
-  ASSERT_TRUE(fixture.Run([](Context& c) { OpenFirstTitle(c); }));
-  ASSERT_TRUE(fixture.Run(ShowPreviousRecord));
+  ASSERT_TRUE(fixture.Run([&](Context&) { OpenFirstTitle(fixture.recordWindow); }));
+  ASSERT_TRUE(fixture.Run([&](Context&) { ShowPreviousRecord(fixture.recordWindow); }));
   EXPECT_EQ(fixture.screen.Caption(maintenance_controls::txtEigo), "term3");
 
-  ExpectRefused([&] { ReplaceRecord(fixture.context, fixture.Typed("owl", "fukurou")); },
+  ExpectRefused([&] { ReplaceRecord(fixture.recordWindow, fixture.Typed("owl", "fukurou")); },
                 "ファイル ./tango01.txt に書き込めません。\n" + std::string(kLinkRefused));
-  ASSERT_TRUE(fixture.Run([](Context& c) { OpenFirstTitle(c); }));
-  ExpectRefused([&] { AppendRecord(fixture.context, fixture.Typed("owl", "fukurou")); },
+  ASSERT_TRUE(fixture.Run([&](Context&) { OpenFirstTitle(fixture.recordWindow); }));
+  ExpectRefused([&] { AppendRecord(fixture.recordWindow, fixture.Typed("owl", "fukurou")); },
                 "ファイル ./tango01.txt に書き込めません。\n" + std::string(kLinkRefused));
   EXPECT_EQ(outside.Read("tango01.txt"), theirs);
 }
@@ -82,8 +82,8 @@ TEST_F(LinkedDataFiles, AnAppendThroughALinkToADeviceSaysNothingWasWritten) {
     SCOPED_TRACE(device);
     fs::remove(fixture.dir.path() / "tango01.txt");
     fs::create_symlink(device, fixture.dir.path() / "tango01.txt");
-    ASSERT_TRUE(fixture.Run([](Context& c) { OpenFirstTitle(c); }));
-    ExpectRefused([&] { AppendRecord(fixture.context, fixture.Typed("owl", "fukurou")); },
+    ASSERT_TRUE(fixture.Run([&](Context&) { OpenFirstTitle(fixture.recordWindow); }));
+    ExpectRefused([&] { AppendRecord(fixture.recordWindow, fixture.Typed("owl", "fukurou")); },
                   "ファイル ./tango01.txt に書き込めません。\n" + std::string(kLinkRefused));
   }
 }

@@ -358,10 +358,10 @@ TEST(TestReview, FollowsADeletionInTheRecordWindow) {
   quiz.review.last = FiveAskedOnTheFirstTitle();
   quiz.review.last->questions.erase(quiz.review.last->questions.begin() + 2,
                                     quiz.review.last->questions.begin() + 4);
-  ASSERT_TRUE(quiz.Run([](Context& context) { ShowTitleRecord(context, Title("英単語"), 4); }));
+  ASSERT_TRUE(quiz.Run([&](Context&) { ShowTitleRecord(quiz.recordWindow, Title("英単語"), 4); }));
   quiz.screen.answers = {true};
   ASSERT_TRUE(
-      quiz.Run([&](Context& context) { DeleteRecordOnShow(context, quiz.Typed("term4", "content4")); }));
+      quiz.Run([&](Context&) { DeleteRecordOnShow(quiz.recordWindow, quiz.Typed("term4", "content4")); }));
 
   const auto review = ReviewLastTest(quiz.review);
   ASSERT_TRUE(review);

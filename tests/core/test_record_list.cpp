@@ -151,15 +151,16 @@ TEST_F(ListedDeletion, StopsATestAndMovesTheRecordWindowOnlyOnItsOwnTitle) {
     state.TermFileName = "tango01.txt";
     state.RecordCount = CountTerms("tango01.txt");
     state.TestState = test_state::kRunning;
-    state.EditTermFile = "tango01.txt";
-    state.EditRecordCount = state.RecordCount;
-    state.EditRecordsMoved = false;
+    editing.termFile = "tango01.txt";
+    editing.recordCount = state.RecordCount;
+    editing.recordsMoved = false;
+    screen.onChange = [&](const DataChange& change) { FollowDataChange(recordWindow, change); };
     const std::int32_t count = state.RecordCount;
     ASSERT_EQ(Delete(row.title, {1}, true), 1);
     EXPECT_EQ(state.TestState == test_state::kMustStart, row.stops) << row.title;
     EXPECT_EQ(state.RecordCount, row.stops ? count - 1 : count) << row.title;
-    EXPECT_EQ(state.EditRecordCount, state.RecordCount) << row.title;
-    EXPECT_EQ(state.EditRecordsMoved, row.stops) << row.title;
+    EXPECT_EQ(editing.recordCount, state.RecordCount) << row.title;
+    EXPECT_EQ(editing.recordsMoved, row.stops) << row.title;
   }
 }
 

@@ -48,19 +48,19 @@ class RecordMaintenance : public ::testing::Test {
     dir.Write("tatol.txt", TitleBytes("01", "animals") + TitleBytes("02", "empty"));
     dir.Write("tango01.txt", kAnimals);
     dir.Write("tango02.txt", "");
-    ASSERT_TRUE(OpenFirstTitle(context));
-    LoadMaintenanceTitles(context);
+    ASSERT_TRUE(OpenFirstTitle(recordWindow));
+    LoadMaintenanceTitles(recordWindow);
   }
 
   // The window's boxes with the texts typed into them and the title box
   // holding the window's title, as it was opened or picked.
   RecordBoxes Typed(const std::string& term, const std::string& content) const {
-    return {state.EditTitle, term, content};
+    return {editing.title, term, content};
   }
   // The window's boxes as the core last showed them, nothing typed.
   RecordBoxes Shown() const { return Typed(window.Caption(names::txtEigo), window.Caption(names::txtJapan)); }
 
-  void Pick(const std::string& title) { PickMaintenanceTitle(context, title); }
+  void Pick(const std::string& title) { PickMaintenanceTitle(recordWindow, title); }
 
   const std::string kAnimals =
       TermBytes("dog", kDogBytes) + TermBytes("cat", kCatBytes) + TermBytes("bird", kBirdBytes);
@@ -71,12 +71,14 @@ class RecordMaintenance : public ::testing::Test {
   RandomSource random{[] { return std::uint64_t{1}; }};
   TestReview review;
   Context context{state, window, random, review};
+  RecordEditing editing;
+  RecordWindow recordWindow{context, editing};
 };
 
 TEST_F(RecordMaintenance, OpensAtTheFreePositionOfTheFirstTitle) {
   EXPECT_EQ(state.TermFileName, "tango01.txt");
   EXPECT_EQ(state.RecordCount, 3);
-  EXPECT_EQ(state.EditPosition, 4);
+  EXPECT_EQ(editing.position, 4);
   EXPECT_EQ(window.Caption(names::txtWrite), " 3");
   EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
   EXPECT_EQ(window.Caption(names::txtEigo), "");
@@ -88,14 +90,14 @@ TEST_F(RecordMaintenance, OpensAtTheFreePositionOfTheFirstTitle) {
 
 // Text typed before the window was closed does not come back when it opens again.
 TEST_F(RecordMaintenance, OpensAgainWithEmptyBoxesAtTheFreePosition) {
-  ShowPreviousRecord(context);
-  ASSERT_TRUE(OpenFirstTitle(context));
+  ShowPreviousRecord(recordWindow);
+  ASSERT_TRUE(OpenFirstTitle(recordWindow));
   EXPECT_EQ(window.Caption(names::txtEigo), "");
   EXPECT_EQ(window.Caption(names::txtJapan), "");
   EXPECT_EQ(window.Caption(names::LstTitol), Padded("animals", 30));
   EXPECT_EQ(window.Caption(names::txtWrite), " 3");
   EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
-  EXPECT_EQ(state.EditPosition, 4);
+  EXPECT_EQ(editing.position, 4);
 }
 
 TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
@@ -109,7 +111,9 @@ TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
     RandomSource random{[] { return std::uint64_t{1}; }};
     TestReview review;
     Context context{state, window, random, review};
-    EXPECT_FALSE(OpenFirstTitle(context));
+    RecordEditing editing;
+    RecordWindow recordWindow{context, editing};
+    EXPECT_FALSE(OpenFirstTitle(recordWindow));
     EXPECT_EQ(state.TermFileName, "tango05.txt");
     EXPECT_FALSE(dir.Exists("tango01.txt"));
     EXPECT_TRUE(window.captions.empty());
@@ -120,41 +124,41 @@ TEST(RecordMaintenanceOpening, DoesNotOpenOnAnEmptyCatalogue) {
 // position included; the text boxes show the fields without their blanks.
 TEST_F(RecordMaintenance, BrowsesBackToABeepAtZeroAndForwardAgain) {
   const auto expectShown = [&](int position, const std::string& term) {
-    EXPECT_EQ(state.EditPosition, position);
+    EXPECT_EQ(editing.position, position);
     EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(position));
     EXPECT_EQ(window.Caption(names::txtEigo), term);
     EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
   };
-  ShowPreviousRecord(context);
+  ShowPreviousRecord(recordWindow);
   expectShown(3, "bird");
   EXPECT_EQ(window.Caption(names::txtJapan), "鳥");
-  ShowPreviousRecord(context);
+  ShowPreviousRecord(recordWindow);
   expectShown(2, "cat");
-  ShowPreviousRecord(context);
+  ShowPreviousRecord(recordWindow);
   expectShown(1, "dog");
   EXPECT_EQ(window.beeps, 0);
 
-  ShowPreviousRecord(context);
+  ShowPreviousRecord(recordWindow);
   EXPECT_EQ(window.beeps, 1);
-  EXPECT_EQ(state.EditPosition, 0);
+  EXPECT_EQ(editing.position, 0);
   EXPECT_EQ(window.Caption(names::txtSansyo), " 0");
   EXPECT_EQ(window.Caption(names::txtEigo), "dog");
 
-  ShowNextRecord(context);
+  ShowNextRecord(recordWindow);
   expectShown(1, "dog");
   EXPECT_EQ(window.beeps, 1);
 }
 
 TEST_F(RecordMaintenance, NextBeepsAtTheFreePositionAndStaysThere) {
-  ShowNextRecord(context);
+  ShowNextRecord(recordWindow);
   EXPECT_EQ(window.beeps, 1);
-  EXPECT_EQ(state.EditPosition, 4);
+  EXPECT_EQ(editing.position, 4);
   EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
 
-  ShowPreviousRecord(context);
-  ShowNextRecord(context);
+  ShowPreviousRecord(recordWindow);
+  ShowNextRecord(recordWindow);
   EXPECT_EQ(window.beeps, 2);
-  EXPECT_EQ(state.EditPosition, 4);
+  EXPECT_EQ(editing.position, 4);
   EXPECT_EQ(window.Caption(names::txtSansyo), " 4");
   EXPECT_EQ(window.Caption(names::txtEigo), "bird");
 }
@@ -171,26 +175,26 @@ TEST_F(RecordMaintenance, ReplaceOverwritesOnlyTheRecordOnShow) {
   for (const auto& [position, expected] : cases) {
     SCOPED_TRACE("record " + std::to_string(position));
     dir.Write("tango01.txt", kAnimals);
-    ASSERT_TRUE(OpenFirstTitle(context));
-    for (int step = 4; step > position; --step) ShowPreviousRecord(context);
-    ASSERT_EQ(state.EditPosition, position);
-    EXPECT_TRUE(ReplaceRecord(context, Typed("kitten", "子猫")));
+    ASSERT_TRUE(OpenFirstTitle(recordWindow));
+    for (int step = 4; step > position; --step) ShowPreviousRecord(recordWindow);
+    ASSERT_EQ(editing.position, position);
+    EXPECT_TRUE(ReplaceRecord(recordWindow, Typed("kitten", "子猫")));
     EXPECT_EQ(dir.Read("tango01.txt"), expected);
-    EXPECT_EQ(state.EditItem.reserved, std::string(10, ' '));
+    EXPECT_EQ(editing.item.reserved, std::string(10, ' '));
     EXPECT_EQ(state.RecordCount, 3);
     EXPECT_EQ(window.Caption(names::txtWrite), " 3");
-    EXPECT_EQ(state.EditPosition, position);
+    EXPECT_EQ(editing.position, position);
   }
   EXPECT_EQ(window.beeps, 0);
 }
 
 TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAppend) {
-  EXPECT_TRUE(ReplaceRecord(context, Typed("fish", "魚")));
+  EXPECT_TRUE(ReplaceRecord(recordWindow, Typed("fish", "魚")));
   EXPECT_EQ(state.RecordCount, 4);
   EXPECT_EQ(window.Caption(names::txtWrite), " 4");
-  EXPECT_EQ(state.EditPosition, 4);
+  EXPECT_EQ(editing.position, 4);
 
-  EXPECT_TRUE(AppendRecord(context, Typed("frog", "蛙")));
+  EXPECT_TRUE(AppendRecord(recordWindow, Typed("frog", "蛙")));
   EXPECT_EQ(dir.Read("tango01.txt"),
             kAnimals + TermBytes("fish", "\x8b\x9b") + TermBytes("frog", "\x8a\x5e"));
   EXPECT_EQ(window.Caption(names::txtWrite), " 5");
@@ -198,10 +202,10 @@ TEST_F(RecordMaintenance, ReplaceAtTheFreePositionIsCountedAndNotOverwrittenByAp
 }
 
 TEST_F(RecordMaintenance, ReplaceAtPositionZeroSaysThereIsNoRecordAndWritesNothing) {
-  for (int step = 0; step < 4; ++step) ShowPreviousRecord(context);
-  ASSERT_EQ(state.EditPosition, 0);
+  for (int step = 0; step < 4; ++step) ShowPreviousRecord(recordWindow);
+  ASSERT_EQ(editing.position, 0);
   try {
-    ReplaceRecord(context, Typed("ghost", "幽霊"));
+    ReplaceRecord(recordWindow, Typed("ghost", "幽霊"));
     ADD_FAILURE() << "written";
   } catch (const Refusal& refusal) {
     EXPECT_EQ(std::string(refusal.what()).rfind("レコード番号 0 にはレコードがありません", 0), 0u)
@@ -231,20 +235,20 @@ TEST_F(RecordMaintenance, WritesGoToTheTitleOnShowWhateverOtherWindowsSwitch) {
     SCOPED_TRACE(name);
     dir.Write("tango01.txt", kAnimals);
     Pick(Padded("animals", 30));
-    ShowPreviousRecord(context);
-    ShowPreviousRecord(context);
+    ShowPreviousRecord(recordWindow);
+    ShowPreviousRecord(recordWindow);
     switchElsewhere();
 
-    ShowNextRecord(context);
+    ShowNextRecord(recordWindow);
     EXPECT_EQ(window.Caption(names::txtEigo), "bird");
-    ShowPreviousRecord(context);
+    ShowPreviousRecord(recordWindow);
     EXPECT_EQ(window.Caption(names::txtEigo), "cat");
     EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
     EXPECT_EQ(window.Caption(names::txtWrite), " 3");
     EXPECT_EQ(window.Caption(names::txtSansyo), " 2");
 
-    EXPECT_TRUE(ReplaceRecord(context, Typed("kitten", "子猫")));
-    EXPECT_TRUE(AppendRecord(context, Typed("fish", "魚")));
+    EXPECT_TRUE(ReplaceRecord(recordWindow, Typed("kitten", "子猫")));
+    EXPECT_TRUE(AppendRecord(recordWindow, Typed("fish", "魚")));
     EXPECT_EQ(dir.Read("tango01.txt"),
               TermBytes("dog", kDogBytes) + kitten + TermBytes("bird", kBirdBytes) + fish);
     EXPECT_EQ(dir.Read("tango02.txt"), "");
@@ -264,17 +268,17 @@ TEST_F(RecordMaintenance, WritesGoToTheTitleOnShowWhateverOtherWindowsSwitch) {
 // then says so, naming what was typed and the title written to, writes
 // nothing and puts the window's title back in the box. Browsing reads on.
 TEST_F(RecordMaintenance, AWriteWithATitleTypedButNotPickedIsRefused) {
-  const std::pair<const char*, bool (*)(Context&, const RecordBoxes&)> writes[] = {
+  const std::pair<const char*, bool (*)(RecordWindow&, const RecordBoxes&)> writes[] = {
       {"replace", ReplaceRecord}, {"append", AppendRecord}, {"delete", DeleteRecordOnShow}};
   for (const auto& [name, write] : writes) {
     SCOPED_TRACE(name);
-    ShowPreviousRecord(context);
+    ShowPreviousRecord(recordWindow);
     EXPECT_EQ(window.Caption(names::txtEigo), "bird");
     EXPECT_EQ(window.Caption(names::DataTatol), Padded("animals", 30));
     // Forgotten, so the title box's check below sees the title the refusal puts back.
     window.captions.erase(std::string(names::LstTitol));
     try {
-      write(context, {"empty", "fish", "魚"});
+      write(recordWindow, {"empty", "fish", "魚"});
       ADD_FAILURE() << "written";
     } catch (const BoxRefusal& refusal) {
       EXPECT_EQ(refusal.what(),
@@ -287,11 +291,11 @@ TEST_F(RecordMaintenance, AWriteWithATitleTypedButNotPickedIsRefused) {
     EXPECT_EQ(dir.Read("tango02.txt"), "");
     EXPECT_EQ(window.Caption(names::LstTitol), Padded("animals", 30));
     EXPECT_EQ(state.TermFileName, "tango01.txt");
-    OpenFirstTitle(context);
+    OpenFirstTitle(recordWindow);
   }
   EXPECT_TRUE(window.questions.empty());
   // The title typed as it stands, without its filling blanks, is no other title.
-  EXPECT_TRUE(AppendRecord(context, {"animals", "fish", "魚"}));
+  EXPECT_TRUE(AppendRecord(recordWindow, {"animals", "fish", "魚"}));
 }
 
 // A record with an empty term or content is junk for a test: "データ更新"
@@ -312,10 +316,10 @@ TEST_F(RecordMaintenance, ReplaceWithAnEmptyBoxIsRefusedNamingIt) {
   for (const bool atFreePosition : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.named) + (atFreePosition ? " at the free position" : " at record 3"));
-      ASSERT_TRUE(OpenFirstTitle(context));
-      if (!atFreePosition) ShowPreviousRecord(context);
+      ASSERT_TRUE(OpenFirstTitle(recordWindow));
+      if (!atFreePosition) ShowPreviousRecord(recordWindow);
       try {
-        ReplaceRecord(context, Typed(c.term, c.content));
+        ReplaceRecord(recordWindow, Typed(c.term, c.content));
         ADD_FAILURE() << "written";
       } catch (const BoxRefusal& refusal) {
         EXPECT_EQ(refusal.what(), std::string(c.named) +
@@ -357,25 +361,25 @@ TEST_F(RecordMaintenance, DeleteRemovesTheRecordOnShowAfterAsking) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.Write("tango01.txt", c.before);
-    ASSERT_TRUE(OpenFirstTitle(context));
+    ASSERT_TRUE(OpenFirstTitle(recordWindow));
     const int count = static_cast<int>(c.before.size() / 112);
-    for (int step = count + 1; step > c.position; --step) ShowPreviousRecord(context);
-    ASSERT_EQ(state.EditPosition, c.position);
+    for (int step = count + 1; step > c.position; --step) ShowPreviousRecord(recordWindow);
+    ASSERT_EQ(editing.position, c.position);
 
     window.answers = {false};
-    EXPECT_FALSE(DeleteRecordOnShow(context, Shown()));
+    EXPECT_FALSE(DeleteRecordOnShow(recordWindow, Shown()));
     EXPECT_EQ(dir.Read("tango01.txt"), c.before);
 
     window.answers = {true};
     window.questions.clear();
-    EXPECT_TRUE(DeleteRecordOnShow(context, Shown()));
+    EXPECT_TRUE(DeleteRecordOnShow(recordWindow, Shown()));
     EXPECT_EQ(window.questions, (std::vector<RecordingScreen::Shown>{{c.question, "確認"}}));
     EXPECT_EQ(dir.Read("tango01.txt"), c.after);
-    EXPECT_EQ(state.EditRecordCount, count - 1);
+    EXPECT_EQ(editing.recordCount, count - 1);
     EXPECT_EQ(state.RecordCount, count - 1);
     EXPECT_EQ(window.Caption(names::txtWrite), " " + std::to_string(count - 1));
     const bool wasLast = c.position == count;
-    EXPECT_EQ(state.EditPosition, c.position);
+    EXPECT_EQ(editing.position, c.position);
     EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(wasLast ? count : c.position));
     EXPECT_EQ(window.Caption(names::txtEigo), c.shownTerm);
     EXPECT_EQ(window.Caption(names::txtJapan).empty(), wasLast);
@@ -387,11 +391,11 @@ TEST_F(RecordMaintenance, DeleteRemovesTheRecordOnShowAfterAsking) {
 TEST_F(RecordMaintenance, DeleteAtPositionZeroOrTheFreePositionSaysThereIsNoRecord) {
   for (const int steps : {0, 4}) {
     SCOPED_TRACE(steps == 0 ? "the free position" : "position 0");
-    ASSERT_TRUE(OpenFirstTitle(context));
-    for (int step = 0; step < steps; ++step) ShowPreviousRecord(context);
+    ASSERT_TRUE(OpenFirstTitle(recordWindow));
+    for (int step = 0; step < steps; ++step) ShowPreviousRecord(recordWindow);
     const std::string position = steps == 0 ? " 4" : " 0";
     try {
-      DeleteRecordOnShow(context, Shown());
+      DeleteRecordOnShow(recordWindow, Shown());
       ADD_FAILURE() << "deleted";
     } catch (const Refusal& refusal) {
       EXPECT_EQ(refusal.what(), "レコード番号" + position +
@@ -409,12 +413,12 @@ TEST_F(RecordMaintenance, DeleteStopsARunningTestOnlyOnItsOwnTitle) {
   for (const char* testFile : {"tango01.txt", "tango02.txt"}) {
     SCOPED_TRACE(testFile);
     dir.Write("tango01.txt", kAnimals);
-    ASSERT_TRUE(OpenFirstTitle(context));
-    ShowPreviousRecord(context);
+    ASSERT_TRUE(OpenFirstTitle(recordWindow));
+    ShowPreviousRecord(recordWindow);
     SwitchTermFile(state, testFile);
     state.TestState = test_state::kRunning;
     window.answers = {true};
-    EXPECT_TRUE(DeleteRecordOnShow(context, Shown()));
+    EXPECT_TRUE(DeleteRecordOnShow(recordWindow, Shown()));
     EXPECT_EQ(state.TestState,
               testFile == std::string("tango01.txt") ? test_state::kMustStart : test_state::kRunning);
   }
@@ -491,23 +495,24 @@ TEST_F(RecordMaintenance, AnUpdateAfterADeletionElsewhereWritesOnlyOnceARecordIs
     SCOPED_TRACE(c.name);
     dir.Write("tango01.txt", kAnimals);
     dir.Write("tango02.txt", kAnimals);
-    ASSERT_TRUE(OpenFirstTitle(context));
-    for (int step = 4; step > c.standing; --step) ShowPreviousRecord(context);
+    ASSERT_TRUE(OpenFirstTitle(recordWindow));
+    for (int step = 4; step > c.standing; --step) ShowPreviousRecord(recordWindow);
     RecordingScreen list;
     list.answers = {true};
+    list.onChange = [&](const DataChange& change) { FollowDataChange(recordWindow, change); };
     Context listContext{state, list, random, review};
     ASSERT_EQ(DeleteListedRecords(listContext, ReadTitle(c.title), c.positions),
               static_cast<std::int32_t>(c.positions.size()));
     const std::string afterDeletion = dir.Read("tango01.txt");
 
-    ShowMovedRecords(context);  // as the window's activation runs it
+    ShowMovedRecords(recordWindow);  // as the window's activation runs it
     const std::int32_t count = CountTerms("tango01.txt");
     EXPECT_EQ(window.Caption(names::txtWrite), " " + std::to_string(count));
     EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(c.standsAt));
     window.messages.clear();
     if (!c.message.empty()) {
       try {
-        ReplaceRecord(context, Typed("cow", "牛"));
+        ReplaceRecord(recordWindow, Typed("cow", "牛"));
         ADD_FAILURE() << "written";
       } catch (const Refusal& refusal) {
         EXPECT_EQ(refusal.what(), c.message);
@@ -516,7 +521,7 @@ TEST_F(RecordMaintenance, AnUpdateAfterADeletionElsewhereWritesOnlyOnceARecordIs
       EXPECT_EQ(window.Caption(names::txtEigo), c.shownTerm);
       EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(c.standsAt));
     }
-    EXPECT_TRUE(ReplaceRecord(context, Typed("cow", "牛")));
+    EXPECT_TRUE(ReplaceRecord(recordWindow, Typed("cow", "牛")));
     EXPECT_EQ(dir.Read("tango01.txt"), c.written);
     EXPECT_TRUE(window.messages.empty());
   }
@@ -526,12 +531,13 @@ TEST_F(RecordMaintenance, AnUpdateAfterADeletionElsewhereWritesOnlyOnceARecordIs
 // writes nothing first, and データ削除 asks about the record the window now
 // stands on.
 TEST_F(RecordMaintenance, WritesFollowAMoveTheWindowHasNotShownYet) {
-  ShowPreviousRecord(context);  // bird, record 3
+  ShowPreviousRecord(recordWindow);  // bird, record 3
   RecordingScreen list;
   list.answers = {true};
+  list.onChange = [&](const DataChange& change) { FollowDataChange(recordWindow, change); };
   Context listContext{state, list, random, review};
   ASSERT_EQ(DeleteListedRecords(listContext, ReadTitle(1), std::vector<std::int32_t>{1}), 1);
-  EXPECT_THROW(ReplaceRecord(context, Typed("cow", "牛")), Refusal);
+  EXPECT_THROW(ReplaceRecord(recordWindow, Typed("cow", "牛")), Refusal);
   EXPECT_EQ(window.Caption(names::txtSansyo), " 2");
   EXPECT_EQ(window.Caption(names::txtEigo), "bird");
 
@@ -539,7 +545,7 @@ TEST_F(RecordMaintenance, WritesFollowAMoveTheWindowHasNotShownYet) {
   ASSERT_EQ(DeleteListedRecords(listContext, ReadTitle(1), std::vector<std::int32_t>{1}), 1);
   window.answers = {true};
   window.questions.clear();
-  EXPECT_TRUE(DeleteRecordOnShow(context, Shown()));
+  EXPECT_TRUE(DeleteRecordOnShow(recordWindow, Shown()));
   EXPECT_EQ(window.questions[0].text,
             "タイトル [animals] のレコード番号 1 を削除しますか\n用語名: bird\n内容: 鳥");
   EXPECT_EQ(dir.Read("tango01.txt"), "");
@@ -561,7 +567,8 @@ TEST_F(RecordMaintenance, TextLongerThanItsFieldIsRefusedNamingTheField) {
     for (const bool append : {false, true}) {
       window.captions.erase(std::string(names::txtEigo));
       try {
-        append ? AppendRecord(context, Typed(term, content)) : ReplaceRecord(context, Typed(term, content));
+        append ? AppendRecord(recordWindow, Typed(term, content))
+               : ReplaceRecord(recordWindow, Typed(term, content));
         ADD_FAILURE() << "written";
       } catch (const Refusal& refusal) {
         EXPECT_EQ(refusal.what(), std::string(field) + "が長すぎるため、書き込みませんでした。\n" + field +
@@ -572,7 +579,7 @@ TEST_F(RecordMaintenance, TextLongerThanItsFieldIsRefusedNamingTheField) {
       EXPECT_FALSE(window.captions.contains(std::string(names::txtEigo)));
     }
   }
-  EXPECT_TRUE(AppendRecord(context, Typed(fiftyBytes + "   ", std::string(50, 'x') + "  ")));
+  EXPECT_TRUE(AppendRecord(recordWindow, Typed(fiftyBytes + "   ", std::string(50, 'x') + "  ")));
   EXPECT_EQ(dir.Read("tango01.txt"),
             kAnimals + cp932::Encode(fiftyBytes) + std::string(10, ' ') + std::string(50, 'x') + "\r\n");
 }
@@ -583,7 +590,7 @@ TEST_F(RecordMaintenance, AppendDoesNothingWhenAFieldIsEmpty) {
   for (const auto& [term, content] : cases) {
     SCOPED_TRACE("term [" + term + "] content [" + content + "]");
     window.captions.erase(std::string(names::txtEigo));
-    EXPECT_FALSE(AppendRecord(context, Typed(term, content)));
+    EXPECT_FALSE(AppendRecord(recordWindow, Typed(term, content)));
     EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
     // The box keeps what was typed: nothing is shown over it.
     EXPECT_FALSE(window.captions.contains(std::string(names::txtEigo)));
@@ -599,10 +606,10 @@ TEST_F(RecordMaintenance, AppendToAnEmptyTitleWritesRecordOne) {
   EXPECT_EQ(window.Caption(names::txtWrite), " 0");
   EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
 
-  EXPECT_TRUE(AppendRecord(context, Typed("fish", "魚")));
+  EXPECT_TRUE(AppendRecord(recordWindow, Typed("fish", "魚")));
   EXPECT_EQ(dir.Read("tango02.txt"), TermBytes("fish", "\x8b\x9b"));
   EXPECT_EQ(state.RecordCount, 1);
-  EXPECT_EQ(state.EditPosition, 2);
+  EXPECT_EQ(editing.position, 2);
   EXPECT_EQ(window.Caption(names::txtWrite), " 1");
   EXPECT_EQ(window.Caption(names::txtSansyo), " 2");
   EXPECT_EQ(window.Caption(names::txtEigo), "");
@@ -610,15 +617,15 @@ TEST_F(RecordMaintenance, AppendToAnEmptyTitleWritesRecordOne) {
 }
 
 TEST_F(RecordMaintenance, TextTheFileCannotHoldIsRefusedAndNothingWritten) {
-  EXPECT_THROW(AppendRecord(context, Typed("smile", "😀")), Refusal);
-  EXPECT_THROW(ReplaceRecord(context, Typed("smile", "😀")), Refusal);
+  EXPECT_THROW(AppendRecord(recordWindow, Typed("smile", "😀")), Refusal);
+  EXPECT_THROW(ReplaceRecord(recordWindow, Typed("smile", "😀")), Refusal);
   EXPECT_EQ(dir.Read("tango01.txt"), kAnimals);
   EXPECT_EQ(state.RecordCount, 3);
   EXPECT_EQ(window.Caption(names::txtWrite), " 3");
 }
 
 TEST_F(RecordMaintenance, PickingATitleSwitchesTheTermFileAndClearsTheRecord) {
-  ShowPreviousRecord(context);
+  ShowPreviousRecord(recordWindow);
   window.captions.erase(std::string(names::LstTitol));
   Pick("empty");
   // The box keeps the pick: nothing is shown over it.
@@ -627,7 +634,7 @@ TEST_F(RecordMaintenance, PickingATitleSwitchesTheTermFileAndClearsTheRecord) {
   EXPECT_EQ(window.Caption(names::txtSansyo), " 1");
   EXPECT_EQ(state.TermFileName, "tango02.txt");
   EXPECT_EQ(state.RecordCount, 0);
-  EXPECT_EQ(state.EditPosition, 1);
+  EXPECT_EQ(editing.position, 1);
   EXPECT_EQ(window.Caption(names::txtEigo), "");
   EXPECT_EQ(window.Caption(names::txtJapan), "");
   EXPECT_EQ(window.Caption(names::DataTatol), "empty");

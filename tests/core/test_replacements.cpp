@@ -58,10 +58,10 @@ struct Replacement {
 
 const Replacement kRecordDeletion{
     [](QuizFixture& f) {
-      OpenFirstTitle(f.context);
-      ShowPreviousRecord(f.context);
+      OpenFirstTitle(f.recordWindow);
+      ShowPreviousRecord(f.recordWindow);
       f.screen.answers = {true};
-      DeleteRecordOnShow(f.context, f.Typed("", ""));
+      DeleteRecordOnShow(f.recordWindow, f.Typed("", ""));
     },
     [](QuizFixture& f) { EXPECT_EQ(f.dir.Read("tango01.txt").size(), 2 * kTermRecordSize); }};
 

@@ -113,13 +113,11 @@ struct TwoTitles : QuizFixture {
 
 TEST(SelectTitle, SwitchesTheTermFileResetsTheCountersAndAsksForATestStart) {
   TwoTitles quiz;
-  quiz.state.EditPosition = 2;  // the record maintenance window's own
 
   ASSERT_TRUE(quiz.Run(SelectTitle, Title("国と首都")));
 
   EXPECT_EQ(quiz.state.TermFileName, "tango02.txt");
   EXPECT_EQ(quiz.state.RecordCount, 7);
-  EXPECT_EQ(quiz.state.EditPosition, 2);
   EXPECT_EQ(quiz.state.CorrectCount, 0);
   EXPECT_EQ(quiz.state.QuestionNumber, 0);
   EXPECT_EQ(quiz.state.QuestionCount, 7);
@@ -149,7 +147,6 @@ TEST(SelectTitle, OfATitleNoLongerInTheCatalogueSaysSoAndChangesNothing) {
             (std::vector<Shown>{{"タイトル [消えた題] が見つかりません", "メッセージ"}}));
   EXPECT_EQ(quiz.state.TermFileName, before.TermFileName);
   EXPECT_EQ(quiz.state.RecordCount, before.RecordCount);
-  EXPECT_EQ(quiz.state.EditPosition, before.EditPosition);
   EXPECT_EQ(quiz.state.CorrectCount, before.CorrectCount);
   EXPECT_EQ(quiz.state.QuestionNumber, before.QuestionNumber);
   EXPECT_EQ(quiz.state.QuestionCount, before.QuestionCount);

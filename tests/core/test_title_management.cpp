@@ -55,12 +55,26 @@ class TitleManagement : public ::testing::Test {
 
   std::vector<std::string>& TitleBox() { return screen.lists[std::string(controls::LstTitol)]; }
 
+  // What changed, as the main window and the record window are told of it.
+  void Told(const DataChange& change) {
+    ShowDataChanged(context, change);
+    FollowDataChange(recordWindow, change);
+  }
+
   WorkDir dir;
   SharedState state;
-  RecordingScreen screen;
+  RecordingScreen screen;  // the main window's
   RandomSource random{[] { return std::uint64_t{1}; }};
   TestReview review;
   Context context{state, screen, random, review};
+  // The record window, open on a title of its own, on a screen of its own.
+  RecordingScreen recordScreen;
+  Context recordContext{state, recordScreen, random, review};
+  RecordEditing editing;
+  RecordWindow recordWindow{recordContext, editing};
+  TitleManagement() {
+    screen.onChange = [this](const DataChange& change) { Told(change); };
+  }
 };
 
 TEST_F(TitleManagement, ListsEveryTitleWithItsRecordCountAndMakesNoTermFile) {
@@ -167,17 +181,19 @@ TEST_F(TitleManagement, TheFilesInUseFollowTheirTitles) {
   WriteCatalogue({"A", "B", "C"}, {"A", "B", "C"});
   state.TermFileName = "tango03.txt";
   state.TestState = test_state::kRunning;
-  state.EditTermFile = "tango03.txt";
-  state.EditTitle = Padded("C", kTitleWidth);
+  editing.termFile = "tango03.txt";
+  editing.title = Padded("C", kTitleWidth);
   review.last = TestLog{Padded("C", kTitleWidth), "tango03.txt", {}, {}, 0, 0};
   ASSERT_TRUE(Delete(2));
   EXPECT_EQ(state.TermFileName, "tango02.txt");
   EXPECT_EQ(state.TestState, test_state::kRunning) << "a test on another title goes on";
-  EXPECT_EQ(state.EditTermFile, "tango02.txt");
-  EXPECT_EQ(state.EditTitle, Padded("C", kTitleWidth));
+  EXPECT_EQ(editing.termFile, "tango02.txt");
+  EXPECT_EQ(editing.title, Padded("C", kTitleWidth));
   ASSERT_TRUE(review.last);
   EXPECT_EQ(review.last->termFileName, "tango02.txt");
-  EXPECT_EQ(state.TitleListVersion, 1u);
+  ASSERT_EQ(screen.changes.size(), 1u);
+  EXPECT_EQ(screen.changes[0].of, DataChange::Of::kTitlesChanged);
+  EXPECT_EQ(screen.changes[0].deletedTitle, 2);
 }
 
 TEST_F(TitleManagement, DeletingTheTitleInUseTakesTheFirstAndStopsTheTest) {
@@ -185,9 +201,9 @@ TEST_F(TitleManagement, DeletingTheTitleInUseTakesTheFirstAndStopsTheTest) {
   dir.Write("tango02.txt", TermFileOf("b1") + TermFileOf("b2"));
   state.TermFileName = "tango01.txt";
   state.TestState = test_state::kRunning;
-  state.EditTermFile = "tango01.txt";
-  state.EditTitle = Padded("A", kTitleWidth);
-  state.EditPosition = 1;
+  editing.termFile = "tango01.txt";
+  editing.title = Padded("A", kTitleWidth);
+  editing.position = 1;
   review.last = TestLog{Padded("A", kTitleWidth), "tango01.txt", {}, {}, 0, 0};
   screen.SetCaption(controls::LstTitol, Padded("A", kTitleWidth));
   ASSERT_TRUE(Delete(1));
@@ -197,9 +213,9 @@ TEST_F(TitleManagement, DeletingTheTitleInUseTakesTheFirstAndStopsTheTest) {
   EXPECT_EQ(state.TestState, test_state::kMustStart);
   EXPECT_EQ(screen.Caption(controls::LstTitol), Padded("B", kTitleWidth));
   EXPECT_EQ(screen.Caption(controls::TotalSu), "2");
-  EXPECT_EQ(state.EditTitle, Padded("B", kTitleWidth));
-  EXPECT_EQ(state.EditRecordCount, 2);
-  EXPECT_TRUE(state.EditRecordsMoved) << "the record window must stand at the free position";
+  EXPECT_EQ(editing.title, Padded("B", kTitleWidth));
+  EXPECT_EQ(editing.recordCount, 2);
+  EXPECT_TRUE(editing.recordsMoved) << "the record window must stand at the free position";
   EXPECT_FALSE(review.last) << "the review's records are gone";
   ASSERT_EQ(screen.messages.size(), 1u);
   EXPECT_EQ(screen.messages[0].text, "タイトル [A] を削除しました\n使うタイトルは タイトル [B] になりました");
@@ -208,12 +224,12 @@ TEST_F(TitleManagement, DeletingTheTitleInUseTakesTheFirstAndStopsTheTest) {
 TEST_F(TitleManagement, DeletingTheOnlyTitleLeavesNoneInUse) {
   WriteCatalogue({"A"}, {"A"});
   state.TermFileName = "tango01.txt";
-  state.EditTermFile = "tango01.txt";
+  editing.termFile = "tango01.txt";
   screen.SetCaption(controls::LstTitol, Padded("A", kTitleWidth));
   ASSERT_TRUE(Delete(1));
   EXPECT_EQ(state.TermFileName, "");
   EXPECT_EQ(state.RecordCount, 0);
-  EXPECT_EQ(state.EditTermFile, "");
+  EXPECT_EQ(editing.termFile, "");
   EXPECT_EQ(screen.Caption(controls::LstTitol), "");
   EXPECT_EQ(dir.Read("tatol.txt"), "");
 }
@@ -249,8 +265,8 @@ TEST_F(TitleManagement, RenameRewritesOnlyTheTitleFieldAndTheBoxesFollow) {
   WriteCatalogue({"Fruits", "Birds", "Trees"}, {"Fruits", "Birds", "Trees"});
   const Files before = faults::Snapshot(dir.path());
   state.TermFileName = "tango02.txt";
-  state.EditTermFile = "tango02.txt";
-  state.EditTitle = Padded("Birds", kTitleWidth);
+  editing.termFile = "tango02.txt";
+  editing.title = Padded("Birds", kTitleWidth);
   screen.SetCaption(controls::LstTitol, Padded("Birds", kTitleWidth));
   ASSERT_TRUE(Guarded(screen, [&] { RenameTitle(context, Listed(2), "鳥"); }));
 
@@ -262,8 +278,9 @@ TEST_F(TitleManagement, RenameRewritesOnlyTheTitleFieldAndTheBoxesFollow) {
   EXPECT_EQ(screen.Caption(controls::LstTitol), renamed);
   EXPECT_EQ(TitleBox(),
             (std::vector<std::string>{Padded("Fruits", kTitleWidth), renamed, Padded("Trees", kTitleWidth)}));
-  EXPECT_EQ(state.EditTitle, renamed);
-  EXPECT_EQ(state.TitleListVersion, 1u);
+  EXPECT_EQ(editing.title, renamed);
+  ASSERT_EQ(screen.changes.size(), 1u);
+  EXPECT_EQ(screen.changes[0].deletedTitle, 0);
   ASSERT_EQ(screen.messages.size(), 1u);
   EXPECT_EQ(screen.messages[0].text, "タイトル [Birds] の名前を [鳥] に変更しました");
 }
@@ -329,19 +346,16 @@ TEST_F(TitleManagement, ANameOfTheSameIdentityAsItsOwnIsTaken) {
 
 TEST_F(TitleManagement, TheRecordWindowShowsItsTitleAgainAfterAChange) {
   WriteCatalogue({"A", "B"}, {"A", "B"});
-  RecordingScreen recordWindow;
-  Context window{state, recordWindow, random, review};
-  ASSERT_TRUE(OpenFirstTitle(window));
+  ASSERT_TRUE(OpenFirstTitle(recordWindow));
   ASSERT_TRUE(Delete(1));
-  ShowChangedTitles(window);
-  ShowMovedRecords(window);
-  EXPECT_EQ(recordWindow.Caption(maintenance_controls::DataTatol), Padded("B", kTitleWidth));
-  EXPECT_EQ(recordWindow.Caption(maintenance_controls::LstTitol), Padded("B", kTitleWidth));
-  EXPECT_EQ(recordWindow.lists[std::string(maintenance_controls::LstTitol)],
+  ShowMovedRecords(recordWindow);
+  EXPECT_EQ(recordScreen.Caption(maintenance_controls::DataTatol), Padded("B", kTitleWidth));
+  EXPECT_EQ(recordScreen.Caption(maintenance_controls::LstTitol), Padded("B", kTitleWidth));
+  EXPECT_EQ(recordScreen.lists[std::string(maintenance_controls::LstTitol)],
             std::vector<std::string>{Padded("B", kTitleWidth)});
-  EXPECT_EQ(recordWindow.Caption(maintenance_controls::txtSansyo), " 2");
+  EXPECT_EQ(recordScreen.Caption(maintenance_controls::txtSansyo), " 2");
   // A write lands in B's file, the one the window shows.
-  ASSERT_TRUE(AppendRecord(window, {state.EditTitle, "owl", "fukurou"}));
+  ASSERT_TRUE(AppendRecord(recordWindow, {editing.title, "owl", "fukurou"}));
   EXPECT_EQ(dir.Read("tango01.txt"), TermFileOf("B") + TermBytes("owl", "fukurou"));
 }
 

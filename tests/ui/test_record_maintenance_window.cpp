@@ -154,7 +154,7 @@ class RecordMaintenanceWindowTest : public QObject {
     QVERIFY(window);
     QCOMPARE(fixture.state.TermFileName, std::string("tango01.txt"));
     QCOMPARE(fixture.state.RecordCount, 3);
-    QCOMPARE(fixture.state.EditPosition, 4);
+    QCOMPARE(Caption(*window, "txtSansyo"), " 4");
     QCOMPARE(window->focusWidget(), TermBox(*window));
     auto& titles = Child<QComboBox>(*window, "LstTitol");
     QCOMPARE(titles.count(), 2);
@@ -187,7 +187,6 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(fixture.messenger.beeps, 0);
     Click(*window, "cmdRefBw");
     QCOMPARE(fixture.messenger.beeps, 1);
-    QCOMPARE(fixture.state.EditPosition, 0);
     QCOMPARE(Caption(*window, "txtSansyo"), " 0");
     QCOMPARE(Caption(*window, "txtEigo"), "term1");
 
@@ -200,7 +199,6 @@ class RecordMaintenanceWindowTest : public QObject {
     // where "データ更新" now writes; the boxes keep their text.
     Click(*window, "cmdRefFw");
     QCOMPARE(fixture.messenger.beeps, 2);
-    QCOMPARE(fixture.state.EditPosition, 4);
     QCOMPARE(Caption(*window, "txtSansyo"), " 4");
     QCOMPARE(Caption(*window, "txtEigo"), "term3");
     Click(*window, "cmdReplace");

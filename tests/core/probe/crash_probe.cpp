@@ -91,14 +91,17 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
     }
     return done;
   }
+  // The record window's own record, for the operations of that window.
+  RecordEditing editing;
+  RecordWindow window{context, editing};
   if ((operation == "append" || operation == "replace") && words.size() == 1) {
     bool written = false;
     const bool done = Guarded(screen, [&] {
       StartOnce(context);
-      if (!OpenFirstTitle(context)) return;
-      if (operation == "replace") ShowPreviousRecord(context);
-      const RecordBoxes typed{context.state.EditTitle, "owl", "fukurou"};
-      written = operation == "append" ? AppendRecord(context, typed) : ReplaceRecord(context, typed);
+      if (!OpenFirstTitle(window)) return;
+      if (operation == "replace") ShowPreviousRecord(window);
+      const RecordBoxes typed{editing.title, "owl", "fukurou"};
+      written = operation == "append" ? AppendRecord(window, typed) : ReplaceRecord(window, typed);
     });
     return done && written;
   }
@@ -106,10 +109,10 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
     bool deleted = false;
     const bool done = Guarded(screen, [&] {
       StartOnce(context);
-      if (!OpenFirstTitle(context)) return;
-      ShowPreviousRecord(context);
+      if (!OpenFirstTitle(window)) return;
+      ShowPreviousRecord(window);
       screen.answers = {true};
-      deleted = DeleteRecordOnShow(context, {context.state.EditTitle, "", ""});
+      deleted = DeleteRecordOnShow(window, {editing.title, "", ""});
     });
     return done && deleted;
   }
