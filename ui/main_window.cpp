@@ -20,20 +20,11 @@
 #include "core/main_controls.h"
 #include "core/quiz_run.h"
 #include "core/shared_state.h"
-#include "ui/answer_display_dialog.h"
-#include "ui/choice_count_dialog.h"
-#include "ui/csv_export_window.h"
 #include "ui/form_builder.h"
 #include "ui/form_controls.h"
-#include "ui/question_count_dialog.h"
-#include "ui/record_list_window.h"
+#include "ui/main_menu.h"
 #include "ui/record_maintenance_window.h"
-#include "ui/review_window.h"
 #include "ui/screen_fit.h"
-#include "ui/term_file_import.h"
-#include "ui/title_creation_dialog.h"
-#include "ui/title_management_window.h"
-#include "ui/version_dialog.h"
 #include "ui/window_slot.h"
 
 namespace pokopen {
@@ -149,40 +140,6 @@ std::vector<ControlDesign> MainControls() {
   return table;
 }
 
-struct MenuItemDesign {
-  const char* name;
-  const char* text;
-};
-
-struct MenuDesign {
-  const char* name;
-  const char* text;
-  std::vector<MenuItemDesign> items;
-};
-
-// clang-format off
-const std::vector<MenuDesign>& Menus() {
-  static const std::vector<MenuDesign> menus{
-      {"mnuWin", "設定",
-       {{"mnuSentaku", "選択問題"},
-        {"mnuTAKU", "択数設定"},
-        {"mnuStart", "テスト開始"},
-        {"mnuFukusyu", "復習"}}},
-      {"mnuData", "データメンテ",
-       {{"mnuTitleMake", "タイトル作成"},
-        {"mnuTitleKanri", "タイトル管理"},
-        {"mnuNewFile", "ファイル読込"},
-        {"mnuCsvKakidasi", "CSV書き出し"},
-        {"mnuDataMnt", "データメンテナンス"},
-        {"mnuItiran", "一覧"},
-        {"mnuExcel", "エクセル起動"}}},
-      {"mnuOption", "オプション", {{"mnuHint", "答え表示"}, {"mnuVer", "バージョン情報"}}},
-      {"mnuFiller", "終了", {{"mnuExit", "終了"}}},
-  };
-  // clang-format on
-  return menus;
-}
-
 constexpr std::string_view kSpreadsheetMessage =
     "申し訳ありません。エクセルは スタートメニュー から起動して下さい";
 
@@ -197,42 +154,16 @@ void LookTheSameWhenDisabled(QWidget& widget) {
   widget.setPalette(palette);
 }
 
-// Opens a window of the menu; each has one slot, so choosing its item again
-// only brings it to the front.
-using WindowOpener = std::function<void(const WindowContext&, QWidget& parent)>;
-
-template <typename Window>
-WindowOpener OpenerOf(std::shared_ptr<WindowSlot<Window>> slot = std::make_shared<WindowSlot<Window>>()) {
-  return [slot](const WindowContext& context, QWidget& parent) { slot->Open(context, parent); };
-}
-
-// Which menu item opens which window. To add a window: include its header
-// above and add its row here. The record maintenance window's slot is the
-// main window's, because other windows open it on a record too.
-std::vector<std::pair<const char*, WindowOpener>> MenuWindows(
-    const std::shared_ptr<WindowSlot<RecordMaintenanceWindow>>& recordWindow) {
-  return {
-      {"mnuVer", OpenerOf<VersionDialog>()},
-      {"mnuSentaku", OpenerOf<QuestionCountDialog>()},
-      {"mnuTAKU", OpenerOf<ChoiceCountDialog>()},
-      {"mnuHint", OpenerOf<AnswerDisplayDialog>()},
-      {"mnuTitleMake", OpenerOf<TitleCreationDialog>()},
-      {"mnuTitleKanri", OpenerOf<TitleManagementWindow>()},
-      {"mnuDataMnt", OpenerOf(recordWindow)},
-      {"mnuItiran", OpenerOf<RecordListWindow>()},
-      {"mnuNewFile", OpenerOf<TermFileImport>()},
-      {"mnuFukusyu", OpenerOf<ReviewWindow>()},
-      {"mnuCsvKakidasi", OpenerOf<CsvExportWindow>()},
-  };
-}
-
 }  // namespace
 
 void MainWindow::ConnectWindowMenu() {
-  for (auto& [item, open] : MenuWindows(recordWindow_)) {
-    connect(&MenuItem(item), &QAction::triggered, this, [this, open = std::move(open)] {
-      windowContext_.Perform([&](Context&) { open(windowContext_, *this); });
-    });
+  for (const MenuDesign& menu : MainMenus()) {
+    for (const MenuItemDesign& item : menu.items) {
+      if (item.opener == nullptr) continue;
+      connect(&MenuItem(item.name), &QAction::triggered, this, [this, open = item.opener(recordWindow_)] {
+        windowContext_.Perform([&](Context&) { open(windowContext_, *this); });
+      });
+    }
   }
 }
 
@@ -306,11 +237,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::BuildMenus() {
-  for (const MenuDesign& design : Menus()) {
-    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(design.text));
+  for (const MenuDesign& design : MainMenus()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(design.caption));
     menu->setObjectName(QString::fromUtf8(design.name));
     for (const MenuItemDesign& itemDesign : design.items) {
-      QAction* item = menu->addAction(QString::fromUtf8(itemDesign.text));
+      QAction* item = menu->addAction(QString::fromUtf8(itemDesign.caption));
       item->setObjectName(QString::fromUtf8(itemDesign.name));
     }
   }

@@ -107,8 +107,7 @@ class HighDpiTest : public QObject {
                                  << "frmEI";
     for (const char* name :
          {"frmSetei", "frmTaku", "frmHint", "frmTatol", "DataMnt", "frmNew", "frmFILELIST", "frmVer"}) {
-      const MenuWindow& window = MenuWindowNamed(name);
-      QTest::newRow(window.row) << window.item << window.window;
+      QTest::newRow(name) << MenuItemOpening(name) << name;
     }
   }
 

@@ -91,7 +91,7 @@ MenuPlace PlaceOf(const MainWindow& main, const char* item) {
 // Opens the window of that objectName from its menu item by keys; with an
 // opener, that button of the window the item opens opens it in turn.
 QWidget* OpenByKeys(const MainWindow& main, const QString& windowName, const QString& opener = {}) {
-  ChooseFromMenu(PlaceOf(main, MenuWindowNamed(windowName.toStdString()).item));
+  ChooseFromMenu(PlaceOf(main, MenuItemOpening(windowName.toStdString())));
   QWidget* window = WindowActiveAfter(main);
   if (window == nullptr || opener.isEmpty()) return window;
   TabTo(opener);

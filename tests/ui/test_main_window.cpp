@@ -206,6 +206,29 @@ class TestMainWindow : public QObject {
     QCOMPARE(actual, items);
   }
 
+  // Each item the menu table gives a window opens exactly that window, and
+  // choosing it again opens no second one.
+  void menuItemsOpenTheirWindows_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("windowName");
+    for (const MenuDesign& menu : MainMenus()) {
+      for (const MenuItemDesign& item : menu.items) {
+        if (item.window != nullptr) QTest::newRow(item.name) << item.name << item.window;
+      }
+    }
+  }
+  void menuItemsOpenTheirWindows() {
+    QFETCH(QString, item);
+    QFETCH(QString, windowName);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 3)});
+    auto window = fixture.OpenMainWindow();
+    const QByteArray name = windowName.toUtf8();
+    QVERIFY(OpenFromMenu(*window, item.toUtf8().constData(), name.constData()));
+    window->MenuItem(item.toUtf8().constData()).trigger();
+    QCOMPARE(VisibleWindows(*window, name.constData()), 1);
+  }
+
   // A screen reader names each control: the title box and the picture by
   // their names, the rest by what they show.
   void accessibleNames_data() {
@@ -442,7 +465,7 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("windowName");
     for (const char* name : {"frmSetei", "frmTaku", "frmHint", "frmVer", "frmTatol", "frmTitleKanri",
                              "DataMnt", "frmNew", "frmFILELIST"})
-      QTest::newRow(name) << MenuWindowNamed(name).item << name;
+      QTest::newRow(name) << MenuItemOpening(name) << name;
   }
   void dialogsStayInFront() {
     QFETCH(QString, item);

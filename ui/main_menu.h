@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+
+class QWidget;
+
+namespace pokopen {
+
+class RecordMaintenanceWindow;
+struct WindowContext;
+template <typename Window>
+class WindowSlot;
+
+// Opens a window of the menu; each has one slot, so choosing its item again
+// only brings it to the front.
+using WindowOpener = std::function<void(const WindowContext&, QWidget& parent)>;
+
+// The record maintenance window's slot is the main window's, because other
+// windows open it on a record too.
+using RecordWindowSlot = std::shared_ptr<WindowSlot<RecordMaintenanceWindow>>;
+
+// One item of the main window's menu bar.
+struct MenuItemDesign {
+  const char* name;     // its objectName
+  const char* caption;  // the text it shows
+  // The objectName of the window it opens and the maker of its opener, with
+  // a slot of its own; both null for an item the main window handles itself
+  // (テスト開始, エクセル起動, 終了).
+  const char* window = nullptr;
+  WindowOpener (*opener)(const RecordWindowSlot& recordWindow) = nullptr;
+};
+
+// One menu of the menu bar, its items in order.
+struct MenuDesign {
+  const char* name;
+  const char* caption;
+  std::span<const MenuItemDesign> items;
+};
+
+// The menu bar of the main window, in order: what it shows and which item
+// opens which window. The main window builds and connects its menu from it;
+// the tests find here the item that opens a window.
+std::span<const MenuDesign> MainMenus();
+
+}  // namespace pokopen
