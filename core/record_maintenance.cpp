@@ -367,6 +367,7 @@ void FollowDataChange(RecordWindow& window, const DataChange& change) {
   if (change.of == DataChange::Of::kRecords) {
     if (change.termFileName != editing.termFile) return;
     editing.recordCount = CountTerms(editing.termFile);
+    ShowRecordCount(editing, window.screen);
     if (change.removed.empty()) return;
     // From where a move not shown yet left it (0: the free position, which stays).
     const std::int32_t from = editing.recordsMoved ? editing.movedTo : editing.position;
