@@ -91,7 +91,7 @@ constexpr int kReviewedQuestions = 500;
 // The largest review: a test of 500 questions on the 100,000-record term
 // file, every one missed with 19 wrong choices checked.
 struct MissedLargeTest {
-  SharedState state;
+  TestReview review;
   std::vector<std::int32_t> records;  // every record the review reads, in its order
 
   MissedLargeTest() {
@@ -108,7 +108,7 @@ struct MissedLargeTest {
       }
       log.questions.push_back(std::move(question));
     }
-    state.Review.last = std::move(log);
+    review.last = std::move(log);
   }
 };
 
