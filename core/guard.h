@@ -4,7 +4,6 @@
 
 #include "core/errors.h"
 #include "core/screen.h"
-#include "core/shared_state.h"
 
 namespace pokopen {
 
