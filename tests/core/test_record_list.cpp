@@ -85,6 +85,7 @@ TEST(SearchFolded, ReadsEitherWidthAndEitherCaseAlike) {
       {"カ\u3099", "ガ"},  // a letter and a combining mark as the one letter
       {"漢字 ÄÖ ΣΑ", "漢字 äö σα"},
       {"①㈱", "1(株)"},
+      {"㍿㍿㍿", "株式会社株式会社株式会社"},  // more characters than bytes
       {"㌔ ﬁ Straße", "キロ fi strasse"},
       {"～￥", "~¥"},
       {"a\u00ADb\u200Bc", "abc"},  // invisible characters are left out
@@ -101,12 +102,12 @@ TermRecord Record(const std::string& term, const std::string& content) {
 TEST(RecordSearch, ShowsTheRecordsWhoseTermOrContentHoldsTheText) {
   const RecordSearch search({Record("library", "図書館"), Record("Libary", "としょかん"),
                              Record("ＢＯＯＫ", "本"), Record("ｶﾞｯｺｳ", "school"), Record("end", "ing"),
-                             Record("第①章", "㈱ポコ")});
+                             Record("第①章", "㈱ポコ"), Record("㍿㍿㍿", "有限")});
   const struct {
     const char* text;
     std::vector<std::int32_t> rows;
   } cases[] = {
-      {"", {0, 1, 2, 3, 4, 5}},
+      {"", {0, 1, 2, 3, 4, 5, 6}},
       {"libary", {1}},
       {"LIB", {0, 1}},
       {"ｌｉｂ", {0, 1}},
@@ -118,6 +119,8 @@ TEST(RecordSearch, ShowsTheRecordsWhoseTermOrContentHoldsTheText) {
       {"第1章", {5}},
       {"(株)ポ", {5}},
       {"カ\u3099ッ", {3}},
+      {"会社株式", {6}},
+      {"有限", {6}},
       {"ending", {}},  // never across the term into the content
       {"y ", {}},      // the blanks that fill a field are not part of it
       {"nothing", {}},
