@@ -52,13 +52,6 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string_view WholeUtf8(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsUtf8Continuation(text[end - 1])) --end;
-  if (end > 0 && end - 1 + Utf8SequenceLength(text[end - 1]) > text.size()) return text.substr(0, end - 1);
-  return text;
-}
-
 Utf8Character DecodeUtf8(std::string_view text) {
   utf8proc_int32_t codePoint = 0;
   const utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),

@@ -23,9 +23,6 @@ std::size_t Utf8SequenceLength(char lead);
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 
-// The text without a multi-byte sequence that a cut at its end split.
-std::string_view WholeUtf8(std::string_view text);
-
 // The character a text starts with: its code point and the number of bytes
 // it takes; length 0 when the text is empty or does not start with a
 // strictly valid sequence.
