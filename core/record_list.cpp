@@ -3,7 +3,6 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <new>
 
 #include "core/context.h"
 #include "core/cp932.h"
@@ -43,7 +42,6 @@ void AppendSearchFolded(std::string_view text, std::vector<utf8proc_int32_t>& co
     codePoints.resize(static_cast<std::size_t>(length) + 1);
   }
   if (length >= 0) length = utf8proc_reencode(codePoints.data(), length, kOptions);
-  if (length == UTF8PROC_ERROR_NOMEM) throw std::bad_alloc();
   if (length < 0) {
     out += text;  // not UTF-8: compared byte for byte
     return;
