@@ -131,15 +131,6 @@ constexpr std::uint16_t kNotAsked = 0;
 constexpr std::uint16_t kUnstorable = 1;
 constexpr std::uint16_t kSingleByte = 0x100;
 
-// The code point of a whole, valid sequence of two or three bytes.
-std::uint32_t CodePoint(std::string_view character) {
-  const auto at = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(character[i]));
-  };
-  if (character.size() == 2) return (at(0) & 0x1F) << 6 | (at(1) & 0x3F);
-  return (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F);
-}
-
 }  // namespace
 
 CharacterEncoder::CharacterEncoder()
@@ -151,7 +142,7 @@ bool CharacterEncoder::Append(std::string_view character, std::string& out) {
   // Characters from U+10000 up take four bytes; CP932 holds none of them,
   // so they are not remembered.
   if (character.size() > 3) return converter_->Whole(character, out);
-  std::uint16_t& known = known_[CodePoint(character)];
+  std::uint16_t& known = known_[DecodeUtf8(character).codePoint];
   if (known == kNotAsked) {
     std::string bytes;
     if (!converter_->Whole(character, bytes)) {

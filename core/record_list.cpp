@@ -1,7 +1,8 @@
 #include "core/record_list.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
-#include <array>
 
 #include "core/context.h"
 #include "core/cp932.h"
@@ -13,85 +14,39 @@
 #include "core/screen.h"
 #include "core/shared_state.h"
 #include "core/text_checks.h"
-#include "core/utf8.h"
 
 namespace pokopen {
 
 namespace {
 
-// U+FF61 to U+FF9D, the half-width katakana and signs, as full-width.
-constexpr std::array<char32_t, 0x3D> kFullWidthKana{
-    U'。', U'「', U'」', U'、', U'・', U'ヲ', U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ャ', U'ュ',
-    U'ョ', U'ッ', U'ー', U'ア', U'イ', U'ウ', U'エ', U'オ', U'カ', U'キ', U'ク', U'ケ', U'コ',
-    U'サ', U'シ', U'ス', U'セ', U'ソ', U'タ', U'チ', U'ツ', U'テ', U'ト', U'ナ', U'ニ', U'ヌ',
-    U'ネ', U'ノ', U'ハ', U'ヒ', U'フ', U'ヘ', U'ホ', U'マ', U'ミ', U'ム', U'メ', U'モ', U'ヤ',
-    U'ユ', U'ヨ', U'ラ', U'リ', U'ル', U'レ', U'ロ', U'ワ', U'ン',
-};
 // Records read between two looks at the progress.
 constexpr std::int32_t kRecordsPerReport = 4096;
 
-constexpr char32_t kHalfWidthVoiced = U'\uFF9E';
-constexpr char32_t kHalfWidthSemiVoiced = U'\uFF9F';
-
-bool TakesVoicedMark(char32_t kana) {
-  if (kana == U'ウ') return true;
-  if (kana >= U'カ' && kana <= U'チ') return (kana - U'カ') % 2 == 0;
-  if (kana >= U'ツ' && kana <= U'ト') return (kana - U'ツ') % 2 == 0;
-  return kana >= U'ハ' && kana <= U'ホ' && (kana - U'ハ') % 3 == 0;
-}
-
-bool TakesSemiVoicedMark(char32_t kana) { return kana >= U'ハ' && kana <= U'ホ' && (kana - U'ハ') % 3 == 0; }
-
-// The kana with a mark joined, when it takes it; nothing changes otherwise.
-bool JoinMark(char32_t& kana, char32_t mark) {
-  if (mark == kHalfWidthVoiced && TakesVoicedMark(kana)) {
-    kana = kana == U'ウ' ? U'ヴ' : kana + 1;
-    return true;
+// Appends the text as SearchFolded gives it. The code points are worked on
+// in codePoints, which a caller folding many texts keeps from one to the next.
+void AppendSearchFolded(std::string_view text, std::vector<utf8proc_int32_t>& codePoints, std::string& out) {
+  // NFKC with case folding, and default-ignorable characters removed.
+  constexpr auto kOptions = static_cast<utf8proc_option_t>(
+      UTF8PROC_STABLE | UTF8PROC_COMPAT | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_IGNORE);
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  const auto size = static_cast<utf8proc_ssize_t>(text.size());
+  // A character can decompose into several: when the room is short, the
+  // first try says how much is needed. The UTF-8 is then written over the
+  // code points (four bytes each), followed by a NUL: one more slot.
+  if (codePoints.size() < text.size() + 1) codePoints.resize(text.size() + 1);
+  utf8proc_ssize_t length = 0;
+  for (;;) {
+    const auto room = static_cast<utf8proc_ssize_t>(codePoints.size() - 1);
+    length = utf8proc_decompose(bytes, size, codePoints.data(), room, kOptions);
+    if (length <= room) break;
+    codePoints.resize(static_cast<std::size_t>(length) + 1);
   }
-  if (mark == kHalfWidthSemiVoiced && TakesSemiVoicedMark(kana)) {
-    kana += 2;
-    return true;
+  if (length >= 0) length = utf8proc_reencode(codePoints.data(), length, kOptions);
+  if (length < 0) {
+    out += text;  // not UTF-8: compared byte for byte
+    return;
   }
-  return false;
-}
-
-char32_t Folded(char32_t c) {
-  if (c >= U'！' && c <= U'～') c = c - U'！' + U'!';
-  if (c == U'　') c = U' ';
-  if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-  if (c >= U'\uFF61' && c <= U'\uFF9D') c = kFullWidthKana[c - U'\uFF61'];
-  if (c == kHalfWidthVoiced) c = U'゛';
-  if (c == kHalfWidthSemiVoiced) c = U'゜';
-  return c;
-}
-
-// The code point that starts at text[at], and its length. Text in memory is
-// valid UTF-8; a stray byte stands for itself.
-char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  length = std::min(Utf8SequenceLength(text[at]), text.size() - at);
-  if (length == 1) return lead;
-  char32_t c = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  out.append(reinterpret_cast<const char*>(codePoints.data()), static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -134,35 +89,20 @@ std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
 }
 
 std::string SearchFolded(std::string_view text) {
+  std::vector<utf8proc_int32_t> codePoints;
   std::string folded;
-  folded.reserve(text.size());
-  char32_t pending = 0;  // a folded kana that a following mark may join
-  std::size_t length = 0;
-  for (std::size_t at = 0; at < text.size(); at += length) {
-    const char32_t raw = CodePointAt(text, at, length);
-    if (pending != 0 && JoinMark(pending, raw)) {
-      AppendUtf8(folded, pending);
-      pending = 0;
-      continue;
-    }
-    if (pending != 0) AppendUtf8(folded, pending);
-    pending = 0;
-    const char32_t c = Folded(raw);
-    if (raw >= U'\uFF61' && raw <= U'\uFF9D') {
-      pending = c;
-    } else {
-      AppendUtf8(folded, c);
-    }
-  }
-  if (pending != 0) AppendUtf8(folded, pending);
+  AppendSearchFolded(text, codePoints, folded);
   return folded;
 }
 
 RecordSearch::RecordSearch(const std::vector<TermRecord>& records) {
   keys_.reserve(records.size());
+  std::vector<utf8proc_int32_t> codePoints;
   for (const TermRecord& record : records) {
-    keys_.push_back(SearchFolded(WithoutTrailingBlanks(record.term)) + '\n' +
-                    SearchFolded(WithoutTrailingBlanks(record.content)));
+    std::string& key = keys_.emplace_back();
+    AppendSearchFolded(WithoutTrailingBlanks(record.term), codePoints, key);
+    key += '\n';
+    AppendSearchFolded(WithoutTrailingBlanks(record.content), codePoints, key);
   }
 }
 

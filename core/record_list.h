@@ -29,10 +29,12 @@ std::vector<TermRecord> ReadAllTerms(std::string_view termFileName, Progress& pr
 std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
                                  std::span<const std::int32_t> positions);
 
-// The text as a search compares it: full-width letters, digits and signs as
-// their half-width forms, half-width katakana as full-width (a voiced or
-// semi-voiced mark joined to the letter before it), the ideographic blank as
-// a blank, and A-Z as a-z. Everything else stays as it is.
+// The text as a search compares it: Unicode's compatibility normalisation
+// with case folding (NFKC_Casefold). Full-width letters, digits and signs
+// become their half-width forms, half-width katakana full-width (a voiced or
+// semi-voiced mark joined to the letter before it), the ideographic blank a
+// blank, capitals small letters; so do other compatibility forms (① as 1,
+// ㈱ as (株)). Text that is not valid UTF-8 stays as it is.
 std::string SearchFolded(std::string_view text);
 
 // The records' search keys, folded once, so that each keystroke only scans.

@@ -1,5 +1,7 @@
 #include "core/utf8.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 
 namespace pokopen {
@@ -50,11 +52,18 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string_view WholeUtf8(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsUtf8Continuation(text[end - 1])) --end;
-  if (end > 0 && end - 1 + Utf8SequenceLength(text[end - 1]) > text.size()) return text.substr(0, end - 1);
-  return text;
+Utf8Character DecodeUtf8(std::string_view text) {
+  utf8proc_int32_t codePoint = 0;
+  const utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                                   static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
+  if (length <= 0) return {};
+  return {static_cast<char32_t>(codePoint), static_cast<std::size_t>(length)};
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  utf8proc_uint8_t bytes[4];
+  const utf8proc_ssize_t length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(codePoint), bytes);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
 void Utf8Check::Feed(std::string_view bytes) {

@@ -5,7 +5,8 @@
 #include <string_view>
 
 // UTF-8, the text of the program in memory: the facts about its byte
-// sequences that the code page conversion, the catalogue and the import use.
+// sequences that the code page conversion, the catalogue and the import use,
+// and the one decoder and encoder of single characters.
 namespace pokopen {
 
 // A byte from 0x80 up: part of a multi-byte character in UTF-8 and in CP932.
@@ -22,8 +23,18 @@ std::size_t Utf8SequenceLength(char lead);
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 
-// The text without a multi-byte sequence that a cut at its end split.
-std::string_view WholeUtf8(std::string_view text);
+// The character a text starts with: its code point and the number of bytes
+// it takes; length 0 when the text is empty or does not start with a
+// strictly valid sequence.
+struct Utf8Character {
+  char32_t codePoint = 0;
+  std::size_t length = 0;
+};
+Utf8Character DecodeUtf8(std::string_view text);
+
+// Appends the UTF-8 bytes of a code point up to U+10FFFF that is not a
+// surrogate.
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 // Tells whether a file read chunk by chunk needs UTF-8 to be read: the
 // import's test of a source's encoding. Each chunk is checked where it lies;

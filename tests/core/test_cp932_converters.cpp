@@ -6,6 +6,7 @@
 
 #include "core/cp932.h"
 #include "core/errors.h"
+#include "core/utf8.h"
 
 namespace pokopen::cp932 {
 namespace {
@@ -54,21 +55,7 @@ TEST(Cp932Encoder, GoesOnAfterARefusedText) {
 // The UTF-8 bytes of a code point.
 std::string Utf8Of(char32_t point) {
   std::string bytes;
-  if (point < 0x80) {
-    bytes += static_cast<char>(point);
-  } else if (point < 0x800) {
-    bytes += static_cast<char>(0xC0 | point >> 6);
-    bytes += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    bytes += static_cast<char>(0xE0 | point >> 12);
-    bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | point >> 18);
-    bytes += static_cast<char>(0x80 | (point >> 12 & 0x3F));
-    bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (point & 0x3F));
-  }
+  AppendUtf8(bytes, point);
   return bytes;
 }
 

@@ -78,10 +78,18 @@ TEST(SearchFolded, ReadsEitherWidthAndEitherCaseAlike) {
       {"Ｃ＋＋　入門", "c++ 入門"},
       {"ｶﾞｸｾｲ", "ガクセイ"},
       {"ﾊﾟﾝ ﾋﾞﾙ ｳﾞｧ", "パン ビル ヴァ"},
-      {"ｱﾞ", "ア゛"},  // a mark the letter cannot take stays a mark of its own
-      {"ﾞ", "゛"},
-      {"ｰ｡", "ー。"},
-      {"漢字 ÄÖ", "漢字 ÄÖ"},  // only the letters a-z have a case here
+      {"ｱﾞ", "ア\u3099"},  // a mark the letter cannot take stays a mark of its own
+      {"ﾞ", "\u3099"},
+      {"ｰ｡｢ｯ｣", "ー。「ッ」"},
+      {"ﾜﾞ", "ヷ"},
+      {"カ\u3099", "ガ"},  // a letter and a combining mark as the one letter
+      {"漢字 ÄÖ ΣΑ", "漢字 äö σα"},
+      {"①㈱", "1(株)"},
+      {"㍿㍿㍿", "株式会社株式会社株式会社"},  // more characters than bytes
+      {"㌔ ﬁ Straße", "キロ fi strasse"},
+      {"～￥", "~¥"},
+      {"a\u00ADb\u200Bc", "abc"},  // invisible characters are left out
+      {"\x82\xA0", "\x82\xA0"},    // bytes that are not UTF-8 stay as they are
       {"", ""},
   };
   for (const auto& row : cases) EXPECT_EQ(SearchFolded(row.text), row.folded) << row.text;
@@ -93,12 +101,13 @@ TermRecord Record(const std::string& term, const std::string& content) {
 
 TEST(RecordSearch, ShowsTheRecordsWhoseTermOrContentHoldsTheText) {
   const RecordSearch search({Record("library", "図書館"), Record("Libary", "としょかん"),
-                             Record("ＢＯＯＫ", "本"), Record("ｶﾞｯｺｳ", "school"), Record("end", "ing")});
+                             Record("ＢＯＯＫ", "本"), Record("ｶﾞｯｺｳ", "school"), Record("end", "ing"),
+                             Record("第①章", "㈱ポコ"), Record("㍿㍿㍿", "有限")});
   const struct {
     const char* text;
     std::vector<std::int32_t> rows;
   } cases[] = {
-      {"", {0, 1, 2, 3, 4}},
+      {"", {0, 1, 2, 3, 4, 5, 6}},
       {"libary", {1}},
       {"LIB", {0, 1}},
       {"ｌｉｂ", {0, 1}},
@@ -107,6 +116,11 @@ TEST(RecordSearch, ShowsTheRecordsWhoseTermOrContentHoldsTheText) {
       {"ｶﾞｯ", {3}},
       {"図書", {0}},
       {"school", {3}},
+      {"第1章", {5}},
+      {"(株)ポ", {5}},
+      {"カ\u3099ッ", {3}},
+      {"会社株式", {6}},
+      {"有限", {6}},
       {"ending", {}},  // never across the term into the content
       {"y ", {}},      // the blanks that fill a field are not part of it
       {"nothing", {}},

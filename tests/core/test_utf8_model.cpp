@@ -9,51 +9,34 @@
 namespace pokopen::cp932 {
 namespace {
 
-// The plain definition: put each code point together and reject overlongs,
-// surrogates and anything above U+10FFFF.
-bool ValidByCodePoints(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 1;
-    char32_t codePoint = lead;
-    if (lead >= 0x80) {
-      if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, codePoint = lead & 0x1F;
-      } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, codePoint = lead & 0x0F;
-      } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, codePoint = lead & 0x07;
-      } else {
-        return false;
-      }
-    }
-    if (i + length > bytes.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (length > 1 && codePoint < kSmallest[length]) return false;
-    if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) return false;
-    i += length;
+// Valid when the text decodes character by character to its end; each
+// character decoded also encodes back to the bytes it was read from.
+bool ValidByDecoding(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const Utf8Character character = DecodeUtf8(bytes);
+    if (character.length == 0) return false;
+    std::string encoded;
+    AppendUtf8(encoded, character.codePoint);
+    EXPECT_EQ(encoded, bytes.substr(0, character.length)) << testing::PrintToString(std::string(bytes));
+    bytes.remove_prefix(character.length);
   }
   return true;
 }
 
 void ExpectSameVerdict(const std::string& bytes) {
-  ASSERT_EQ(IsValidUtf8(bytes), ValidByCodePoints(bytes)) << testing::PrintToString(bytes);
+  ASSERT_EQ(IsValidUtf8(bytes), ValidByDecoding(bytes)) << testing::PrintToString(bytes);
   // The same sequence after plain text and cut short by one byte.
-  ASSERT_EQ(IsValidUtf8("a" + bytes), ValidByCodePoints("a" + bytes)) << testing::PrintToString(bytes);
+  ASSERT_EQ(IsValidUtf8("a" + bytes), ValidByDecoding("a" + bytes)) << testing::PrintToString(bytes);
   const std::string cut = bytes.substr(0, bytes.size() - 1);
-  ASSERT_EQ(IsValidUtf8(cut), ValidByCodePoints(cut)) << testing::PrintToString(cut);
+  ASSERT_EQ(IsValidUtf8(cut), ValidByDecoding(cut)) << testing::PrintToString(cut);
 }
 
-// Every sequence of one and two bytes, every three-byte one, and four-byte
-// ones with every second byte: the bytes that decide overlongs, surrogates
-// and the top of the range all vary over their whole span.
-TEST(IsValidUtf8, AgreesWithTheCodePointDefinition) {
+// The validity check and the decoder are written apart (the decoder is the
+// Unicode library's), so each checks the other. Every sequence of one and two
+// bytes, every three-byte one, and four-byte ones with every second byte: the
+// bytes that decide overlongs, surrogates and the top of the range all vary
+// over their whole span.
+TEST(IsValidUtf8, AgreesWithTheDecoder) {
   const unsigned char tails[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xE3, 0xFF};
   for (int first = 0; first < 256; ++first) {
     for (int second = 0; second < 256; ++second) {
@@ -75,3 +58,42 @@ TEST(IsValidUtf8, AgreesWithTheCodePointDefinition) {
 
 }  // namespace
 }  // namespace pokopen::cp932
+
+namespace pokopen {
+namespace {
+
+TEST(DecodeUtf8, GivesTheFirstCharactersCodePointAndLength) {
+  const struct {
+    const char* name;
+    std::string text;
+    char32_t codePoint;
+    std::size_t length;
+  } cases[] = {
+      {"ascii", "Ab", U'A', 1},
+      {"two_bytes", "\xC3\xA9x", 0xE9, 2},
+      {"three_bytes", "あい", 0x3042, 3},
+      {"half_width_katakana", "ｶﾞ", 0xFF76, 3},
+      {"four_bytes", "😀", 0x1F600, 4},
+      {"largest", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"nul", std::string(1, '\0'), 0, 1},
+      {"empty", "", 0, 0},
+      {"cut_short", "\xE3\x81", 0, 0},
+      {"stray_continuation",
+       "\x80"
+       "a",
+       0, 0},
+      {"overlong", "\xC0\xAF", 0, 0},
+      {"surrogate", "\xED\xA0\x80", 0, 0},
+      {"cp932", "\x82\xA0", 0, 0},
+  };
+  for (const auto& row : cases) {
+    const Utf8Character character = DecodeUtf8(row.text);
+    EXPECT_EQ(character.length, row.length) << row.name;
+    if (row.length != 0) {
+      EXPECT_EQ(character.codePoint, row.codePoint) << row.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pokopen

@@ -46,9 +46,10 @@ for file in /usr/bin/pokopen-quiz /usr/bin/pokopen-quiz-launcher \
   grep -qxF "$file" "$scratch/files" || fail "the package lacks $file"
 done
 
-# Dependencies: the Qt libraries the program links and the Japanese fonts.
+# Dependencies: the Qt and Unicode libraries the program links and the
+# Japanese fonts.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 fonts-ipafont-gothic; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libutf8proc2 fonts-ipafont-gothic; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends does not name $package: $depends"
 done

@@ -1,0 +1,55 @@
+// 一覧's search on any text: each text folds as utf8proc's NFKC_Casefold
+// folds it (bytes that are not UTF-8 as they are), and a search built from
+// lines of the input finds every line's own record.
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "core/record_list.h"
+#include "core/text_checks.h"
+
+namespace {
+
+// The library's own NFKC_Casefold, which reads up to a NUL.
+std::string LibraryFolded(const std::string& text) {
+  utf8proc_uint8_t* folded = utf8proc_NFKC_Casefold(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+  if (folded == nullptr) return text;
+  std::string result(reinterpret_cast<const char*>(folded));
+  std::free(folded);
+  return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string text(input.substr(0, input.find('\0')));
+  FUZZ_CHECK(pokopen::SearchFolded(text) == LibraryFolded(text));
+
+  // Lines in pairs, term and content: folded one after another, so a long
+  // decomposition of one is followed by the others.
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= input.size();) {
+    const std::size_t end = std::min(input.find('\n', start), input.size());
+    lines.emplace_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.size() % 2 != 0) lines.emplace_back();
+  std::vector<pokopen::TermRecord> records;
+  for (std::size_t i = 0; i < lines.size(); i += 2) records.push_back({lines[i], "", lines[i + 1]});
+  const pokopen::RecordSearch search(records);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = pokopen::WithoutTrailingBlanks(lines[i]);
+    const std::vector<std::int32_t> found = search.Matching(line);
+    const auto record = static_cast<std::int32_t>(i / 2);
+    FUZZ_CHECK(std::find(found.begin(), found.end(), record) != found.end());
+  }
+  return 0;
+}
