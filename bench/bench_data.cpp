@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/catalogue.h"
-#include "core/cp932.h"
+#include "core/files/catalogue.h"
+#include "core/text/cp932.h"
 
 namespace pokopen::bench {
 namespace {

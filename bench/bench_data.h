@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
 
 namespace pokopen::bench {
 

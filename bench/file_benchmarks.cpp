@@ -14,13 +14,13 @@
 
 #include "bench/bench_data.h"
 #include "bench/silent_screen.h"
-#include "core/catalogue.h"
 #include "core/context.h"
-#include "core/quiz_review.h"
-#include "core/quiz_run.h"
-#include "core/random_lists.h"
-#include "core/record_file.h"
-#include "core/shared_state.h"
+#include "core/files/catalogue.h"
+#include "core/files/record_file.h"
+#include "core/quiz/quiz_review.h"
+#include "core/quiz/quiz_run.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 
 namespace pokopen::bench {
 namespace {

@@ -11,9 +11,9 @@
 #include "bench/silent_screen.h"
 #include "core/context.h"
 #include "core/errors.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 
 namespace pokopen::bench {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "core/record_list.h"
+#include "core/maintenance/record_list.h"
 
 namespace pokopen::bench {
 namespace {

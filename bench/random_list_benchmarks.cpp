@@ -4,8 +4,8 @@
 #include "bench/bench_data.h"
 #include "bench/silent_screen.h"
 #include "core/context.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 
 namespace pokopen::bench {
 namespace {

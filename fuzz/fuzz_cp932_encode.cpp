@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "check.h"
-#include "core/cp932.h"
 #include "core/errors.h"
-#include "core/utf8.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace cp932 = pokopen::cp932;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "check.h"
-#include "core/csv_reader.h"
+#include "core/text/csv_reader.h"
 
 namespace {
 

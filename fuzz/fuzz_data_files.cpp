@@ -7,15 +7,15 @@
 #include <string>
 
 #include "check.h"
-#include "core/catalogue.h"
 #include "core/context.h"
-#include "core/cp932.h"
 #include "core/errors.h"
+#include "core/files/catalogue.h"
 #include "core/guard.h"
-#include "core/quiz_run.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
-#include "core/utf8.h"
+#include "core/quiz/quiz_run.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 #include "tests/core/recording_screen.h"
 #include "work_folder.h"
 

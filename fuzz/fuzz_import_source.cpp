@@ -10,9 +10,9 @@
 #include <string>
 
 #include "check.h"
-#include "core/catalogue.h"
 #include "core/errors.h"
-#include "core/term_import.h"
+#include "core/files/catalogue.h"
+#include "core/maintenance/term_import.h"
 #include "work_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "check.h"
-#include "core/catalogue.h"
-#include "core/cp932.h"
 #include "core/errors.h"
-#include "core/utf8.h"
+#include "core/files/catalogue.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 
 namespace {
 

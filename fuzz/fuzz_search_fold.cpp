@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "check.h"
-#include "core/record_list.h"
-#include "core/text_checks.h"
+#include "core/maintenance/record_list.h"
+#include "core/text/text_checks.h"
 
 namespace {
 

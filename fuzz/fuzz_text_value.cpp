@@ -10,10 +10,10 @@
 #include "check.h"
 #include "core/context.h"
 #include "core/errors.h"
-#include "core/numbers.h"
-#include "core/quiz_settings.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/quiz/quiz_settings.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/numbers.h"
 #include "tests/core/recording_screen.h"
 
 namespace {

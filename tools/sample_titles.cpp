@@ -4,9 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/cp932.h"
 #include "core/errors.h"
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/cp932.h"
 
 namespace pokopen::samples {
 namespace {

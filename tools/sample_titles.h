@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 
 // The sample titles shipped with the program, kept as readable UTF-8 text and
 // turned into catalogue and term files by the program's own operations.

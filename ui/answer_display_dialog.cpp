@@ -4,8 +4,8 @@
 #include <QRadioButton>
 #include <array>
 
-#include "core/quiz_settings.h"
-#include "core/shared_state.h"
+#include "core/quiz/quiz_settings.h"
+#include "core/quiz/shared_state.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 

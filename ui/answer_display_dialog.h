@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "core/state_codes.h"
+#include "core/quiz/state_codes.h"
 #include "ui/window_context.h"
 
 class QRadioButton;

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "core/guard.h"
-#include "core/numbers.h"
-#include "core/quiz_settings.h"
-#include "core/shared_state.h"
+#include "core/quiz/quiz_settings.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/numbers.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"

@@ -9,9 +9,9 @@
 #include <QSettings>
 #include <array>
 
-#include "core/csv_export.h"
-#include "core/shared_state.h"
-#include "core/text_checks.h"
+#include "core/maintenance/csv_export.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/text_checks.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/progress_dialog.h"

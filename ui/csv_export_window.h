@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "ui/window_context.h"
 
 class QComboBox;

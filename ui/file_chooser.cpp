@@ -13,8 +13,8 @@
 #include <array>
 #include <vector>
 
-#include "core/shared_state.h"
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
+#include "core/quiz/shared_state.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/messenger.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "core/design_colours.h"
+#include "core/quiz/design_colours.h"
 #include "core/screen.h"
 #include "ui/fonts.h"
 

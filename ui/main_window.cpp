@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "core/main_controls.h"
-#include "core/quiz_run.h"
-#include "core/shared_state.h"
+#include "core/quiz/quiz_run.h"
+#include "core/quiz/shared_state.h"
 #include "ui/form_builder.h"
 #include "ui/form_controls.h"
 #include "ui/main_menu.h"

@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "core/directory_lock.h"
 #include "core/errors.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/files/directory_lock.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/messenger.h"

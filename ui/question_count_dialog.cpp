@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <array>
 
-#include "core/numbers.h"
-#include "core/quiz_settings.h"
-#include "core/shared_state.h"
+#include "core/quiz/quiz_settings.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/numbers.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"

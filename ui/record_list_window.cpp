@@ -12,10 +12,10 @@
 #include <array>
 #include <optional>
 
-#include "core/numbers.h"
-#include "core/record_list.h"
-#include "core/shared_state.h"
-#include "core/text_checks.h"
+#include "core/maintenance/record_list.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/numbers.h"
+#include "core/text/text_checks.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/progress_dialog.h"

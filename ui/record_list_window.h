@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "ui/window_context.h"
 
 class QComboBox;

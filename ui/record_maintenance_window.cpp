@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "core/record_maintenance.h"
+#include "core/maintenance/record_maintenance.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/form_controls.h"

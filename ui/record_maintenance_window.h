@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/record_maintenance.h"
+#include "core/maintenance/record_maintenance.h"
 #include "ui/qt_screen.h"
 #include "ui/window_context.h"
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <optional>
 
-#include "core/numbers.h"
-#include "core/quiz_review.h"
-#include "core/quiz_run.h"
+#include "core/quiz/quiz_review.h"
+#include "core/quiz/quiz_run.h"
+#include "core/text/numbers.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "core/guard.h"
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/progress_dialog.h"

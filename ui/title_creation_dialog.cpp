@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/guard.h"
-#include "core/title_creation.h"
+#include "core/maintenance/title_creation.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"

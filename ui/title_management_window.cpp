@@ -13,10 +13,10 @@
 #include <array>
 #include <vector>
 
-#include "core/design_colours.h"
-#include "core/shared_state.h"
-#include "core/text_checks.h"
-#include "core/title_management.h"
+#include "core/maintenance/title_management.h"
+#include "core/quiz/design_colours.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/text_checks.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
 #include "ui/qt_text.h"

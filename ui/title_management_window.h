@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "ui/window_context.h"
 
 class QLineEdit;

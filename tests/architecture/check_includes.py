@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Checks the dependency rule of the source tree.
 
-core/ includes only core/ headers and system headers, never Qt; and neither
-core/ nor ui/ has an include circle between its modules (a module is a
-header with its source: core/catalogue.h and core/catalogue.cpp are one).
-Exits non-zero and names every breach.
+core/ includes only core/ headers and system headers, never Qt; its folders
+depend on each other one way (text, then files, then quiz, then
+maintenance: a file includes from its own folder and those before it), and
+the contract at core/'s top (the screen, the context, the notice of changed
+data, errors, progress) is seen by every folder and includes none of them;
+neither core/ nor ui/ has an include circle between its modules (a module
+is a header with its source: core/files/catalogue.h and
+core/files/catalogue.cpp are one). Exits non-zero and names every breach.
 """
 import re
 import sys
@@ -22,21 +26,48 @@ def module_of(name):
     return name.rsplit(".", 1)[0]
 
 
+# The folders of core/, lowest first; the contract at the top is "".
+CORE_FOLDERS = ["text", "files", "quiz", "maintenance"]
+
+
+def core_folder(name):
+    """The folder of a core/ path ("core/files/catalogue.h" is "files"), "" for the top."""
+    parts = name.split("/")
+    return parts[1] if len(parts) > 2 else ""
+
+
+def may_include(folder, target):
+    if target == "":
+        return True
+    if folder == "":
+        return False
+    return CORE_FOLDERS.index(target) <= CORE_FOLDERS.index(folder)
+
+
 def breaches_of_core(root):
     found = []
-    for path in sorted((root / "core").glob("*.[ch]*")):
+    for path in sorted((root / "core").glob("**/*.[ch]*")):
+        here = path.relative_to(root).as_posix()
+        folder = core_folder(here)
+        if folder and folder not in CORE_FOLDERS:
+            found.append(f"{here} is in a folder that is none of {', '.join(CORE_FOLDERS)}")
+            continue
         for kind, name in includes(path):
             if kind == '"' and not name.startswith("core/"):
-                found.append(f"{path.relative_to(root)} includes \"{name}\" from outside core/")
+                found.append(f"{here} includes \"{name}\" from outside core/")
+            elif kind == '"' and core_folder(name) and core_folder(name) not in CORE_FOLDERS:
+                found.append(f"{here} includes \"{name}\" from a folder that is none of core/'s")
+            elif kind == '"' and not may_include(folder, core_folder(name)):
+                found.append(f"{here} includes \"{name}\", against the folders' one-way order")
             if kind == "<" and QT_HEADER.match(name):
-                found.append(f"{path.relative_to(root)} includes the Qt header <{name}>")
+                found.append(f"{here} includes the Qt header <{name}>")
     return found
 
 
 def module_graph(root, folder):
     graph = {}
-    for path in sorted((root / folder).glob("*.[ch]*")):
-        module = module_of(f"{folder}/{path.name}")
+    for path in sorted((root / folder).glob("**/*.[ch]*")):
+        module = module_of(path.relative_to(root).as_posix())
         edges = graph.setdefault(module, set())
         for kind, name in includes(path):
             target = module_of(name)

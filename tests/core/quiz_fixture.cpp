@@ -1,9 +1,9 @@
 #include "tests/core/quiz_fixture.h"
 
-#include "core/catalogue.h"
-#include "core/cp932.h"
+#include "core/files/catalogue.h"
 #include "core/guard.h"
 #include "core/main_controls.h"
+#include "core/text/cp932.h"
 
 namespace pokopen {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "core/context.h"
-#include "core/random_lists.h"
-#include "core/record_maintenance.h"
-#include "core/shared_state.h"
+#include "core/maintenance/record_maintenance.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"
 

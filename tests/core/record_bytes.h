@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/catalogue.h"
-#include "core/cp932.h"
+#include "core/files/catalogue.h"
+#include "core/text/cp932.h"
 
 // The bytes of catalogue and term records as they stand on disk, built by
 // hand, so that tests check the core's own encoding against them.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/main_controls.h"
-#include "core/record_maintenance.h"
+#include "core/maintenance/record_maintenance.h"
 #include "core/screen.h"
 
 namespace pokopen {

@@ -1,4 +1,4 @@
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/test_faults_support.h"
 #include "tests/core/work_dir.h"

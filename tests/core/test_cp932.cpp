@@ -1,5 +1,5 @@
-#include "core/cp932.h"
-#include "core/utf8.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 
 #include <gtest/gtest.h>
 

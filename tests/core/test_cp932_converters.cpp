@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932.h"
 #include "core/errors.h"
-#include "core/utf8.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 
 namespace pokopen::cp932 {
 namespace {

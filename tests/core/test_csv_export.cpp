@@ -1,4 +1,4 @@
-#include "core/csv_export.h"
+#include "core/maintenance/csv_export.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
-#include "core/cp932.h"
+#include "core/files/catalogue.h"
 #include "core/guard.h"
-#include "core/shared_state.h"
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/cp932.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/stopping_progress.h"

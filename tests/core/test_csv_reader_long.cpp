@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/csv_reader.h"
+#include "core/text/csv_reader.h"
 
 namespace pokopen {
 namespace {

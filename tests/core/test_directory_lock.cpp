@@ -1,6 +1,6 @@
 // The working folder's lock: what a start does with the lock file it finds,
 // and the flock on the folder that holds alone where no lock file can be made.
-#include "core/directory_lock.h"
+#include "core/files/directory_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "core/numbers.h"
-#include "core/quiz_settings.h"
+#include "core/quiz/quiz_settings.h"
+#include "core/text/numbers.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {

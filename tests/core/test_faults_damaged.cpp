@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
-#include "core/cp932.h"
+#include "core/files/catalogue.h"
 #include "core/main_controls.h"
-#include "core/quiz_run.h"
-#include "core/quiz_settings.h"
-#include "core/record_maintenance.h"
-#include "core/shared_state.h"
-#include "core/title_creation.h"
-#include "core/utf8.h"
+#include "core/maintenance/record_maintenance.h"
+#include "core/maintenance/title_creation.h"
+#include "core/quiz/quiz_run.h"
+#include "core/quiz/quiz_settings.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/test_faults_support.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {

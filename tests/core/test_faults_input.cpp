@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "core/guard.h"
-#include "core/shared_state.h"
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/test_faults_support.h"

@@ -8,12 +8,12 @@
 #include <iterator>
 #include <limits>
 
-#include "core/catalogue.h"
-#include "core/csv_export.h"
+#include "core/files/catalogue.h"
 #include "core/main_controls.h"
-#include "core/numbers.h"
-#include "core/record_maintenance.h"
-#include "core/shared_state.h"
+#include "core/maintenance/csv_export.h"
+#include "core/maintenance/record_maintenance.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/numbers.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {

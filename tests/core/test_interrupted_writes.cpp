@@ -1,4 +1,4 @@
-#include "core/interrupted_writes.h"
+#include "core/files/interrupted_writes.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/checksum.h"
 #include "core/context.h"
+#include "core/files/checksum.h"
+#include "core/files/intent_journal.h"
 #include "core/guard.h"
-#include "core/intent_journal.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
-#include "core/title_creation.h"
+#include "core/maintenance/title_creation.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/probe_runs.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/test_faults_support.h"

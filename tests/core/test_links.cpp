@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "core/guard.h"
 #include "core/main_controls.h"
-#include "core/record_maintenance.h"
-#include "core/shared_state.h"
-#include "core/title_creation.h"
+#include "core/maintenance/record_maintenance.h"
+#include "core/maintenance/title_creation.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/test_faults_support.h"
 

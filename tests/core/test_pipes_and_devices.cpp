@@ -15,13 +15,13 @@
 #include <string>
 #include <thread>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "core/guard.h"
 #include "core/main_controls.h"
-#include "core/quiz_review.h"
-#include "core/quiz_run.h"
-#include "core/shared_state.h"
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
+#include "core/quiz/quiz_review.h"
+#include "core/quiz/quiz_run.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/test_faults_support.h"
 

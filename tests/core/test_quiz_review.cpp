@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "core/main_controls.h"
-#include "core/quiz_review.h"
-#include "core/quiz_run.h"
-#include "core/record_list.h"
-#include "core/shared_state.h"
+#include "core/maintenance/record_list.h"
+#include "core/quiz/quiz_review.h"
+#include "core/quiz/quiz_run.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {

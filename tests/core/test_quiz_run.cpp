@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "core/main_controls.h"
-#include "core/quiz_run.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/quiz/quiz_run.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {

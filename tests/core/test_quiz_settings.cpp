@@ -1,4 +1,4 @@
-#include "core/quiz_settings.h"
+#include "core/quiz/quiz_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "core/context.h"
 #include "core/errors.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/recording_screen.h"
 
 namespace pokopen {

@@ -12,8 +12,8 @@
 
 #include "core/context.h"
 #include "core/main_controls.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/recording_screen.h"
 
 namespace pokopen {

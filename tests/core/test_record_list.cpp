@@ -1,4 +1,4 @@
-#include "core/record_list.h"
+#include "core/maintenance/record_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include "core/errors.h"
 #include "core/guard.h"
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/stopping_progress.h"

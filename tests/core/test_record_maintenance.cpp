@@ -1,4 +1,4 @@
-#include "core/record_maintenance.h"
+#include "core/maintenance/record_maintenance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/context.h"
-#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/main_controls.h"
-#include "core/random_lists.h"
-#include "core/record_list.h"
-#include "core/shared_state.h"
+#include "core/maintenance/record_list.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/cp932.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"

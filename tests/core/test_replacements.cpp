@@ -13,12 +13,12 @@
 #include <map>
 #include <string>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "core/guard.h"
-#include "core/record_list.h"
-#include "core/record_maintenance.h"
-#include "core/term_import.h"
-#include "core/title_management.h"
+#include "core/maintenance/record_list.h"
+#include "core/maintenance/record_maintenance.h"
+#include "core/maintenance/term_import.h"
+#include "core/maintenance/title_management.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/test_faults_support.h"
 

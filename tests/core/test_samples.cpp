@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
-#include "core/cp932.h"
-#include "core/shared_state.h"
-#include "core/term_import.h"
+#include "core/files/catalogue.h"
+#include "core/maintenance/term_import.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/cp932.h"
 #include "tests/core/work_dir.h"
 #include "tools/sample_titles.h"
 

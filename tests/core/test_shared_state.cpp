@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/main_controls.h"
-#include "core/quiz_run.h"
-#include "core/shared_state.h"
+#include "core/quiz/quiz_run.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/quiz_fixture.h"
 
 namespace pokopen {

@@ -1,4 +1,4 @@
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/context.h"
-#include "core/cp932.h"
 #include "core/errors.h"
+#include "core/files/catalogue.h"
+#include "core/files/interrupted_writes.h"
 #include "core/guard.h"
-#include "core/interrupted_writes.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/cp932.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/stopping_progress.h"

@@ -1,16 +1,16 @@
-#include "core/title_creation.h"
+#include "core/maintenance/title_creation.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "core/catalogue.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/catalogue.h"
 #include "core/main_controls.h"
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/work_dir.h"

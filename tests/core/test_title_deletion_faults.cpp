@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
-#include "core/intent_journal.h"
+#include "core/files/catalogue.h"
+#include "core/files/intent_journal.h"
 #include "tests/core/probe_runs.h"
 #include "tests/core/test_faults_support.h"
 #include "tests/core/work_dir.h"

@@ -1,4 +1,4 @@
-#include "core/title_management.h"
+#include "core/maintenance/title_management.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/catalogue.h"
+#include "core/files/intent_journal.h"
 #include "core/guard.h"
-#include "core/intent_journal.h"
 #include "core/main_controls.h"
-#include "core/random_lists.h"
-#include "core/record_maintenance.h"
-#include "core/shared_state.h"
+#include "core/maintenance/record_maintenance.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/recording_screen.h"
 #include "tests/core/test_faults_support.h"

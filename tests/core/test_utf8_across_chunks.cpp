@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
 #include "tests/core/work_dir.h"
 
 namespace pokopen {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp932.h"
-#include "core/utf8.h"
+#include "core/text/cp932.h"
+#include "core/text/utf8.h"
 
 namespace pokopen::cp932 {
 namespace {

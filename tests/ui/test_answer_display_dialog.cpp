@@ -2,7 +2,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "core/main_controls.h"
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/file_chooser.h"

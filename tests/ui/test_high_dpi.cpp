@@ -19,7 +19,7 @@
 #include <cmath>
 #include <map>
 
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
 #include "support/dialog_checks.h"
 #include "support/menu_windows.h"
 #include "support/ui_fixture.h"

@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 #include "core/main_controls.h"
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
 #include "support/dialog_checks.h"
 #include "support/menu_windows.h"
 #include "support/ui_fixture.h"

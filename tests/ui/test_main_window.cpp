@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "core/main_controls.h"
-#include "core/shared_state.h"
+#include "core/quiz/shared_state.h"
 #include "support/dialog_checks.h"
 #include "support/menu_windows.h"
 #include "support/ui_fixture.h"

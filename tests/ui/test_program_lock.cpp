@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/directory_lock.h"
+#include "core/files/directory_lock.h"
 #include "support/ui_fixture.h"
 #include "ui/program.h"
 

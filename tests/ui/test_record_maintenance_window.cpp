@@ -7,9 +7,9 @@
 #include <QTableView>
 #include <QTest>
 
-#include "core/record_maintenance.h"
-#include "core/shared_state.h"
-#include "core/term_import.h"
+#include "core/maintenance/record_maintenance.h"
+#include "core/maintenance/term_import.h"
+#include "core/quiz/shared_state.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "tests/core/record_bytes.h"

@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "core/cp932.h"
-#include "core/shared_state.h"
-#include "core/term_import.h"
+#include "core/maintenance/term_import.h"
+#include "core/quiz/shared_state.h"
+#include "core/text/cp932.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "tests/core/record_bytes.h"

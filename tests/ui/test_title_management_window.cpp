@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "core/intent_journal.h"
+#include "core/files/intent_journal.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"

@@ -31,12 +31,12 @@
 #include "core/context.h"
 #include "core/guard.h"
 #include "core/main_controls.h"
-#include "core/random_lists.h"
-#include "core/record_maintenance.h"
-#include "core/shared_state.h"
-#include "core/term_import.h"
-#include "core/title_creation.h"
-#include "core/title_management.h"
+#include "core/maintenance/record_maintenance.h"
+#include "core/maintenance/term_import.h"
+#include "core/maintenance/title_creation.h"
+#include "core/maintenance/title_management.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "tests/core/recording_screen.h"
 
 namespace {

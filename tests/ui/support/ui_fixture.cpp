@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "core/catalogue.h"
+#include "core/files/catalogue.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/random_lists.h"
-#include "core/shared_state.h"
+#include "core/quiz/random_lists.h"
+#include "core/quiz/shared_state.h"
 #include "ui/messenger.h"
 
 namespace pokopen {

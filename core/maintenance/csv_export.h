@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files/catalogue.h"
+#include "core/progress.h"
+
+// Takes a title out as comma-separated UTF-8 text that spreadsheets read:
+// one "term,content" line per record, a byte-order mark, CR LF line ends.
+// The import reads such a file back into the same term file, byte for byte.
+namespace pokopen {
+
+struct Context;
+struct SharedState;
+
+// The file name a title is suggested under: the title without its trailing
+// blanks and ".csv"; a "/", which no file name can hold, becomes "_".
+std::string CsvFileNameFor(const TitleRecord& title);
+
+// One field: trailing blanks dropped; in double quotes, with quotes doubled,
+// when it holds a comma, a quote or a line end or begins with a blank.
+std::string CsvField(std::string_view text);
+
+// Writes every record of the title to path, through a new file beside it
+// that replaces the file at path only when complete. A title without
+// records writes an empty file after saying so. Ends with a message of what
+// was written, which also counts the fields whose bytes are not CP932 (they
+// go out as U+FFFD, which the import cannot take back); gives the number of
+// records. Refuses, writing nothing, a name the program gives its own files
+// (the catalogue, a term file, work.tmp, the pictures, the journal, the
+// lock, their staged and set-aside files) in any folder, a path that leads
+// to such a file in its working directory by another spelling or through a
+// link, and a title of more records than a read takes (kMaxTermRecords). Tells
+// the progress of every record written; told to stop, it removes what it
+// wrote, leaves the file at path as it was and says so (Cancelled).
+std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path,
+                       Progress& progress = Unwatched());
+
+}  // namespace pokopen

@@ -1,0 +1,293 @@
+#include "core/maintenance/list_conversion.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/files/catalogue.h"
+#include "core/files/file_stream.h"
+#include "core/files/pending_work.h"
+#include "core/maintenance/title_creation.h"
+#include "core/quiz/shared_state.h"
+#include "core/screen.h"
+#include "core/text/cp932.h"
+#include "core/text/csv_reader.h"
+#include "core/text/numbers.h"
+#include "core/text/text_checks.h"
+#include "core/text/utf8.h"
+#include "core/text/utf8_field_encoder.h"
+
+namespace pokopen {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+constexpr std::size_t kChunk = 1 << 16;
+
+// Text never holds control codes other than tabs, line ends, form feeds and
+// the end-of-file mark old editors wrote; a file that does is binary. Neither
+// CP932 nor UTF-8 uses these bytes inside a character.
+bool HoldsControlCodes(std::string_view bytes) {
+  // Counted with comparisons only, which the compiler runs on many bytes at
+  // once: each byte adds 1 when it is a control code other than the five.
+  std::size_t controls = 0;
+  for (char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    controls += static_cast<std::size_t>((code < 0x20) - (code == '\t') - (code == '\n') - (code == '\f') -
+                                         (code == '\r') - (code == 0x1A));
+  }
+  return controls != 0;
+}
+
+Refusal NotText(const std::string& path) {
+  return Refusal("ファイル " + path + " はテキストファイルではありません。\n" +
+                 std::string(kChooseTextMessage));
+}
+
+// Appends one 50-byte field of a term record made from CP932 bytes.
+void AppendTermField(std::string& record, std::string_view cp932) {
+  const std::string_view kept = cp932::CutToWidth(cp932, kTermWidth);
+  record.append(kept);
+  record.append(kTermWidth - kept.size(), ' ');
+}
+
+// Counts a field that its record cannot hold whole, remembering the line of the first.
+void NoteIfCut(Conversion& conversion, std::string_view cp932, std::int64_t line) {
+  if (cp932.size() <= kTermWidth) return;
+  if (conversion.cutFields++ == 0) conversion.firstCutLine = line;
+}
+
+// The reads of a source go through one open file, so that what is checked
+// is what is converted or copied even when an editor saves a new file under
+// its name meanwhile.
+EncodingFound DetectEncoding(InputFile& source) {
+  std::string chunk(kChunk, '\0');
+  chunk.resize(static_cast<std::size_t>(source.sgetn(chunk.data(), kChunk)));
+  if (chunk.starts_with(kUtf16LittleMark) || chunk.starts_with(kUtf16BigMark)) {
+    throw Refusal(std::string(kUtf16Message));
+  }
+  const bool marked = chunk.starts_with(kUtf8Mark);
+  Utf8Check check;
+  while (!chunk.empty()) {
+    if (HoldsControlCodes(chunk)) throw NotText(source.path());
+    if (!marked) check.Feed(chunk);
+    chunk.resize(kChunk);
+    chunk.resize(static_cast<std::size_t>(source.sgetn(chunk.data(), kChunk)));
+  }
+  if (marked) return {SourceEncoding::Utf8, kUtf8Mark.size()};
+  return {check.IsUtf8() ? SourceEncoding::Utf8 : SourceEncoding::Cp932, 0};
+}
+
+// What every record of a term file has, whoever wrote it: blanks in the
+// reserved bytes and CR LF at its end. A comma-separated line that happens to
+// end where a record would end has text where the reserved blanks stand.
+bool HasTermRecordShape(std::string_view record) {
+  return IsBlank(record.substr(kTermWidth, kReservedWidth)) && record.ends_with("\r\n");
+}
+
+}  // namespace
+
+bool IsFixedFormat(InputFile& source) {
+  std::string record(kTermRecordSize, '\0');
+  bool anyRecord = false;
+  for (;;) {
+    const auto read = static_cast<std::size_t>(source.sgetn(record.data(), kTermRecordSize));
+    if (read == 0) return anyRecord;
+    if (read != kTermRecordSize || !HasTermRecordShape(record)) return false;
+    anyRecord = true;
+  }
+}
+
+namespace {
+
+// Finds, field by field, the first row holding an odd number of fields that
+// another row holding fields follows: there, pairs taken two fields at a time
+// cross a line end. Rows without fields (blank lines) do not count.
+class OddRowFinder {
+ public:
+  void Field(std::int64_t rowLine) {
+    if (rowLine != row_.line) {
+      if (row_.fields % 2 != 0 && !first_) first_ = row_;
+      row_ = {rowLine, 0};
+    }
+    ++row_.fields;
+  }
+  const std::optional<OddRow>& First() const { return first_; }
+
+ private:
+  OddRow row_;
+  std::optional<OddRow> first_;
+};
+
+// Back to the first byte of the text, past a byte-order mark.
+void ReadFromStart(InputFile& source, const EncodingFound& found) {
+  source.Rewind();
+  for (std::size_t skipped = 0; skipped < found.markLength; ++skipped) source.sbumpc();
+}
+
+}  // namespace
+
+// Only the first bytes tell a byte-order mark; whether a list without one is
+// UTF-8 is found while it is converted.
+ListForm LookAtList(InputFile& source) {
+  std::string start(kUtf8Mark.size(), '\0');
+  start.resize(
+      static_cast<std::size_t>(source.sgetn(start.data(), static_cast<std::streamsize>(start.size()))));
+  if (start.starts_with(kUtf16LittleMark) || start.starts_with(kUtf16BigMark)) {
+    throw Refusal(std::string(kUtf16Message));
+  }
+  ListForm form;
+  if (start.starts_with(kUtf8Mark)) form.found = {SourceEncoding::Utf8, kUtf8Mark.size()};
+  ReadFromStart(source, form.found);
+  form.separator = ChooseSeparator(source);
+  return form;
+}
+
+std::string PairsAcrossLinesQuestion(const OddRow& row) {
+  return PlainNumber(row.line) + " 行目の項目は" + BlankLedNumber(row.fields) +
+         " 個です。2 個ずつ組にすると、行をまたいで組になります。このまま登録しますか";
+}
+
+std::string CutFieldsNote(const Conversion& conversion) {
+  return "長すぎるため" + BlankLedNumber(static_cast<std::int64_t>(kTermWidth)) + " バイトに縮めた項目が" +
+         BlankLedNumber(conversion.cutFields) + " 個あります (最初は" +
+         BlankLedNumber(conversion.firstCutLine) + " 行目)";
+}
+
+namespace {
+
+// The source as the reader takes it, chunk by chunk: each chunk is looked at
+// for control codes on its way, so the pass that converts also finds a file
+// that is not text.
+class TextChecked final : public std::streambuf {
+ public:
+  explicit TextChecked(InputFile& source) : source_(source) {}
+
+ protected:
+  std::streamsize xsgetn(char* into, std::streamsize count) override {
+    const std::streamsize read = source_.sgetn(into, count);
+    if (read > 0 && HoldsControlCodes(std::string_view(into, static_cast<std::size_t>(read)))) {
+      throw NotText(source_.path());
+    }
+    return read;
+  }
+
+ private:
+  InputFile& source_;
+};
+
+// Thrown when a list read as UTF-8 turns out not to be: it is read again as CP932.
+struct NotUtf8 {};
+
+constexpr std::size_t kRecordsPerWrite = 512;
+
+// One reading of a list from its first byte: as UTF-8 or as CP932 bytes.
+// Without a byte-order mark, a UTF-8 reading gives up (NotUtf8) at the first
+// damaged sequence; a character it cannot store is refused only when the
+// whole file is valid UTF-8, and a file that is not text is refused first,
+// as a check of the whole file before the conversion would.
+Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, RecordOutput& output,
+                      ProgressReport& report) {
+  const bool marked = form.found.encoding == SourceEncoding::Utf8;
+  ReadFromStart(source, form.found);
+  TextChecked text(source);
+  CsvReader reader(text, CsvReader::kFieldBytesKept, form.separator);
+  cp932::CharacterEncoder characters;
+  Utf8FieldEncoder encoder(characters);
+  // The CP932 bytes of the next field into bytes; false at the end.
+  const auto nextField = [&](std::string& bytes) {
+    if (!utf8) return reader.NextField(bytes);
+    bytes.clear();
+    encoder.Begin(bytes);
+    if (!reader.NextField(encoder)) return false;
+    encoder.Finish(reader.FieldCut());
+    if (encoder.Damaged() && !marked) throw NotUtf8{};
+    if (!encoder.Refusal().empty()) {
+      const Refusal refusal("ファイル " + source.path() + " の" + BlankLedNumber(reader.FieldLine()) +
+                            " 行目は登録できません。\n" + encoder.Refusal());
+      source.Rewind();
+      if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
+      throw refusal;
+    }
+    return true;
+  };
+
+  Converted converted;
+  Conversion& conversion = converted.conversion;
+  OddRowFinder rows;
+  const auto appendField = [&](std::string& records, std::string_view bytes) {
+    rows.Field(reader.RowLine());
+    NoteIfCut(conversion, bytes, reader.FieldLine());
+    AppendTermField(records, bytes);
+  };
+  std::string records;  // the records not written yet, their room used again
+  records.reserve(kRecordsPerWrite * kTermRecordSize);
+  std::string term;
+  std::string content;
+  while (nextField(term)) {
+    report.At(source.Position());
+    appendField(records, term);
+    records.append(kReservedWidth, ' ');
+    const bool paired = nextField(content);
+    if (paired) {
+      appendField(records, content);
+    } else {
+      AppendTermField(records, "");
+    }
+    conversion.lastTermAlone = !paired;
+    records += "\r\n";
+    if (++conversion.records % kRecordsPerWrite == 0) {
+      output.Write(records);
+      records.clear();
+    }
+  }
+  if (conversion.records == 0) throw Refusal("ファイル " + source.path() + " には用語がありません。");
+  output.Write(records);
+  converted.oddRow = rows.First();
+  return converted;
+}
+
+}  // namespace
+
+// Converts a separated list in one reading when it is UTF-8, CP932 without
+// bytes from 0x80 up, or CP932 whose first such bytes show it is not UTF-8;
+// a CP932 list that passes as UTF-8 further on is read a second time.
+Converted ConvertList(InputFile& source, const ListForm& form, RecordOutput& output, ProgressReport& report) {
+  try {
+    return ConvertOnce(source, form, true, output, report);
+  } catch (const NotUtf8&) {
+    output.StartOver();
+    return ConvertOnce(source, form, false, output, report);
+  }
+}
+
+EncodingFound DetectEncoding(const std::string& path) {
+  InputFile source(path);
+  return DetectEncoding(source);
+}
+
+bool IsFixedFormat(const std::string& path) {
+  InputFile source(path);
+  return IsFixedFormat(source);
+}
+
+Conversion ConvertCsv(const std::string& path) {
+  InputFile source(path);
+  const ListForm form = LookAtList(source);
+  IntentJournal journal;
+  RecordOutput output(journal, std::nullopt);
+  ProgressReport unwatched(Unwatched(), source.Size(), kBytesPerReport, "");
+  const Conversion conversion = ConvertList(source, form, output, unwatched).conversion;
+  output.Scratch().Commit();
+  return conversion;
+}
+
+}  // namespace pokopen

@@ -1,0 +1,130 @@
+#include "core/maintenance/term_import.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/files/catalogue.h"
+#include "core/files/file_stream.h"
+#include "core/files/pending_work.h"
+#include "core/maintenance/title_creation.h"
+#include "core/quiz/shared_state.h"
+#include "core/screen.h"
+#include "core/text/cp932.h"
+#include "core/text/csv_reader.h"
+#include "core/text/numbers.h"
+#include "core/text/text_checks.h"
+#include "core/text/utf8.h"
+#include "core/text/utf8_field_encoder.h"
+
+namespace pokopen {
+namespace {
+
+// Moves a file of the term file's name (one no title lists) aside to a fresh
+// name beside it, never over another file, and gives that name. It stays
+// there until the new term file is in place, so the next start can put it
+// back after a crash that left the title unregistered. The move is recorded
+// in the journal first and is a rename, which every file system can do.
+std::optional<std::string> SetAside(const std::string& termPath, IntentJournal& journal) {
+  struct stat status {};
+  if (::lstat(termPath.c_str(), &status) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw FileError(termPath, FileAction::Write, errno);
+  }
+  const std::string backup = MakeUniqueSibling(termPath, kSetAsideEnding, [&](const std::string& name) {
+    journal.SettingAsideAt(name, {status.st_dev, status.st_ino});
+    const int reason = RenameUnlessTaken(termPath, name);
+    if (reason == 0) return true;
+    if (reason == EEXIST) return false;
+    throw FileError(termPath, FileAction::Write, reason);
+  });
+  SyncFolderOf(termPath);
+  return backup;
+}
+
+// Registers the title and then puts its sealed term file in place. Until the
+// catalogue holds the title, a file the new one replaces is only set aside,
+// and a failure puts it back; once the title is there, a term file that
+// cannot be renamed into place stays staged for the next start to finish.
+// Gives what to add to the message that the title was registered.
+std::string RegisterAndInstall(StagedFile& termFile, const std::string& termPath, const TitleRecord& record,
+                               IntentJournal& journal) {
+  const std::optional<std::string> backup = SetAside(termPath, journal);
+  try {
+    AppendTitle(record);
+  } catch (...) {
+    if (backup && RenameUnlessTaken(*backup, termPath) == 0) SyncFolderOf(termPath);
+    throw;
+  }
+  return RunAfterRegistration([&] {
+    CommitOrKeepForNextStart(termFile, &StagedFile::Commit);
+    if (backup) ::unlink(backup->c_str());
+  });
+}
+
+}  // namespace
+
+void ImportTermFile(Context& context, std::string_view title, const std::string& path, Progress& progress) {
+  RequireNoPendingWork(context);
+  if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
+  if (!IsEndMarker(FindTitle(title))) return;
+  if (path.empty()) throw Refusal(std::string(kNoFileMessage));
+
+  const TitleRecord record = MakeTitleRecord(title);
+  RequireNumberFree(record);
+  const std::string termFileName = TermFileNameOf(record).value();
+  const std::string termPath = WorkingPath(termFileName);
+
+  InputFile source(path);
+  const bool fixed = IsFixedFormat(source);
+  source.Rewind();
+  // Every file the import stages or sets aside is recorded here first.
+  IntentJournal journal;
+  Conversion conversion;
+  // A stop is taken until the source is read through: until then nothing
+  // the import made is in place, so everything can be taken back.
+  ProgressReport report(progress, source.Size(), kBytesPerReport, std::string(kImportCancelledMessage));
+  std::optional<StagedFile> copy;
+  std::optional<RecordOutput> converted;
+  if (fixed) {
+    copy.emplace(termPath, Durability::Flushed, &journal, Replacing::DataFile);
+    copy->CopyFrom(source, &report);
+  } else {
+    // Converted into staged files first, which いいえ drops: nothing is in
+    // place before the answer.
+    const ListForm form = LookAtList(source);
+    converted.emplace(journal, termPath);
+    const Converted list = ConvertList(source, form, *converted, report);
+    if (list.oddRow && !context.screen.Ask(PairsAcrossLinesQuestion(*list.oddRow), kQuestionTitle)) return;
+    conversion = list.conversion;
+  }
+  // Written to meanwhile, the source may have given bytes its check never saw.
+  if (!source.Unchanged()) {
+    throw Refusal("ファイル " + path + " は読み込んでいる間に書き換えられたため、登録しませんでした。\n" +
+                  "保存が終わってから、もう一度「登録」して下さい");
+  }
+  report.Finished();  // the last point to stop at: work.tmp is replaced next
+  StagedFile& termFile = fixed ? *copy : converted->Term();
+  if (converted) converted->Scratch().Commit();
+  termFile.Seal();
+  const std::string note = RegisterAndInstall(termFile, termPath, record, journal);
+
+  std::string registered = TitleRegisteredMessage(title);
+  if (conversion.cutFields > 0) registered += "\n" + CutFieldsNote(conversion);
+  if (conversion.lastTermAlone) registered += "\n" + std::string(kLastTermAloneNote);
+  context.screen.ShowMessage(registered + note, kMessageTitle);
+  SwitchTermFile(context.state, termFileName);
+  context.state.RestartRequired = restart_required::kRequired;
+  context.state.TestState = test_state::kMustStart;
+  context.screen.ShowMessage(kRestartMessage, kMessageTitle);
+  context.screen.DataChanged(TitlesAdded());
+}
+
+}  // namespace pokopen

@@ -1,0 +1,202 @@
+#include "core/text/csv_reader.h"
+
+#include <algorithm>
+
+namespace pokopen {
+namespace {
+
+constexpr int kEnd = std::char_traits<char>::eof();
+constexpr std::string_view kBlanks = "                                ";
+
+bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
+
+}  // namespace
+
+CsvReader::CsvReader(std::streambuf& source, std::size_t maxFieldBytes, char separator)
+    : source_(source), maxFieldBytes_(maxFieldBytes), separator_(separator) {}
+
+bool CsvReader::Refill() {
+  const std::streamsize count = source_.sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  next_ = buffer_.data();
+  end_ = next_ + std::max<std::streamsize>(count, 0);
+  return count > 0;
+}
+
+int CsvReader::Peek() {
+  if (next_ == end_ && !Refill()) return kEnd;
+  return static_cast<unsigned char>(*next_);
+}
+
+int CsvReader::Take() {
+  const int byte = Peek();
+  if (byte != kEnd) ++next_;
+  return byte;
+}
+
+template <typename IsStop>
+const char* CsvReader::FindStop(IsStop isStop) const {
+  const char* stop = next_;
+  while (stop != end_ && !isStop(*stop)) ++stop;
+  return stop;
+}
+
+void CsvReader::Keep(std::string_view bytes) {
+  const std::size_t room = maxFieldBytes_ - std::min(kept_, maxFieldBytes_);
+  const std::size_t taken = std::min(bytes.size(), room);
+  if (taken > 0) sink_->Keep(bytes.substr(0, taken));
+  kept_ += taken;
+  if (taken < bytes.size()) {
+    fieldCut_ = true;
+    sink_->ReadPast(bytes.substr(taken));
+  }
+}
+
+void CsvReader::KeepUnquotedUpTo(const char* stop) {
+  const std::string_view run(next_, static_cast<std::size_t>(stop - next_));
+  next_ = stop;
+  const std::size_t lastText = run.find_last_not_of(' ');
+  if (lastText == std::string_view::npos) {
+    blanksHeld_ += run.size();
+    return;
+  }
+  // Text follows the blanks held back, so they are inside the field, unless
+  // that text begins past the limit: then they would end what the field
+  // keeps, and are dropped as blanks after a field are.
+  if (kept_ + blanksHeld_ < maxFieldBytes_) {
+    for (; blanksHeld_ > 0; blanksHeld_ -= std::min(blanksHeld_, kBlanks.size())) {
+      Keep(kBlanks.substr(0, std::min(blanksHeld_, kBlanks.size())));
+    }
+  } else if (blanksHeld_ > 0) {
+    fieldCut_ = true;
+    kept_ = maxFieldBytes_;
+    blanksHeld_ = 0;
+  }
+  const std::string_view text = run.substr(0, lastText + 1);
+  const std::size_t room = maxFieldBytes_ - std::min(kept_, maxFieldBytes_);
+  if (text.size() > room) {
+    // The limit cuts the text: blanks right before the cut end what the
+    // field keeps, and are dropped too.
+    const std::string_view kept = text.substr(0, room);
+    const std::size_t lastKept = kept.find_last_not_of(' ');
+    if (lastKept != std::string_view::npos) sink_->Keep(kept.substr(0, lastKept + 1));
+    kept_ = maxFieldBytes_;
+    fieldCut_ = true;
+    sink_->ReadPast(text.substr(room));
+  } else {
+    Keep(text);
+  }
+  blanksHeld_ = run.size() - lastText - 1;
+}
+
+void CsvReader::FinishLineEnd(int first) {
+  if (first == '\r' && Peek() == '\n') Take();
+  ++line_;
+  rowLine_ = line_;
+}
+
+void CsvReader::BeginField() {
+  fieldLine_ = line_;
+  rowLineOfField_ = rowLine_;
+  fieldCut_ = false;
+}
+
+namespace {
+
+// Keeps the field's bytes in a string.
+class StringSink final : public FieldSink {
+ public:
+  explicit StringSink(std::string& field) : field_(field) {}
+  void Keep(std::string_view run) override { field_.append(run); }
+  void ReadPast(std::string_view) override {}
+
+ private:
+  std::string& field_;
+};
+
+}  // namespace
+
+std::optional<std::string> CsvReader::NextField() {
+  std::string field;
+  if (!NextField(field)) return std::nullopt;
+  return field;
+}
+
+bool CsvReader::NextField(std::string& field) {
+  field.clear();
+  StringSink sink(field);
+  return NextField(sink);
+}
+
+bool CsvReader::NextField(FieldSink& sink) {
+  for (;;) {
+    while (Peek() == ' ') Take();
+    const int next = Peek();
+    if (next != kEnd && !IsLineEnd(next)) break;
+    // The end of the source or of a line: only a separator just before it makes a field.
+    const bool pending = fieldPending_;
+    fieldPending_ = false;
+    BeginField();
+    if (next != kEnd) FinishLineEnd(Take());
+    if (pending) return true;
+    if (next == kEnd) return false;
+  }
+
+  BeginField();
+  fieldPending_ = false;
+  sink_ = &sink;
+  kept_ = 0;
+  blanksHeld_ = 0;
+
+  // Runs of ordinary bytes are handed on whole; the byte that stops a run is
+  // dealt with on its own.
+  if (Peek() == '"') {
+    Take();
+    while (Peek() != kEnd) {
+      const char* stop = FindStop([](char byte) { return byte == '"' || IsLineEnd(byte); });
+      Keep(std::string_view(next_, static_cast<std::size_t>(stop - next_)));
+      next_ = stop;
+      if (stop == end_) continue;
+      const char byte = static_cast<char>(Take());
+      if (byte == '"') {
+        if (Peek() != '"') break;
+        Take();
+        Keep("\"");
+      } else {
+        Keep(std::string_view(&byte, 1));
+        if (byte == '\r' && Peek() == '\n') {
+          Take();
+          Keep("\n");
+        }
+        ++line_;
+      }
+    }
+  }
+
+  while (Peek() != kEnd) {
+    const char separator = separator_;
+    const char* stop = FindStop([separator](char byte) { return byte == separator || IsLineEnd(byte); });
+    if (separator != ',' && std::find(next_, stop, ',') != stop) commaOutsideQuotes_ = true;
+    KeepUnquotedUpTo(stop);
+    if (stop == end_) continue;
+    const int byte = Take();
+    if (byte == separator) {
+      fieldPending_ = true;
+      separatorRead_ = true;
+    } else {
+      FinishLineEnd(byte);
+    }
+    break;
+  }
+  if (kept_ + blanksHeld_ > maxFieldBytes_) fieldCut_ = true;
+  return true;
+}
+
+char ChooseSeparator(std::streambuf& source) {
+  CsvReader reader(source, 0, '\t');
+  while (reader.NextField()) {
+    if (reader.CommaOutsideQuotes()) return ',';
+  }
+  return reader.SeparatorRead() ? '\t' : ',';
+}
+
+}  // namespace pokopen

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/text/cp932.h"
+#include "core/text/csv_reader.h"
+
+namespace pokopen {
+
+// Encodes the UTF-8 fields of a list into CP932 as the reader hands their
+// bytes on, and checks on the way that every byte it is handed is part of a
+// strictly valid UTF-8 sequence. A character that the end of a run cuts is
+// completed from the next run. Bytes the reader keeps are encoded; bytes it
+// reads past are only checked, and a character that the field's limit cuts
+// is dropped, as a cut text loses its last, partial character.
+class Utf8FieldEncoder final : public FieldSink {
+ public:
+  explicit Utf8FieldEncoder(cp932::CharacterEncoder& characters) : characters_(characters) {}
+
+  // Starts a field whose CP932 bytes are appended to out.
+  void Begin(std::string& out);
+  void Keep(std::string_view run) override { Feed(run, true); }
+  void ReadPast(std::string_view run) override;
+  // Ends the field; cut tells whether the reader cut it at its limit.
+  void Finish(bool cut);
+
+  // True once any byte handed on, in this field or an earlier one, was not
+  // part of a valid sequence.
+  bool Damaged() const { return damaged_; }
+  // Why the field cannot be encoded, or empty: its first character CP932
+  // cannot hold, or damaged bytes among those kept.
+  const std::string& Refusal() const { return refusal_; }
+
+ private:
+  void Feed(std::string_view run, bool kept);
+  // A whole sequence as its lead byte announces it.
+  void Sequence(std::string_view bytes, bool kept);
+  void Fault(bool kept);
+
+  cp932::CharacterEncoder& characters_;
+  std::string* out_ = nullptr;
+  std::array<char, 4> pending_{};  // a sequence begun at the end of a run
+  std::size_t pendingHave_ = 0;
+  std::size_t pendingWanted_ = 0;  // 0 when no sequence is pending
+  bool pendingKept_ = false;
+  bool damaged_ = false;
+  std::string refusal_;
+};
+
+}  // namespace pokopen
