@@ -242,9 +242,10 @@ class CsvExportWindowTest : public QObject {
 
     bool asked = false;
     WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      // The whole path at once, as a paste gives it: typed key by key, a slow
+      // run may let the name's completion list take the keys meanwhile.
       auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-      name->clear();
-      QTest::keyClicks(name, path);
+      name->setText(path);
       WhenModal<QMessageBox>([&](QMessageBox& box) {
         asked = true;
         box.button(QMessageBox::Yes)->click();
