@@ -372,9 +372,15 @@ TEST_F(RecordMaintenance, DeleteRemovesTheRecordOnShowAfterAsking) {
 
     window.answers = {true};
     window.questions.clear();
+    window.changes.clear();
     EXPECT_TRUE(DeleteRecordOnShow(recordWindow, Shown()));
     EXPECT_EQ(window.questions, (std::vector<RecordingScreen::Shown>{{c.question, "確認"}}));
     EXPECT_EQ(dir.Read("tango01.txt"), c.after);
+    // Every other window that shows the file is told which record went.
+    ASSERT_EQ(window.changes.size(), 1u);
+    EXPECT_EQ(window.changes[0].of, DataChange::Of::kRecords);
+    EXPECT_EQ(window.changes[0].termFileName, "tango01.txt");
+    EXPECT_EQ(window.changes[0].removed, std::vector<std::int32_t>{c.position});
     EXPECT_EQ(editing.recordCount, count - 1);
     EXPECT_EQ(state.RecordCount, count - 1);
     EXPECT_EQ(window.Caption(names::txtWrite), " " + std::to_string(count - 1));

@@ -213,6 +213,7 @@ TEST_F(TitleManagement, DeletingTheTitleInUseTakesTheFirstAndStopsTheTest) {
   EXPECT_EQ(state.TestState, test_state::kMustStart);
   EXPECT_EQ(screen.Caption(controls::LstTitol), Padded("B", kTitleWidth));
   EXPECT_EQ(screen.Caption(controls::TotalSu), "2");
+  EXPECT_EQ(screen.Caption(controls::txtMondaiSu), "2");
   EXPECT_EQ(editing.title, Padded("B", kTitleWidth));
   EXPECT_EQ(editing.recordCount, 2);
   EXPECT_TRUE(editing.recordsMoved) << "the record window must stand at the free position";
