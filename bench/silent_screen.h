@@ -20,7 +20,7 @@ class SilentScreen final : public Screen {
   void SetSelected(std::string_view, bool) override {}
   void ShowPicture(std::string_view, std::string_view) override {}
   void ShowMessage(std::string_view, std::string_view) override {}
-  bool Ask(std::string_view, std::string_view) override { return true; }
+  bool Ask(std::string_view, std::string_view, Answer) override { return true; }
   void Beep() override {}
   void DataChanged(const DataChange&) override {}
 };

@@ -16,6 +16,10 @@ namespace pokopen {
 inline constexpr std::string_view kMessageTitle = "メッセージ";
 inline constexpr std::string_view kQuestionTitle = "確認";
 
+// The answer Enter gives in a question box: はい, or いいえ for a question
+// whose はい removes data, so that Enter keeps it.
+enum class Answer { kYes, kNo };
+
 struct Rgb {
   int red = 0;
   int green = 0;
@@ -54,8 +58,9 @@ class Screen {
   // A modal message box with one OK button, no icon, and a title; returns when closed.
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
   // A modal question box with はい and いいえ, no icon, and a title; true for
-  // はい. Closing the box any other way answers いいえ.
-  virtual bool Ask(std::string_view question, std::string_view title) = 0;
+  // はい. Enter presses the default answer's button; closing the box any
+  // other way answers いいえ.
+  virtual bool Ask(std::string_view question, std::string_view title, Answer byDefault) = 0;
 
   virtual void Beep() = 0;
 

@@ -14,12 +14,12 @@ void QtMessenger::ShowMessage(std::string_view text, std::string_view title) {
   box.exec();
 }
 
-bool QtMessenger::Ask(std::string_view question, std::string_view title) {
+bool QtMessenger::Ask(std::string_view question, std::string_view title, Answer byDefault) {
   QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(question), QMessageBox::NoButton,
                   QApplication::activeWindow());
   QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-  box.setDefaultButton(yes);
+  box.setDefaultButton(byDefault == Answer::kYes ? yes : no);
   box.setEscapeButton(no);
   box.exec();
   return box.clickedButton() == yes;

@@ -165,8 +165,8 @@ void QtScreen::ShowMessage(std::string_view text, std::string_view title) {
   messenger_.ShowMessage(text, title);
 }
 
-bool QtScreen::Ask(std::string_view question, std::string_view title) {
-  return messenger_.Ask(question, title);
+bool QtScreen::Ask(std::string_view question, std::string_view title, Answer byDefault) {
+  return messenger_.Ask(question, title, byDefault);
 }
 
 void QtScreen::Beep() { messenger_.Beep(); }

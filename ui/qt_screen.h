@@ -27,7 +27,7 @@ class QtScreen final : public Screen {
   void SetSelected(std::string_view control, bool selected) override;
   void ShowPicture(std::string_view control, std::string_view file) override;
   void ShowMessage(std::string_view text, std::string_view title) override;
-  bool Ask(std::string_view question, std::string_view title) override;
+  bool Ask(std::string_view question, std::string_view title, Answer byDefault) override;
   void Beep() override;
   void DataChanged(const DataChange& change) override;
 

@@ -80,7 +80,7 @@ std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
   const std::string question =
       "タイトル [" + std::string(WithoutTrailingBlanks(title.title)) + "] の選んだレコード" +
       BlankLedNumber(static_cast<std::int64_t>(positions.size())) + " 件を削除しますか";
-  if (!context.screen.Ask(question, kQuestionTitle)) return 0;
+  if (!context.screen.Ask(question, kQuestionTitle, Answer::kNo)) return 0;
   const std::int32_t removed = DeleteTermRecords(*termFile, positions);
   const std::vector<std::int32_t> gone = RemovedPositions(positions, removed);
   NoteRecordsRemoved(context, *termFile, CountTerms(*termFile), gone);

@@ -285,7 +285,7 @@ bool DeleteRecordOnShow(RecordWindow& window, const RecordBoxes& boxes) {
   const std::string question = TitleShown(editing) + " のレコード番号" + BlankLedNumber(position) +
                                " を削除しますか\n用語名: " + std::string(WithoutTrailingBlanks(record.term)) +
                                "\n内容: " + std::string(WithoutTrailingBlanks(record.content));
-  if (!screen.Ask(question, kQuestionTitle)) return false;
+  if (!screen.Ask(question, kQuestionTitle, Answer::kNo)) return false;
 
   const std::int32_t positions[] = {position};
   const std::vector<std::int32_t> removed =

@@ -195,7 +195,7 @@ bool DeleteTitle(Context& context, const TitleRecord& title) {
                                BlankLedNumber(CountIfPresent(termFileName)) +
                                " 件) を削除しますか\n用語ファイル " + termFileName +
                                " も削除し、後ろのタイトルの番号を一つずつ詰めます";
-  if (!context.screen.Ask(question, kQuestionTitle)) return false;
+  if (!context.screen.Ask(question, kQuestionTitle, Answer::kNo)) return false;
 
   IntentJournal journal(Staging::Replacements);
   JournalAndStageDeletion(journal, bytes, position);

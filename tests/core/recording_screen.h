@@ -71,8 +71,9 @@ class RecordingScreen final : public Screen {
   }
   // Records the question and gives the next of the answers queued in
   // `answers`; a question nobody prepared an answer for is a test's fault.
-  bool Ask(std::string_view question, std::string_view title) override {
+  bool Ask(std::string_view question, std::string_view title, Answer byDefault) override {
     questions.push_back({std::string(question), std::string(title)});
+    defaultAnswers.push_back(byDefault);
     if (answers.empty()) throw std::logic_error("unexpected question: " + std::string(question));
     const bool answer = answers.front();
     answers.erase(answers.begin());
@@ -93,6 +94,7 @@ class RecordingScreen final : public Screen {
   std::vector<Shown> messages;
   std::vector<Shown> questions;
   std::vector<bool> answers;
+  std::vector<Answer> defaultAnswers;  // of each question, in order
   int beeps = 0;
   int listFills = 0;  // calls of AppendListEntries
   std::vector<DataChange> changes;

@@ -150,6 +150,8 @@ TEST_F(ListedDeletion, RemovesTheSelectedRecordsInOneWriteAfterOneQuestion) {
   EXPECT_EQ(screen.questions, (std::vector<RecordingScreen::Shown>{
                                   {"タイトル [一] の選んだレコード 2 件を削除しますか", "確認"},
                                   {"タイトル [一] の選んだレコード 2 件を削除しますか", "確認"}}));
+  // Enter keeps the records.
+  EXPECT_EQ(screen.defaultAnswers, (std::vector<Answer>{Answer::kNo, Answer::kNo}));
   EXPECT_TRUE(screen.messages.empty());
 }
 

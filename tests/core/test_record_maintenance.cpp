@@ -375,6 +375,7 @@ TEST_F(RecordMaintenance, DeleteRemovesTheRecordOnShowAfterAsking) {
     window.changes.clear();
     EXPECT_TRUE(DeleteRecordOnShow(recordWindow, Shown()));
     EXPECT_EQ(window.questions, (std::vector<RecordingScreen::Shown>{{c.question, "確認"}}));
+    EXPECT_EQ(window.defaultAnswers.back(), Answer::kNo);  // Enter keeps the record
     EXPECT_EQ(dir.Read("tango01.txt"), c.after);
     // Every other window that shows the file is told which record went.
     ASSERT_EQ(window.changes.size(), 1u);

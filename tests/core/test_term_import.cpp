@@ -524,6 +524,7 @@ TEST_F(Import, RegistersNothingWhenToldNotToPairAcrossLines) {
 
   EXPECT_EQ(screen.questions,
             (std::vector<RecordingScreen::Shown>{{"1 行目の項目は 3" + kPairsQuestion, "確認"}}));
+  EXPECT_EQ(screen.defaultAnswers, std::vector<Answer>{Answer::kYes});  // it removes nothing
   EXPECT_TRUE(screen.messages.empty());
   EXPECT_EQ(Snapshot(dir.path()), before);
   EXPECT_EQ(state.RestartRequired, restart_required::kNormal);

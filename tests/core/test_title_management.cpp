@@ -172,6 +172,7 @@ TEST_F(TitleManagement, TheQuestionNamesTheTitleAndItsRecordCount) {
   dir.Write("tango02.txt", TermFileOf("a") + TermFileOf("b"));
   Delete(2, false);
   ASSERT_EQ(screen.questions.size(), 1u);
+  EXPECT_EQ(screen.defaultAnswers, std::vector<Answer>{Answer::kNo});  // Enter keeps the title
   EXPECT_EQ(screen.questions[0].text,
             "タイトル [Birds] (番号 02、レコード 2 件) を削除しますか\n"
             "用語ファイル tango02.txt も削除し、後ろのタイトルの番号を一つずつ詰めます");

@@ -226,24 +226,29 @@ class TestQtScreen : public QObject {
   void questionsGoToTheMessenger() {
     Form built;
     built.messenger.answers = {true, false};
-    QVERIFY(built.screen.Ask("消しますか", "確認"));
-    QVERIFY(!built.screen.Ask("もう一度", "確認"));
+    QVERIFY(built.screen.Ask("消しますか", "確認", Answer::kNo));
+    QVERIFY(!built.screen.Ask("もう一度", "確認", Answer::kYes));
     QCOMPARE(built.messenger.questions,
              (std::vector<RecordingMessenger::Shown>{{"消しますか", "確認"}, {"もう一度", "確認"}}));
+    QCOMPARE(built.messenger.defaultAnswers, (std::vector<Answer>{Answer::kNo, Answer::kYes}));
   }
 
-  // The real question box: はい and いいえ, no icon; Enter answers はい,
-  // Escape いいえ, and so does a click on each.
+  // The real question box: はい and いいえ, no icon; Enter gives the default
+  // answer (いいえ for a question that removes data), Escape いいえ, and a
+  // click on each its answer.
   void qtMessengerAsksWithYesAndNo_data() {
     QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("yesByDefault");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("Enter") << "Enter" << true;
-    QTest::newRow("Escape") << "Escape" << false;
-    QTest::newRow("click はい") << "はい" << true;
-    QTest::newRow("click いいえ") << "いいえ" << false;
+    QTest::newRow("Enter, はい by default") << "Enter" << true << true;
+    QTest::newRow("Enter, いいえ by default") << "Enter" << false << false;
+    QTest::newRow("Escape") << "Escape" << true << false;
+    QTest::newRow("click はい") << "はい" << false << true;
+    QTest::newRow("click いいえ") << "いいえ" << true << false;
   }
   void qtMessengerAsksWithYesAndNo() {
     QFETCH(QString, press);
+    QFETCH(bool, yesByDefault);
     QFETCH(bool, answer);
     QString title, text;
     QStringList captions;
@@ -265,7 +270,8 @@ class TestQtScreen : public QObject {
         }
       }
     });
-    QCOMPARE(QtMessenger().Ask("3 件を削除しますか", "確認"), answer);
+    QCOMPARE(QtMessenger().Ask("3 件を削除しますか", "確認", yesByDefault ? Answer::kYes : Answer::kNo),
+             answer);
     QCOMPARE(title, QStringLiteral("確認"));
     QCOMPARE(text, QStringLiteral("3 件を削除しますか"));
     QCOMPARE(icon, QMessageBox::NoIcon);

@@ -14,7 +14,8 @@ void RecordingMessenger::ShowMessage(std::string_view text, std::string_view tit
   messages.push_back({std::string(text), std::string(title)});
 }
 
-bool RecordingMessenger::Ask(std::string_view question, std::string_view title) {
+bool RecordingMessenger::Ask(std::string_view question, std::string_view title, Answer byDefault) {
+  defaultAnswers.push_back(byDefault);
   questions.push_back({std::string(question), std::string(title)});
   if (answers.empty()) {
     QTest::qFail(("unexpected question: " + std::string(question)).c_str(), __FILE__, __LINE__);

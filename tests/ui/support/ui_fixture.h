@@ -26,12 +26,13 @@ class RecordingMessenger final : public Messenger {
   void ShowMessage(std::string_view text, std::string_view title) override;
   // Records the question and gives the next answer queued in `answers`; a
   // question nobody prepared an answer for fails the test and answers いいえ.
-  bool Ask(std::string_view question, std::string_view title) override;
+  bool Ask(std::string_view question, std::string_view title, Answer byDefault) override;
   void Beep() override { ++beeps; }
 
   std::vector<Shown> messages;
   std::vector<Shown> questions;
   std::vector<bool> answers;
+  std::vector<Answer> defaultAnswers;  // of each question, in order
   int beeps = 0;
 };
 
