@@ -52,8 +52,10 @@ void AppendSearchFolded(std::string_view text, std::vector<utf8proc_int32_t>& co
 }  // namespace
 
 std::vector<TermRecord> ReadAllTerms(std::string_view termFileName, Progress& progress) {
-  const std::int32_t count = CountTerms(termFileName);
   std::vector<TermRecord> records;
+  // The list only reads: a title whose term file was never made has no records, and gets no file.
+  if (!TermFileExists(termFileName)) return records;
+  const std::int32_t count = CountTerms(termFileName);
   if (count == 0) return records;
   records.reserve(static_cast<std::size_t>(count));
   InputFile file(WorkingPath(termFileName));

@@ -31,9 +31,11 @@ TEST(ReadAllTerms, GivesEveryRecordInFileOrder) {
   EXPECT_EQ(records[2].content, std::string(kTermWidth, ' '));
 }
 
-TEST(ReadAllTerms, AMissingFileHoldsNoRecords) {
+// The list only reads: it makes no term file for a title that has none.
+TEST(ReadAllTerms, AMissingFileHoldsNoRecordsAndIsNotMade) {
   WorkDir dir;
   EXPECT_TRUE(ReadAllTerms("tango04.txt").empty());
+  EXPECT_FALSE(dir.Exists("tango04.txt"));
   EXPECT_TRUE(ReadAllTerms("").empty());
 }
 
