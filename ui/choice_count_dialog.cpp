@@ -54,8 +54,10 @@ bool ChoiceCountDialog::RunOpeningSteps() {
   show();
   auto& count = controls_.count;
   for (const char* entry : {"5", "10", "15", "20"}) count.addItem(QString::fromUtf8(entry));
-  // No entry is current, so that picking any of them, "5" too, puts it in the text.
-  count.setCurrentIndex(-1);
+  // The list opens on the count in use; picking an entry, that one too, puts
+  // it in the text. A count that is no entry (lowered to the records) leaves
+  // none current.
+  count.setCurrentIndex(count.findText(QString::number(context_.state.ChoiceCount)));
   count.setEditText(ToQString(BlankLedNumber(context_.state.ChoiceCount)));
   // The count shown is selected, so a typed number replaces it.
   count.setFocus();

@@ -132,6 +132,14 @@ RecordListWindow::RecordListWindow(const WindowContext& context, QWidget& parent
   table.setColumnWidth(1, TwipsToPixels(kTermColumnWidth));
   connect(&controls_.titles, &QComboBox::currentIndexChanged, this, &RecordListWindow::Reload);
   connect(&controls_.search, &QLineEdit::textChanged, this, &RecordListWindow::Filter);
+  // Enter in the search box goes on to the first row shown, ready for the keys.
+  connect(&controls_.search, &QLineEdit::returnPressed, this, [this] {
+    QTableView& rows = controls_.table;
+    if (model_->rowCount(QModelIndex()) == 0) return;
+    rows.setFocus();
+    rows.setCurrentIndex(model_->index(0, 0));
+    rows.selectRow(0);
+  });
   connect(&table, &QTableView::doubleClicked, this, &RecordListWindow::OpenRecord);
   connect(&Child<QPushButton>(*this, "cmdSakujo"), &QPushButton::clicked, this,
           &RecordListWindow::DeleteSelected);

@@ -158,7 +158,9 @@ void RecordMaintenanceWindow::Append() {
   if (RunWrite(AppendRecord)) FocusTermBox();
 }
 
-void RecordMaintenanceWindow::Delete() { RunWrite(DeleteRecordOnShow); }
+void RecordMaintenanceWindow::Delete() {
+  if (RunWrite(DeleteRecordOnShow)) FocusTermBox();
+}
 
 void RecordMaintenanceWindow::Back() {
   close();

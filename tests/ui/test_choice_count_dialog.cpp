@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -103,6 +104,24 @@ class ChoiceCountDialogTest : public QObject {
     QVERIFY(dialog);
     QTest::keyClicks(CountBox(*dialog).lineEdit(), "10");
     QCOMPARE(CountBox(*dialog).currentText(), "10");
+  }
+
+  // The list opens on the count in use, not on its first entry, and Enter
+  // there keeps it.
+  void theListOpensOnTheCountInUse() {
+    UiFixture fixture;
+    auto main = StartWithRecords(fixture, 30);
+    fixture.state.ChoiceCount = 15;
+    QWidget* dialog = OpenFromMenu(*main, "mnuTAKU", "frmTaku");
+    QVERIFY(dialog);
+    QComboBox& box = CountBox(*dialog);
+    QCOMPARE(box.currentText(), " 15");
+    QTest::keyClick(&box, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(box.view()->isVisible());
+    QCOMPARE(box.view()->currentIndex().row(), 2);
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    QTRY_VERIFY(!box.view()->isVisible());
+    QCOMPARE(box.currentText(), "15");
   }
 
   void picksAnEntry() {

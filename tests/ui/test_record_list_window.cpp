@@ -132,13 +132,16 @@ class RecordListWindowTest : public QObject {
 
   // Enter and a double click open the row's record in the record window,
   // on the list's title, which becomes the one in use.
+  // Enter in the search box goes on to the first row shown, where Enter
+  // opens it as Tab and Enter or a double click do.
   void aRowOpensInTheRecordWindow_data() {
-    QTest::addColumn<bool>("byEnter");
-    QTest::newRow("Enter") << true;
-    QTest::newRow("double click") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Tab, Enter") << "Tab";
+    QTest::newRow("Enter in the search, Enter") << "Enter";
+    QTest::newRow("double click") << "click";
   }
   void aRowOpensInTheRecordWindow() {
-    QFETCH(bool, byEnter);
+    QFETCH(QString, how);
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("一", 2), UiFixture::NumberedTitle("二", 5)});
     auto main = fixture.OpenMainWindow();
@@ -150,10 +153,15 @@ class RecordListWindowTest : public QObject {
     QTableView& table = Table(*window);
     QCOMPARE(Rows(*window), (QStringList{"4 term4 content4"}));
     const QModelIndex row = table.model()->index(0, 1);
-    if (byEnter) {
+    if (how == "Tab") {
       QTest::keyClick(&Search(*window), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), &table);
       table.setCurrentIndex(row);
+      QTest::keyClick(&table, Qt::Key_Return);
+    } else if (how == "Enter") {
+      QTest::keyClick(&Search(*window), Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), &table);
+      QCOMPARE(table.currentIndex().row(), 0);
       QTest::keyClick(&table, Qt::Key_Return);
     } else {
       const QPoint centre = table.visualRect(row).center();

@@ -581,6 +581,7 @@ class RecordMaintenanceWindowTest : public QObject {
     QCOMPARE(Caption(*window, "txtWrite"), " 4");
     QCOMPARE(fixture.state.TestState, test_state::kMustStart);
     QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(window->focusWidget(), TermBox(*window));  // as after データ更新 and データ追加
 
     // The last record: the window stands at the free position, boxes empty.
     fixture.messenger.answers = {true};
