@@ -97,8 +97,7 @@ CsvExportWindow::CsvExportWindow(const WindowContext& context, QWidget& parent)
 bool CsvExportWindow::RunOpeningSteps() {
   FillTitles();
   if (titles_.empty()) {
-    context_.mainScreen.ShowMessage("書き出せるタイトルがありません。データメンテでタイトルを作成して下さい",
-                                    kMessageTitle);
+    context_.mainScreen.ShowMessage(kNoTitlesMessage, kMessageTitle);
     return false;
   }
   show();

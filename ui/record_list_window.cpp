@@ -169,8 +169,7 @@ RecordListWindow::~RecordListWindow() = default;
 bool RecordListWindow::RunOpeningSteps() {
   FillTitles();
   if (titles_.empty()) {
-    context_.mainScreen.ShowMessage("一覧にするタイトルがありません。データメンテでタイトルを作成して下さい",
-                                    kMessageTitle);
+    context_.mainScreen.ShowMessage(kNoTitlesMessage, kMessageTitle);
     return false;
   }
   show();  // first, so that the progress of a long read shows over it

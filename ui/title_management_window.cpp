@@ -139,8 +139,7 @@ TitleManagementWindow::~TitleManagementWindow() = default;
 bool TitleManagementWindow::RunOpeningSteps() {
   Reload();
   if (model_->rowCount(QModelIndex()) == 0) {
-    context_.mainScreen.ShowMessage("タイトルがありません。データメンテでタイトルを作成して下さい",
-                                    kMessageTitle);
+    context_.mainScreen.ShowMessage(kNoTitlesMessage, kMessageTitle);
     return false;
   }
   Select(0);

@@ -178,7 +178,20 @@ void ShowDataChanged(Context& main, const DataChange& change) {
   const std::optional<TitleRecord> inUse = TitleOfTermFile(state.TermFileName);
   screen.SetCaption(controls::LstTitol, inUse ? inUse->title : std::string());
   screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));
-  screen.SetCaption(controls::txtMondaiSu, PlainNumber(state.QuestionCount));
+  if (inUse) {
+    screen.SetCaption(controls::txtMondaiSu, PlainNumber(state.QuestionCount));
+    return;
+  }
+  // No title left: nothing of a test stays on show, as at a start without titles.
+  for (const std::string_view shown :
+       {controls::MONDAI, controls::HINT, controls::HINTNAME, controls::lblMsgOut, controls::txtMondaiSu,
+        controls::txtCuiMonSu, controls::txtSeikaiSu}) {
+    screen.SetCaption(shown, "");
+  }
+  screen.ShowPicture(controls::imgOpr, "");
+  for (int button = 1; button <= controls::kChoiceButtons; ++button) {
+    screen.SetCaption(controls::ChoiceButton(button), "");
+  }
 }
 
 namespace {

@@ -223,16 +223,30 @@ TEST_F(TitleManagement, DeletingTheTitleInUseTakesTheFirstAndStopsTheTest) {
   EXPECT_EQ(screen.messages[0].text, "タイトル [A] を削除しました\n使うタイトルは タイトル [B] になりました");
 }
 
+// Nothing of the deleted title's test stays on show, as at a start without titles.
 TEST_F(TitleManagement, DeletingTheOnlyTitleLeavesNoneInUse) {
   WriteCatalogue({"A"}, {"A"});
   state.TermFileName = "tango01.txt";
   editing.termFile = "tango01.txt";
   screen.SetCaption(controls::LstTitol, Padded("A", kTitleWidth));
+  for (const std::string_view shown : {controls::MONDAI, controls::txtMondaiSu, controls::txtCuiMonSu,
+                                       controls::txtSeikaiSu, controls::lblMsgOut}) {
+    screen.SetCaption(shown, "2");
+  }
+  screen.SetCaption(controls::ChoiceButton(20), "a choice");
+  screen.ShowPicture(controls::imgOpr, "./FACE02.ICO");
   ASSERT_TRUE(Delete(1));
   EXPECT_EQ(state.TermFileName, "");
   EXPECT_EQ(state.RecordCount, 0);
   EXPECT_EQ(editing.termFile, "");
   EXPECT_EQ(screen.Caption(controls::LstTitol), "");
+  for (const std::string_view shown : {controls::MONDAI, controls::txtMondaiSu, controls::txtCuiMonSu,
+                                       controls::txtSeikaiSu, controls::lblMsgOut}) {
+    EXPECT_EQ(screen.Caption(shown), "") << shown;
+  }
+  EXPECT_EQ(screen.Caption(controls::ChoiceButton(20)), "");
+  EXPECT_EQ(screen.pictures[std::string(controls::imgOpr)], "");
+  EXPECT_EQ(screen.Caption(controls::TotalSu), "0");
   EXPECT_EQ(dir.Read("tatol.txt"), "");
 }
 

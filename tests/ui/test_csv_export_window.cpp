@@ -304,7 +304,7 @@ class CsvExportWindowTest : public QObject {
     QVERIFY(!OpenFromMenu(*main, "mnuCsvKakidasi", "frmCsvKakidasi"));
     QCOMPARE(
         MessagesShown(fixture.messenger),
-        QStringList{"メッセージ: 書き出せるタイトルがありません。データメンテでタイトルを作成して下さい"});
+        QStringList{"メッセージ: タイトルがありません。データメンテでタイトルを作成して下さい"});
   }
 
   // Escape on the progress dialog stops the export of 20,000 records: no

@@ -235,7 +235,7 @@ class RecordListWindowTest : public QObject {
     QCOMPARE(OpenFromMenu(*main, "mnuItiran", "frmItiran"), nullptr);
     QCOMPARE(
         MessagesShown(fixture.messenger),
-        (QStringList{"メッセージ: 一覧にするタイトルがありません。データメンテでタイトルを作成して下さい"}));
+        (QStringList{"メッセージ: タイトルがありません。データメンテでタイトルを作成して下さい"}));
   }
 
   // キャンセル while the list is read leaves the window closed, as it was
