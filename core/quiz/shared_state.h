@@ -75,7 +75,8 @@ std::int16_t DefaultQuestionCount(std::int32_t recordCount);
 
 inline constexpr std::string_view kStartFromMenuMessage = "プルダウンメニューのテスト開始から始めて下さい";
 // What every window that lists titles says when the catalogue holds none.
-inline constexpr std::string_view kNoTitlesMessage = "タイトルがありません。データメンテでタイトルを作成して下さい";
+inline constexpr std::string_view kNoTitlesMessage =
+    "タイトルがありません。データメンテでタイトルを作成して下さい";
 inline constexpr std::string_view kRestartMessage = "「ぼこぺんくいず」を一度、終了し、再起動して下さい";
 
 // Run while the main window loads: fills its title box from the catalogue,

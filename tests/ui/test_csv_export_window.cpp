@@ -302,9 +302,8 @@ class CsvExportWindowTest : public QObject {
     auto main = fixture.OpenMainWindow();
     fixture.messenger.messages.clear();
     QVERIFY(!OpenFromMenu(*main, "mnuCsvKakidasi", "frmCsvKakidasi"));
-    QCOMPARE(
-        MessagesShown(fixture.messenger),
-        QStringList{"メッセージ: タイトルがありません。データメンテでタイトルを作成して下さい"});
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: タイトルがありません。データメンテでタイトルを作成して下さい"});
   }
 
   // Escape on the progress dialog stops the export of 20,000 records: no

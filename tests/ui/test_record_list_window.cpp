@@ -233,9 +233,8 @@ class RecordListWindowTest : public QObject {
     QVERIFY(BecomesActive(*main));
     fixture.messenger.messages.clear();
     QCOMPARE(OpenFromMenu(*main, "mnuItiran", "frmItiran"), nullptr);
-    QCOMPARE(
-        MessagesShown(fixture.messenger),
-        (QStringList{"メッセージ: タイトルがありません。データメンテでタイトルを作成して下さい"}));
+    QCOMPARE(MessagesShown(fixture.messenger),
+             (QStringList{"メッセージ: タイトルがありません。データメンテでタイトルを作成して下さい"}));
   }
 
   // キャンセル while the list is read leaves the window closed, as it was
