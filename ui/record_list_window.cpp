@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -244,20 +245,36 @@ void RecordListWindow::OpenRecord(const QModelIndex& row) {
 void RecordListWindow::DeleteSelected() {
   const TitleRecord* title = PickedTitle();
   if (title == nullptr) return;
+  QTableView& table = controls_.table;
   std::vector<std::int32_t> positions;
-  for (const QModelIndex& row : controls_.table.selectionModel()->selectedRows()) {
+  int firstRow = model_->rowCount(QModelIndex());
+  for (const QModelIndex& row : table.selectionModel()->selectedRows()) {
     positions.push_back(model_->PositionOf(row.row()));
+    firstRow = std::min(firstRow, row.row());
   }
   if (positions.empty()) {
     context_.mainScreen.ShowMessage("削除するレコードを一覧から選んで下さい", kMessageTitle);
     return;
   }
+  std::int32_t removed = 0;
+  upToDate_ = false;
+  const bool answered =
+      context_.Perform([&](Context& context) { removed = DeleteListedRecords(context, *title, positions); });
+  table.setFocus();
+  // いいえ changed nothing: the rows and the selection stay as they are.
+  if (answered && removed == 0) {
+    upToDate_ = true;
+    return;
+  }
   // What the file holds now, whether the deletion went through or not: read
   // by the notice of the deletion, or here.
-  upToDate_ = false;
-  context_.Perform([&](Context& context) { DeleteListedRecords(context, *title, positions); });
   if (!upToDate_) Reload();
-  controls_.table.setFocus();
+  // The row now where the first deleted one stood, so the next Delete acts on what is seen.
+  const int rows = model_->rowCount(QModelIndex());
+  if (rows == 0) return;
+  const int row = std::min(firstRow, rows - 1);
+  table.setCurrentIndex(model_->index(row, 0));
+  table.selectRow(row);
 }
 
 void RecordListWindow::Filter() {

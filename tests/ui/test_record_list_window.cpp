@@ -213,13 +213,20 @@ class RecordListWindowTest : public QObject {
     QCOMPARE(fixture.messenger.questions.size(), std::size_t{1});
     QCOMPARE(fixture.messenger.questions[0].title, "確認");
     QCOMPARE(fixture.messenger.questions[0].text, "タイトル [一] の選んだレコード 2 件を削除しますか");
+    QCOMPARE(fixture.messenger.defaultAnswers, std::vector<Answer>{Answer::kNo});  // Enter keeps them
     if (!answer) {
       QCOMPARE(fixture.ReadFile("tango01.txt"), before);
       QCOMPARE(Rows(*window).size(), 5);
+      QCOMPARE(table.selectionModel()->selectedRows().size(), 2);  // the selection stays
       return;
     }
     QCOMPARE(fixture.ReadFile("tango01.txt"), before.left(112) + before.mid(3 * 112));
     QCOMPARE(Rows(*window), (QStringList{"1 term1 content1", "2 term4 content4", "3 term5 content5"}));
+    // The row now at the first deleted one's place is selected, for the next Delete.
+    const QModelIndexList selected = table.selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected[0].row(), 1);
+    QCOMPARE(table.currentIndex().row(), 1);
     QCOMPARE(Child<QLabel>(*window, "lblKensu").text(), "3 件中 3 件");
     QCOMPARE(fixture.state.RecordCount, 3);
     QCOMPARE(QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Hidden),
