@@ -9,6 +9,8 @@ class Unwatching final : public Progress {
  public:
   void Start(std::int64_t) override {}
   bool Advance(std::int64_t) override { return true; }
+  void Hold() override {}
+  void Resume() override {}
 };
 
 }  // namespace

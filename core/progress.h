@@ -19,6 +19,11 @@ class Progress {
   // done of the total are done; false when the work is to stop. Advance
   // with the total ends the report.
   virtual bool Advance(std::int64_t done) = 0;
+  // The work waits for the user (a question) from Hold until Resume and
+  // does not advance meanwhile: the time spent waiting is no time of the
+  // work, and nothing of the progress stands in the user's way.
+  virtual void Hold() = 0;
+  virtual void Resume() = 0;
 };
 
 // The progress of work nobody watches: it always goes on.
@@ -44,6 +49,21 @@ class ProgressReport {
   // The work is done; the progress may still stop it, as the last step
   // before what cannot be taken back.
   void Finished() { Ask(total_); }
+
+  // While the object lives the work waits for the user: its progress is
+  // held, and resumed when the object goes, however the wait ends.
+  class [[nodiscard]] Wait {
+   public:
+    explicit Wait(Progress& progress) : progress_(progress) { progress_.Hold(); }
+    ~Wait() { progress_.Resume(); }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+
+   private:
+    Progress& progress_;
+  };
+  // Hold the progress around a question: `const auto wait = report.WaitForUser();`
+  Wait WaitForUser() { return Wait(progress_); }
 
  private:
   void Ask(std::int64_t done);

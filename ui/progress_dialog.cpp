@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QProgressDialog>
+#include <algorithm>
 #include <utility>
 
 namespace pokopen {
@@ -31,8 +32,18 @@ void ProgressDialog::SetShowAfter(int milliseconds) { showAfter = milliseconds; 
 
 void ProgressDialog::Start(std::int64_t total) {
   total_ = total;
-  // Made here rather than with the object: Qt's dialog shows itself after its
-  // minimum duration once made, even during a message box before the work.
+  done_ = 0;
+  ranBefore_ = 0;
+  held_ = false;
+  cancelled_ = false;
+  MakeDialog(showAfter);
+  running_.start();
+}
+
+void ProgressDialog::MakeDialog(int after) {
+  // Made when the work starts or goes on rather than with the object: Qt's
+  // dialog shows itself once its minimum duration has passed since it was
+  // made, whatever else is on the screen by then.
   dialog_ = std::make_unique<QProgressDialog>(&parent_);
   dialog_->setObjectName(QStringLiteral("dlgSinkou"));
   dialog_->setWindowTitle(QString::fromUtf8("処理中"));
@@ -42,19 +53,21 @@ void ProgressDialog::Start(std::int64_t total) {
   // press of キャンセル at the very end is still seen.
   dialog_->setAutoReset(false);
   dialog_->setAutoClose(false);
-  dialog_->setMinimumDuration(showAfter);
+  dialog_->setMinimumDuration(after);
   dialog_->setRange(0, kSteps);
-  dialog_->setLabelText(doing_ + "\n" + CountText(0));
+  dialog_->setLabelText(doing_ + "\n" + CountText(done_));
   // Escape and the frame's close button stop the work as キャンセル does.
   QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
+  // The first value starts the dialog's clock.
   dialog_->setValue(0);
   sinceEvents_.invalidate();
 }
 
 bool ProgressDialog::Advance(std::int64_t done) {
-  if (!dialog_) return true;
+  if (!dialog_) return !cancelled_;
+  done_ = done;
   const bool end = done >= total_;
-  if (!end && sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventsEvery) return true;
+  if (!end && sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventsEvery) return !cancelled_;
   dialog_->setLabelText(doing_ + "\n" + CountText(done));
   // Shows the dialog once the work looks long enough; while it is up it
   // also lets Qt handle events.
@@ -64,13 +77,33 @@ bool ProgressDialog::Advance(std::int64_t done) {
   QCoreApplication::processEvents(dialog_->isVisible() ? QEventLoop::AllEvents
                                                        : QEventLoop::ExcludeUserInputEvents);
   sinceEvents_.start();
-  const bool goOn = !dialog_->wasCanceled();
+  const bool goOn = !cancelled_ && !dialog_->wasCanceled();
   if (end || !goOn) {
     const bool wasUp = dialog_->isVisible();
     dialog_.reset();
     if (wasUp) parent_.activateWindow();  // the keys go back where they were
   }
   return goOn;
+}
+
+void ProgressDialog::Hold() {
+  if (!dialog_ || held_) return;
+  held_ = true;
+  ranBefore_ += running_.elapsed();
+  upBeforeWait_ = dialog_->isVisible();
+  cancelled_ = cancelled_ || dialog_->wasCanceled();
+  // Gone rather than hidden: a hidden dialog's clock would still run and
+  // show it over the question.
+  dialog_.reset();
+  if (upBeforeWait_) parent_.activateWindow();
+}
+
+void ProgressDialog::Resume() {
+  if (!held_) return;
+  held_ = false;
+  const qint64 left = upBeforeWait_ ? 0 : std::max<qint64>(0, showAfter - ranBefore_);
+  MakeDialog(static_cast<int>(left));
+  running_.start();
 }
 
 QString ProgressDialog::CountText(std::int64_t done) const {

@@ -102,9 +102,12 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
     const ListForm form = LookAtList(source);
     converted.emplace(journal, termPath);
     const Converted list = ConvertList(source, form, *converted, report);
-    if (list.oddRow &&
-        !context.screen.Ask(PairsAcrossLinesQuestion(*list.oddRow), kQuestionTitle, Answer::kYes))
-      return;
+    if (list.oddRow) {
+      // However long the user takes to answer, the progress neither shows
+      // over the question nor counts the time.
+      const auto wait = report.WaitForUser();
+      if (!context.screen.Ask(PairsAcrossLinesQuestion(*list.oddRow), kQuestionTitle, Answer::kYes)) return;
+    }
     conversion = list.conversion;
   }
   // Written to meanwhile, the source may have given bytes its check never saw.

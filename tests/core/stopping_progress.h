@@ -17,6 +17,8 @@ struct StoppingProgress final : Progress {
     dones.push_back(done);
     return static_cast<int>(dones.size()) != stopAt;
   }
+  void Hold() override {}
+  void Resume() override {}
 
   int stopAt;
   std::vector<std::int64_t> totals;

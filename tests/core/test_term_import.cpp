@@ -531,6 +531,56 @@ TEST_F(Import, RegistersNothingWhenToldNotToPairAcrossLines) {
   EXPECT_EQ(state.TestState, test_state::kNone);
 }
 
+// A progress that logs what the work tells it, and at a hold and a resume
+// how many questions the screen had been asked by then.
+struct WaitLoggingProgress final : Progress {
+  explicit WaitLoggingProgress(const RecordingScreen& screen) : screen(screen) {}
+
+  void Start(std::int64_t) override { log.push_back("start"); }
+  bool Advance(std::int64_t) override {
+    const std::string step = held ? "advance while held" : "advance";
+    if (log.back() != step) log.push_back(step);
+    return true;
+  }
+  void Hold() override {
+    log.push_back("hold after " + std::to_string(screen.questions.size()) + " questions");
+    held = true;
+  }
+  void Resume() override {
+    log.push_back("resume after " + std::to_string(screen.questions.size()) + " questions");
+    held = false;
+  }
+
+  const RecordingScreen& screen;
+  bool held = false;
+  std::vector<std::string> log;
+};
+
+// The question is asked while the progress is held, whichever the answer;
+// はい goes on to the last report only once the progress is resumed.
+TEST(ImportProgress, IsHeldWhileTheImportAsks) {
+  for (const bool answer : {true, false}) {
+    SCOPED_TRACE(answer ? "はい" : "いいえ");
+    WorkDir folder;
+    folder.Write("tatol.txt", "");
+    folder.Write("source.csv", "word,meaning,example\r\nbank,銀行,I went to the bank.\r\n");
+    SharedState state;
+    RecordingScreen asked;
+    asked.answers = {answer};
+    RandomSource random{[] { return std::uint64_t{1}; }};
+    TestReview review;
+    Context context{state, asked, random, review};
+    WaitLoggingProgress progress(asked);
+    Guarded(asked, [&] { ImportTermFile(context, "Words", "./source.csv", progress); });
+
+    std::vector<std::string> expected{"start", "hold after 0 questions", "resume after 1 questions"};
+    if (answer) expected.push_back("advance");
+    EXPECT_EQ(progress.log, expected);
+    EXPECT_EQ(asked.questions.size(), 1u);
+    EXPECT_EQ(folder.Exists("tango01.txt"), answer);
+  }
+}
+
 struct RefusalCase {
   const char* name;
   std::function<void(const WorkDir&)> prepare;

@@ -1,13 +1,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <utility>
 
 #include "core/maintenance/term_import.h"
 #include "core/quiz/shared_state.h"
@@ -17,6 +24,8 @@
 #include "tests/core/record_bytes.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
+#include "ui/messenger.h"
+#include "ui/progress_dialog.h"
 #include "ui/term_file_import.h"
 
 namespace pokopen {
@@ -66,6 +75,88 @@ void EnterTitle(QWidget& dialog, const QString& title) {
   TitleBox(dialog).setText(title);
 }
 
+// Answers the real question box (確認) as a user at reading speed does while
+// it lives: once the box has been up for the time given, it presses the
+// button by a mouse click on it or by a key, through the window system, so
+// that a window blocking the box takes the input as it would a user's; keys
+// go to the window that has the keyboard focus. Every other box is noted and
+// closed with OK at once. Should the question stay up after the press, it
+// notes so and closes everything in the way, so that the test goes on.
+class SlowAnswer final : public QObject {
+ public:
+  enum class By { Click, Key };
+  SlowAnswer(QString button, By by, Qt::Key key, int afterMs)
+      : button_(std::move(button)), by_(by), key_(key), afterMs_(afterMs) {
+    connect(&timer_, &QTimer::timeout, this, &SlowAnswer::Look);
+    timer_.start(20);
+  }
+
+  QStringList boxes;           // each box shown, as "title: text"
+  bool progressShown = false;  // a progress dialog came up while the question was open
+  qint64 openFor = 0;          // milliseconds from the question's coming to the press
+  // The question was pressed and closed by that, not by the way out.
+  bool Answered() const { return pressed_.isValid() && question_.isNull() && !gaveUp_; }
+
+ private:
+  void Look() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QProgressDialog*>(window); dialog && dialog->isVisible() && question_)
+        progressShown = true;
+      auto* box = qobject_cast<QMessageBox*>(window);
+
+      if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) continue;
+      if (box->windowTitle() != "確認") {
+        if (box == other_) continue;  // its OK is on its way
+        other_ = box;
+        boxes << box->windowTitle() + ": " + box->text();
+        QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+        continue;
+      }
+      if (box != question_) {
+        question_ = box;
+        boxes << box->windowTitle() + ": " + box->text();
+        sinceShown_.start();
+      }
+      if (!pressed_.isValid() && sinceShown_.elapsed() >= afterMs_) Press(*box);
+      if (pressed_.isValid() && pressed_.elapsed() > kGiveUpAfter) Unblock(*box);
+    }
+  }
+
+  void Press(QMessageBox& box) {
+    openFor = sinceShown_.elapsed();
+    pressed_.start();
+    if (by_ == By::Key) {
+      QWindow* focus = QGuiApplication::focusWindow();
+      QTest::keyClick(focus != nullptr ? focus : box.windowHandle(), key_);
+      return;
+    }
+    for (QPushButton* button : box.findChildren<QPushButton*>()) {
+      if (button->text() != button_) continue;
+      QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {}, button->mapTo(&box, button->rect().center()));
+    }
+  }
+
+  // What a user could not do: closes every progress dialog and the question.
+  void Unblock(QMessageBox& box) {
+    gaveUp_ = true;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QProgressDialog*>(window)) dialog->cancel();
+    box.done(QDialog::Rejected);
+  }
+
+  static constexpr qint64 kGiveUpAfter = 3000;
+
+  QString button_;
+  By by_;
+  Qt::Key key_;
+  int afterMs_;
+  QTimer timer_;
+  QPointer<QMessageBox> question_;
+  QPointer<QMessageBox> other_;
+  QElapsedTimer sinceShown_;
+  QElapsedTimer pressed_;
+  bool gaveUp_ = false;
+};
 }  // namespace
 
 class TermFileImportTest : public QObject {
@@ -318,6 +409,70 @@ class TermFileImportTest : public QObject {
     Click(*dialog, "cmdReturn");
     QTRY_COMPARE(VisibleWindows(*main, "frmNew"), 0);
     QTRY_COMPARE(VisibleWindows(*main, "frmFILELIST"), 0);
+  }
+
+  // On the real platform, with the real question box, answered by mouse or
+  // key after more than a second, well past the progress dialog's delay: no
+  // progress dialog comes over the question, the answer is taken, はい
+  // registers and いいえ registers nothing and says nothing.
+  void answersTheRealQuestionAtReadingSpeed_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("はい by a click") << "はい" << false << 0 << true;
+    QTest::newRow("はい by Enter") << "はい" << true << int(Qt::Key_Return) << true;
+    QTest::newRow("いいえ by a click") << "いいえ" << false << 0 << false;
+    QTest::newRow("いいえ by Escape") << "いいえ" << true << int(Qt::Key_Escape) << false;
+  }
+
+  void answersTheRealQuestionAtReadingSpeed() {
+    if (QGuiApplication::platformName() != "xcb")
+      QSKIP("runs on the X11 platform (test_term_file_import_xcb)");
+    QFETCH(QString, button);
+    QFETCH(bool, byKey);
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 3)});
+    WriteFile(fixture.Path("words.csv"),
+              "apple,りんご\r\nbank,銀行,I went to the bank.\r\nriver,川,by the river\r\n");
+    const QByteArray catalogue = fixture.ReadFile("tatol.txt");
+    ProgressDialog::SetShowAfter(ProgressDialog::kShowAfter);
+    constexpr int kReadingTime = 1500;  // milliseconds, three times the progress's delay
+    QVERIFY(kReadingTime > 2 * ProgressDialog::kShowAfter);
+
+    QtMessenger messenger;
+    MainWindow main(fixture.state, fixture.review, fixture.random, messenger);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QWidget* dialog = OpenFromMenu(main, "mnuNewFile", "frmNew");
+    QVERIFY(dialog);
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClicks(&TitleBox(*dialog), "Words");
+    ChooseFile(*dialog, fixture.Path("words.csv"));
+
+    SlowAnswer user(button, byKey ? SlowAnswer::By::Key : SlowAnswer::By::Click, Qt::Key(key), kReadingTime);
+    Click(*dialog, "cmdTouroku");
+
+    QVERIFY(user.Answered());
+    QVERIFY(!user.progressShown);
+    QVERIFY(user.openFor >= kReadingTime);
+    const QString question =
+        "確認: 2 行目の項目は 3 個です。2 個ずつ組にすると、行をまたいで組になります。このまま登録しますか";
+    if (answer) {
+      QCOMPARE(user.boxes,
+               (QStringList{question, "メッセージ: タイトル名 [Words] を登録しました", kRestart}));
+      QCOMPARE(fixture.ReadFile("tango02.txt"), TermLine("apple", "りんご") + TermLine("bank", "銀行") +
+                                                    TermLine("I went to the bank.", "river") +
+                                                    TermLine("川", "by the river"));
+    } else {
+      QCOMPARE(user.boxes, QStringList{question});
+      QCOMPARE(fixture.ReadFile("tatol.txt"), catalogue);
+      QVERIFY(!QFile::exists(fixture.Path("tango02.txt")));
+    }
+    QVERIFY(dialog->findChildren<QProgressDialog*>().isEmpty());
   }
 
   // キャンセル on the progress dialog, clicked, stops the import of a list
