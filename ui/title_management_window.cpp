@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +132,9 @@ TitleManagementWindow::TitleManagementWindow(const WindowContext& context, QWidg
   connect(&Child<QPushButton>(*this, "cmdModoru"), &QPushButton::clicked, this, &QWidget::close);
   auto* remove = new QShortcut(Qt::Key_Delete, &table, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, &TitleManagementWindow::Delete);
+  // Enter on the table goes on to the name box (where Enter renames), ahead
+  // of the window's default button.
+  table.installEventFilter(this);
   context_.notices.Subscribe(*this, [this](const DataChange&) { Reload(); });
 }
 
@@ -145,6 +149,20 @@ bool TitleManagementWindow::RunOpeningSteps() {
   Select(0);
   show();
   controls_.table.setFocus();
+  return true;
+}
+
+bool TitleManagementWindow::eventFilter(QObject* watched, QEvent* event) {
+  const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+  if (watched != &controls_.table || !key) return QWidget::eventFilter(watched, event);
+  const int pressed = static_cast<QKeyEvent*>(event)->key();
+  if (pressed != Qt::Key_Return && pressed != Qt::Key_Enter) return QWidget::eventFilter(watched, event);
+  // The override keeps the key from the window's shortcut; the press moves on.
+  event->accept();
+  if (event->type() == QEvent::KeyPress) {
+    controls_.name.setFocus();
+    controls_.name.selectAll();
+  }
   return true;
 }
 

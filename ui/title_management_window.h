@@ -32,6 +32,8 @@ class TitleManagementWindow final : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  // Enter on the table goes on to the name box.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The controls the handlers work on, bound once when the form is built.

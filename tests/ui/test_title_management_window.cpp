@@ -101,6 +101,22 @@ class TitleManagementWindowTest : public QObject {
              QStringList{"メッセージ: タイトルがありません。データメンテでタイトルを作成して下さい"});
   }
 
+  // Enter on the table goes on to the name box and renames nothing.
+  void enterOnTheTableGoesToTheNameBox() {
+    UiFixture fixture;
+    fixture.WriteTitles(kThreeTitles);
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenManagement(*main);
+    QVERIFY(window);
+    const QByteArray before = fixture.ReadFile("tatol.txt");
+    SelectRowByKeys(*window, 1);
+    QTest::keyClick(&Table(*window), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), &NameBox(*window));
+    QCOMPARE(NameBox(*window).selectedText(), "二");
+    QVERIFY(fixture.messenger.messages.empty());
+    QCOMPARE(fixture.ReadFile("tatol.txt"), before);
+  }
+
   void renamesByKeysAndTheMainWindowFollows() {
     UiFixture fixture;
     fixture.WriteTitles(kThreeTitles);
@@ -123,7 +139,21 @@ class TitleManagementWindowTest : public QObject {
              QByteArray("02\x92\xb9") + QByteArray(28, ' ') + "\r\n");
   }
 
-  void aNameInUseIsRefusedAndStaysToBeCorrected() {
+  // A refused name stays in the box after the message, with the focus back
+  // in it, to be corrected at once.
+  void aRefusedNameStaysToBeCorrected_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("in use") << "一"
+                            << "区別できません";
+    QTest::newRow("unchanged") << "三"
+                               << "タイトル名が変わっていません";
+    QTest::newRow("blank") << "  "
+                           << "タイトル";
+  }
+  void aRefusedNameStaysToBeCorrected() {
+    QFETCH(QString, typed);
+    QFETCH(QString, told);
     UiFixture fixture;
     fixture.WriteTitles(kThreeTitles);
     auto main = fixture.OpenMainWindow();
@@ -131,12 +161,12 @@ class TitleManagementWindowTest : public QObject {
     QVERIFY(window);
     const QByteArray before = fixture.ReadFile("tatol.txt");
     SelectRowByKeys(*window, 2);
-    TypeName(*window, "一");
+    TypeName(*window, typed);
     QTest::mouseClick(&Child<QPushButton>(*window, "cmdHenkou"), Qt::LeftButton);
     QCOMPARE(fixture.messenger.messages.size(), std::size_t{1});
-    QVERIFY(QString::fromStdString(fixture.messenger.messages[0].text).contains("区別できません"));
+    QVERIFY(QString::fromStdString(fixture.messenger.messages[0].text).contains(told));
     QCOMPARE(fixture.ReadFile("tatol.txt"), before);
-    QCOMPARE(NameBox(*window).text(), "一");
+    QCOMPARE(NameBox(*window).text(), typed);
     QCOMPARE(QApplication::focusWidget(), &NameBox(*window));
   }
 
