@@ -241,7 +241,17 @@ void NextQuestion(Context& context) {
   } else {
     const std::int64_t rate =
         DivideRoundHalfEven(std::int64_t{state.CorrectCount} * 100, state.QuestionCount);
-    context.screen.ShowMessage("正解率 " + BlankLedNumber(rate) + " %", "成績");
+    // A check after a wrong one counts in the design's rate; the second line
+    // gives what no retry can raise: the questions right at their first check.
+    const std::int64_t first =
+        context.review.last
+            ? std::count_if(context.review.last->questions.begin(), context.review.last->questions.end(),
+                            [](const AskedQuestion& question) { return question.rightAtFirstCheck; })
+            : 0;
+    const std::int64_t firstRate = DivideRoundHalfEven(first * 100, state.QuestionCount);
+    context.screen.ShowMessage("正解率 " + BlankLedNumber(rate) + " %\n最初のチェックで正解 " +
+                                   PlainNumber(first) + " 問 (" + PlainNumber(firstRate) + " %)",
+                               "成績");
   }
 }
 

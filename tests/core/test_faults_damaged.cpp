@@ -204,7 +204,7 @@ TEST_F(DamagedFiles, ATermFileOf40000RecordsIsAskedFromEveryPart) {
   EXPECT_GT(highestAsked, 32767);
   EXPECT_EQ(state.CorrectCount, 500);
   ASSERT_FALSE(fixture.screen.messages.empty());
-  EXPECT_EQ(fixture.screen.messages.back().text, "正解率  100 %");
+  EXPECT_EQ(fixture.screen.messages.back().text, "正解率  100 %\n最初のチェックで正解 500 問 (100 %)");
 }
 
 }  // namespace

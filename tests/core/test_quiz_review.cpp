@@ -131,7 +131,8 @@ TEST(TestReview, HeadGivesTheMainWindowsRightCountBesideTheRightAtFirstCheck) {
     EXPECT_EQ(ReviewLastTest(quiz.review)->finished, question + 1 == checks.size());
   }
   ASSERT_TRUE(quiz.Run(NextQuestion));
-  EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  80 %", "成績"}));
+  // The design's rate counts the right check after a wrong one; the second line does not.
+  EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  80 %\n最初のチェックで正解 3 問 (60 %)", "成績"}));
   EXPECT_EQ(line(), "出題 5 問、正解 4 問 (最初のチェックで正解 3 問)");
 
   // A start refused for a title not listed sets the state's count to 0; the
@@ -219,7 +220,7 @@ TEST(TestReview, RetestAsksExactlyTheMissesWithTheirWrongPicksAmongTheChoices) {
     ASSERT_TRUE(quiz.Run(NextQuestion));
   }
   EXPECT_EQ(asked.size(), 3u);
-  EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  67 %", "成績"}));
+  EXPECT_EQ(quiz.screen.messages.back(), (Shown{"正解率  67 %\n最初のチェックで正解 2 問 (67 %)", "成績"}));
 
   // Its own misses are reviewed, and retested again.
   const auto review = ReviewLastTest(quiz.review);

@@ -289,15 +289,22 @@ TEST_P(WholeTests, CountRightAnswersOnceAndEndWithTheRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     TestRun, WholeTests,
-    testing::Values(
-        WholeTest{"AllRight", 30, 20, 20, Answer::Right, Answer::Right, "正解率  100 %"},
-        WholeTest{"AllWrong", 30, 20, 0, Answer::Wrong, Answer::Wrong, "正解率  0 %"},
-        WholeTest{"WrongThenRight", 30, 20, 20, Answer::WrongThenRight, Answer::Right, "正解率  100 %"},
-        WholeTest{"Unanswered", 30, 20, 0, Answer::Right, Answer::Unanswered, "正解率  0 %"},
-        WholeTest{"FifteenOfTwenty", 30, 20, 15, Answer::Right, Answer::Wrong, "正解率  75 %"},
-        WholeTest{"ThreeOfSeven", 7, 7, 3, Answer::Right, Answer::Wrong, "正解率  43 %"},
-        WholeTest{"OneOfEightHalfDown", 8, 8, 1, Answer::Right, Answer::Unanswered, "正解率  12 %"},
-        WholeTest{"SevenOfFortyHalfUp", 40, 40, 7, Answer::Right, Answer::Wrong, "正解率  18 %"}),
+    testing::Values(WholeTest{"AllRight", 30, 20, 20, Answer::Right, Answer::Right,
+                              "正解率  100 %\n最初のチェックで正解 20 問 (100 %)"},
+                    WholeTest{"AllWrong", 30, 20, 0, Answer::Wrong, Answer::Wrong,
+                              "正解率  0 %\n最初のチェックで正解 0 問 (0 %)"},
+                    WholeTest{"WrongThenRight", 30, 20, 20, Answer::WrongThenRight, Answer::Right,
+                              "正解率  100 %\n最初のチェックで正解 0 問 (0 %)"},
+                    WholeTest{"Unanswered", 30, 20, 0, Answer::Right, Answer::Unanswered,
+                              "正解率  0 %\n最初のチェックで正解 0 問 (0 %)"},
+                    WholeTest{"FifteenOfTwenty", 30, 20, 15, Answer::Right, Answer::Wrong,
+                              "正解率  75 %\n最初のチェックで正解 15 問 (75 %)"},
+                    WholeTest{"ThreeOfSeven", 7, 7, 3, Answer::Right, Answer::Wrong,
+                              "正解率  43 %\n最初のチェックで正解 3 問 (43 %)"},
+                    WholeTest{"OneOfEightHalfDown", 8, 8, 1, Answer::Right, Answer::Unanswered,
+                              "正解率  12 %\n最初のチェックで正解 1 問 (12 %)"},
+                    WholeTest{"SevenOfFortyHalfUp", 40, 40, 7, Answer::Right, Answer::Wrong,
+                              "正解率  18 %\n最初のチェックで正解 7 問 (18 %)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckAnswer, WrongMarksTheRightChoiceRedAndRevealsItUntilTheNextQuestion) {
@@ -429,7 +436,8 @@ TEST(TestRun, OffersDistinctRecordsOnEveryButtonWhenThereAreMoreChoicesThanQuest
     ExpectQuestionOnShow(quiz);
     ASSERT_TRUE(quiz.Next());
   }
-  EXPECT_EQ(quiz.screen.messages, (std::vector<Shown>{{"正解率  0 %", "成績"}}));
+  EXPECT_EQ(quiz.screen.messages,
+            (std::vector<Shown>{{"正解率  0 %\n最初のチェックで正解 0 問 (0 %)", "成績"}}));
 }
 
 TEST(TestRun, WithFiveChoicesLeavesTheOtherButtonsEmptyAndAPickThereIsWrong) {

@@ -512,7 +512,8 @@ class KeyboardTest : public QObject {
       Press(Qt::Key_Return, Qt::ControlModifier);
     }
     QCOMPARE(Child<QLabel>(*main->centralWidget(), "txtSeikaiSu").text(), QStringLiteral("15"));
-    QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  75 %"});
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"成績: 正解率  75 %\n最初のチェックで正解 15 問 (75 %)"});
     QCOMPARE(input.mouse, 0);
     QCOMPARE(input.tabs, 0);
   }

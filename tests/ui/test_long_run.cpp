@@ -126,7 +126,8 @@ class LongRunTest : public QObject {
         Click(*main, "cmdNext");
         Settle();
       }
-      QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  50 %"});
+      QCOMPARE(MessagesShown(fixture.messenger),
+               QStringList{"成績: 正解率  50 %\n最初のチェックで正解 250 問 (50 %)"});
       if (test == 1) settled = ResidentKilobytes();
     }
 

@@ -86,14 +86,15 @@ class TestTestRun : public QObject {
         << 7 << "RRRRRRR"
         << QStringList{"メッセージ: 登録レコードが 7件のため、問題数も 7件になります",
                        "メッセージ: 登録レコードが 7件のため、択数も 7件になります"}
-        << "成績: 正解率  100 %";
+        << "成績: 正解率  100 %\n最初のチェックで正解 7 問 (100 %)";
     QTest::newRow("12 records, wrong then right")
         << 12 << "BBBBBBBBBBBB"
         << QStringList{"メッセージ: 登録レコードが 12件のため、問題数も 12件になります",
                        "メッセージ: 登録レコードが 12件のため、択数も 12件になります"}
-        << "成績: 正解率  100 %";
+        << "成績: 正解率  100 %\n最初のチェックで正解 0 問 (0 %)";
     QTest::newRow("30 records, right and wrong by turns")
-        << 30 << "RWRWRWRWRWRWRWRWRWWW" << QStringList{} << "成績: 正解率  45 %";
+        << 30 << "RWRWRWRWRWRWRWRWRWWW" << QStringList{}
+        << "成績: 正解率  45 %\n最初のチェックで正解 9 問 (45 %)";
   }
   void wholeTest() {
     QFETCH(int, records);
@@ -240,7 +241,8 @@ class TestTestRun : public QObject {
         Press(*window, "cmdNext");
       }
     }
-    QCOMPARE(MessagesShown(fixture.messenger), QStringList(kTests, "成績: 正解率  100 %"));
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList(kTests, "成績: 正解率  100 %\n最初のチェックで正解 20 問 (100 %)"));
     const int share = kTests * kQuestions / controls::kChoiceButtons;
     for (int button = 1; button <= controls::kChoiceButtons; ++button) {
       const QString times =

@@ -215,7 +215,8 @@ class ReviewWindowTest : public QObject {
       }
     }
     Type(Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  80 %"});
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"成績: 正解率  80 %\n最初のチェックで正解 3 問 (60 %)"});
     QCOMPARE(Child<QLabel>(*main, "txtSeikaiSu").text(), "4");
 
     review->activateWindow();
@@ -295,7 +296,8 @@ class ReviewWindowTest : public QObject {
     }
     asked.removeDuplicates();
     QCOMPARE(asked.size(), 3);
-    QCOMPARE(MessagesShown(fixture.messenger), QStringList{"成績: 正解率  100 %"});
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"成績: 正解率  100 %\n最初のチェックで正解 3 問 (100 %)"});
   }
 
   // A test missed its first and third questions; the first miss's record and
@@ -376,7 +378,8 @@ class ReviewWindowTest : public QObject {
     QVERIFY(right != 0);
     CheckChoice(*main, right);
     Press(*main, "cmdNext");
-    QCOMPARE(MessagesShown(fixture.messenger).last(), "成績: 正解率  100 %");
+    QCOMPARE(MessagesShown(fixture.messenger).last(),
+             "成績: 正解率  100 %\n最初のチェックで正解 1 問 (100 %)");
   }
 
   void aReadErrorIsShownOnceAndInTheWindow() {
