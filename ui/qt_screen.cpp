@@ -50,13 +50,36 @@ QWidget& QtScreen::Resolve(std::string_view control) const {
   return *widget;
 }
 
+namespace {
+
+// A screen reader hears a label's or a button's text as its name: a field
+// filled out with blanks to its width (a choice of 50 characters) is named
+// without them, while the text on show keeps the field as it is. A name
+// given so goes again when the text has no such blanks.
+void NameWithoutFillingBlanks(QWidget& widget, const QString& caption) {
+  static const char* const kNamedHere = "pokopenNamedWithoutBlanks";
+  qsizetype end = caption.size();
+  while (end > 0 && (caption[end - 1] == u' ' || caption[end - 1] == u'\u3000')) --end;
+  if (end < caption.size()) {
+    widget.setAccessibleName(caption.left(end));
+    widget.setProperty(kNamedHere, true);
+  } else if (widget.property(kNamedHere).toBool()) {
+    widget.setAccessibleName(QString());
+    widget.setProperty(kNamedHere, false);
+  }
+}
+
+}  // namespace
+
 void QtScreen::SetCaption(std::string_view control, std::string_view text) {
   QWidget& widget = Resolve(control);
   const QString caption = ToQString(text);
   if (auto* label = qobject_cast<QLabel*>(&widget)) {
     label->setText(caption);
+    NameWithoutFillingBlanks(widget, caption);
   } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
     button->setText(AsButtonText(caption));
+    NameWithoutFillingBlanks(widget, caption);
   } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
     edit->setText(caption);
   } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {

@@ -98,6 +98,29 @@ class TestQtScreen : public QObject {
     QCOMPARE(QString::fromStdString(built.screen.Caption(name)), text);
   }
 
+  // A screen reader hears a field filled out with blanks without them; the
+  // text on show keeps the field whole. Text without such blanks is heard
+  // as it stands, the name given before gone.
+  void namesForAScreenReaderLeaveOutFillingBlanks_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("label") << "lblText";
+    QTest::newRow("option") << "optOne";
+    QTest::newRow("button") << "cmdText";
+  }
+  void namesForAScreenReaderLeaveOutFillingBlanks() {
+    QFETCH(QString, control);
+    Form built;
+    const std::string name = control.toStdString();
+    auto& widget = Child<QWidget>(built.form, name.c_str());
+    built.screen.SetCaption(name, "apple" + std::string(45, ' '));
+    QCOMPARE(widget.accessibleName(), "apple");
+    QCOMPARE(QString::fromStdString(built.screen.Caption(name)), "apple" + QString(45, ' '));
+    built.screen.SetCaption(name, "りんご\u3000\u3000 ");
+    QCOMPARE(widget.accessibleName(), "りんご");
+    built.screen.SetCaption(name, "pear");
+    QCOMPARE(widget.accessibleName(), QString());
+  }
+
   void captionsAreShownAsTheyStand() {
     Form built;
     built.screen.SetCaption("lblText", "<b>太字</b>");
