@@ -86,7 +86,6 @@ std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
   const std::int32_t removed = DeleteTermRecords(*termFile, positions);
   const std::vector<std::int32_t> gone = RemovedPositions(positions, removed);
   NoteRecordsRemoved(context, *termFile, CountTerms(*termFile), gone);
-  context.screen.DataChanged(RecordsChanged(*termFile, gone));
   return removed;
 }
 

@@ -268,7 +268,6 @@ bool AppendRecord(RecordWindow& window, const RecordBoxes& boxes) {
 }
 
 bool DeleteRecordOnShow(RecordWindow& window, const RecordBoxes& boxes) {
-  SharedState& state = window.state;
   RecordEditing& editing = window.editing;
   Screen& screen = window.screen;
   RequireNoPendingWork(window);
@@ -290,9 +289,7 @@ bool DeleteRecordOnShow(RecordWindow& window, const RecordBoxes& boxes) {
   const std::int32_t positions[] = {position};
   const std::vector<std::int32_t> removed =
       RemovedPositions(positions, DeleteTermRecords(editing.termFile, positions));
-  window.screen.DataChanged(RecordsChanged(editing.termFile, removed));
-  StopTestOn(state, editing.termFile);
-  FollowRemovedRecords(window.review, editing.termFile, removed);
+  NoteRecordsRemoved(window, editing.termFile, count - 1, removed);
   RecountAfterWrite(window, count - 1);
   ShowRecordCount(editing, screen);
   if (position <= editing.recordCount) {
@@ -348,6 +345,7 @@ void NoteRecordsRemoved(Context& context, std::string_view termFileName, std::in
   StopTestOn(state, termFileName);
   FollowRemovedRecords(context.review, termFileName, removed);
   if (termFileName == state.TermFileName) state.RecordCount = count;
+  context.screen.DataChanged(RecordsChanged(std::string(termFileName), {removed.begin(), removed.end()}));
 }
 
 namespace {

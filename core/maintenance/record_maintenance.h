@@ -142,8 +142,8 @@ std::vector<std::int32_t> RemovedPositions(std::span<const std::int32_t> positio
 // After the records at the removed positions (ascending, as RemovedPositions
 // gives them) left the term file, which now holds count records: a running
 // test on it stops, the review of the last test follows its records, and the
-// count of the term file in use follows. The windows that show the file are
-// told by the notice of the change.
+// count of the term file in use follows; then every window that shows the
+// file is told which records went.
 void NoteRecordsRemoved(Context& context, std::string_view termFileName, std::int32_t count,
                         std::span<const std::int32_t> removed);
 

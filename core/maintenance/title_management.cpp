@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <functional>
 #include <optional>
 #include <string>
 

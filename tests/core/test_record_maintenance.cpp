@@ -373,7 +373,11 @@ TEST_F(RecordMaintenance, DeleteRemovesTheRecordOnShowAfterAsking) {
     window.answers = {true};
     window.questions.clear();
     window.changes.clear();
+    // The main window shows the count of its title, the one the window deletes from.
+    window.onChange = [&](const DataChange& change) { ShowDataChanged(context, change); };
     EXPECT_TRUE(DeleteRecordOnShow(recordWindow, Shown()));
+    window.onChange = nullptr;
+    EXPECT_EQ(window.Caption(controls::TotalSu), std::to_string(count - 1));
     EXPECT_EQ(window.questions, (std::vector<RecordingScreen::Shown>{{c.question, "確認"}}));
     EXPECT_EQ(window.defaultAnswers.back(), Answer::kNo);  // Enter keeps the record
     EXPECT_EQ(dir.Read("tango01.txt"), c.after);
