@@ -20,7 +20,6 @@ PendingWork FromJournal(const JournalContents& journal) {
   if (journal.deletion) {
     const TitleDeletion& deletion = *journal.deletion;
     work.what = "タイトルの削除 (番号 " + deletion.number + ")";
-    work.files.insert(std::string(CatalogueFileName));
     if (deletion.dropped) work.files.insert(deletion.dropped->target);
     for (const TermFileMove& move : deletion.moves) work.files.insert({move.from, move.to});
     return work;

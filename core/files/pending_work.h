@@ -14,7 +14,7 @@ namespace pokopen {
 // An operation left unfinished in the working folder.
 struct PendingWork {
   std::string what;             // as the user is told: "タイトルの削除 (番号 03)"
-  std::set<std::string> files;  // the data files it may still change: "tango03.txt", "tatol.txt"
+  std::set<std::string> files;  // the data files it may still change: "tango03.txt"
   std::string next;             // what becomes of it: tried again at the next start, or the user's to check
 };
 

@@ -630,6 +630,33 @@ TEST(FailedFlush, OfATitleDeletionLeavesTheOldOrTheNewStateAndIsToldTruly) {
   }
 }
 
+// A deletion left half done is finished by the retry before the next write;
+// the title in use follows its new number, and every window is told.
+TEST(PendingWork, ARetryThatFinishesADeletionMovesTheStateAndTellsTheWindows) {
+  WorkDir dir;
+  PrepareFolder(dir.path(), false);
+  // Killed after the first title's term file went aside, before the second moved down.
+  RunIn(dir.path(), TracedProbe({"-o", "/dev/null", "-e", "trace=renameat2", "-e",
+                                 "inject=renameat2:signal=SIGKILL:when=2"},
+                                kDropFirst));
+  ASSERT_TRUE(JournalExists());
+  SharedState state;
+  state.TermFileName = "tango02.txt";  // Birds in use
+  RecordingScreen screen;
+  RandomSource random{[] { return std::uint64_t{1}; }};
+  TestReview review;
+  Context context{state, screen, random, review};
+
+  ASSERT_TRUE(Guarded(screen, [&] { RequireNoPendingWork(context); }));
+  EXPECT_FALSE(JournalExists());
+  EXPECT_EQ(dir.Read("tatol.txt"), "01Birds                         \r\n");
+  EXPECT_EQ(state.TermFileName, "tango01.txt");  // Birds, one number down
+  ASSERT_EQ(screen.changes.size(), 1u);
+  EXPECT_EQ(screen.changes[0].of, DataChange::Of::kTitlesChanged);
+  EXPECT_EQ(screen.changes[0].deletedTitle, 1);
+  EXPECT_NE(faults::OnlyMessage(screen).find("タイトルの削除 (番号 01)を仕上げました"), std::string::npos);
+}
+
 // --- an import whose term file could not be put in place ---
 
 const std::vector<std::string> kImport{"import", "Trees", "./src/source.csv"};
