@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Copies of the data files as they were before a change, kept in the
+// working directory's folder "backup", one folder a backup, named by its
+// time and a number that makes it unique: "backup/20270104-103015-1". Each
+// holds the files byte for byte and, written last, "backup.txt": UTF-8 lines
+//   pokopen-backup 1
+//   kind operation                    or "daily": the first start of a day
+//   when 2027-01-04 10:30:15
+//   operation データ削除               what the backup was made for
+//   title 03 英単語                   each title it was made for, if any
+//   file tango03.txt 11200            a file held, with its size
+//   absent tango05.txt                a file that was not there
+// A backup without that file, or with a file of another size, is not
+// complete: it is listed with what is wrong and never restored. Nothing is
+// written through a symbolic link, over an existing folder, or read from a
+// folder that is a link.
+namespace pokopen {
+
+inline constexpr std::string_view kBackupFolderName = "backup";
+inline constexpr std::string_view kBackupManifestName = "backup.txt";
+// What is kept: the newest operation backups, and the daily ones of the last days.
+inline constexpr std::size_t kKeptOperationBackups = 50;
+inline constexpr int kKeptDailyBackupDays = 7;
+
+enum class BackupKind { kOperation, kDaily };
+
+// What a backup is made of, and for what.
+struct BackupRequest {
+  BackupKind kind = BackupKind::kOperation;
+  std::string operation;            // as the user reads it: "データ削除"
+  std::vector<std::string> titles;  // "03 英単語"
+  std::vector<std::string> files;   // data files of the working directory: "tango03.txt"
+};
+
+struct BackedUpFile {
+  std::string name;                   // "tango03.txt"
+  std::optional<std::uint64_t> size;  // none: the file was not there
+  bool operator==(const BackedUpFile&) const = default;
+};
+
+struct Backup {
+  std::string folder;  // "20270104-103015-1"
+  BackupKind kind = BackupKind::kOperation;
+  std::string when;  // "2027-01-04 10:30:15"
+  std::string operation;
+  std::vector<std::string> titles;
+  std::vector<BackedUpFile> files;
+  std::string problem;  // why it cannot be restored; empty when it can
+};
+
+// Copies the files into a new backup, complete and on disk before it
+// returns; gives its folder's name. Throws FileError naming what could not
+// be copied or written; a backup left half-made is removed.
+std::string MakeBackup(const BackupRequest& request, std::time_t now);
+
+// The backups of the working directory, newest first; nothing without the folder.
+std::vector<Backup> ListBackups();
+
+// The backup in the folder of that name, with what is wrong with it.
+Backup ReadBackup(const std::string& folder);
+
+// The path of a file of a backup: "./backup/20270104-103015-1/tango03.txt".
+std::string BackupPath(const std::string& folder, std::string_view file = {});
+
+// Removes the operation backups past the newest kept ones and the daily
+// ones older than the days kept; only complete backups of the program's own
+// naming are removed.
+void PruneBackups(std::time_t now);
+
+// Whether a daily backup of the day of now is there.
+bool HasDailyBackup(std::time_t now);
+
+}  // namespace pokopen
