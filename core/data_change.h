@@ -23,16 +23,25 @@ struct DataChange {
   // (none when records were only written or added).
   std::string termFileName;
   std::vector<std::int32_t> removed;
+  // The files were put back whole from a backup: whatever they hold may
+  // differ, and every title, count and record on show is read again.
+  bool replaced = false;
 };
 
-inline DataChange TitlesAdded() { return {DataChange::Of::kTitlesAdded, 0, {}, {}}; }
+inline DataChange TitlesAdded() { return {DataChange::Of::kTitlesAdded, 0, {}, {}, false}; }
 
 inline DataChange TitlesChanged(int deletedTitle = 0) {
-  return {DataChange::Of::kTitlesChanged, deletedTitle, {}, {}};
+  return {DataChange::Of::kTitlesChanged, deletedTitle, {}, {}, false};
 }
 
 inline DataChange RecordsChanged(std::string termFileName, std::vector<std::int32_t> removed = {}) {
-  return {DataChange::Of::kRecords, 0, std::move(termFileName), std::move(removed)};
+  return {DataChange::Of::kRecords, 0, std::move(termFileName), std::move(removed), false};
+}
+
+// A restore put the catalogue, or a term file, back whole.
+inline DataChange CatalogueReplaced() { return {DataChange::Of::kTitlesChanged, 0, {}, {}, true}; }
+inline DataChange TermFileReplaced(std::string termFileName) {
+  return {DataChange::Of::kRecords, 0, std::move(termFileName), {}, true};
 }
 
 }  // namespace pokopen

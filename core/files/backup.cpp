@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <list>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/files/catalogue.h"
 #include "core/files/file_stream.h"
+#include "core/text/text_checks.h"
 
 namespace pokopen {
 namespace {
@@ -26,6 +30,7 @@ class Descriptor {
   ~Descriptor() {
     if (descriptor_ >= 0) ::close(descriptor_);
   }
+  Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return descriptor_; }
@@ -52,7 +57,10 @@ Descriptor OpenRoot(bool make) {
   }
   if (descriptor < 0 && errno == ENOENT && !make) return Descriptor();
   if (descriptor < 0) {
-    const int reason = errno == ELOOP ? kSymbolicLink : errno;
+    const int error = errno;
+    struct stat status {};
+    const bool link = error == ELOOP || (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode));
+    const int reason = link ? kSymbolicLink : error;
     throw FileError(path, make ? FileAction::Write : FileAction::Read, reason, make ? kNotMade : "");
   }
   return Descriptor(descriptor);
@@ -124,24 +132,36 @@ void Flush(int descriptor, const std::string& path) {
   if (::fsync(descriptor) != 0) throw FileError(path, FileAction::WrittenUnconfirmed, errno, kNotMade);
 }
 
-// Copies the data file name into the folder; gives its size, or nothing when
-// there is no such file.
-std::optional<std::uint64_t> CopyInto(int folder, const std::string& folderPath, const std::string& name) {
-  const std::string source = WorkingPath(name);
-  Descriptor from(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!from && errno == ENOENT) return std::nullopt;
-  if (!from) throw FileError(source, FileAction::Open, OpenFailure(source, errno, OpenedFor::Read), kNotMade);
+// A data file to be backed up, opened before anything is made: one that
+// cannot be read stops the backup with nothing made.
+struct Source {
+  std::string name;
+  Descriptor file;
+  std::optional<std::uint64_t> size;  // none: there is no such file
+};
+
+void OpenSource(const std::string& name, std::list<Source>& sources) {
+  const std::string path = WorkingPath(name);
+  Source& source = sources.emplace_back(
+      name, Descriptor(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)), std::nullopt);
+  if (!source.file && errno == ENOENT) return;
+  if (!source.file)
+    throw FileError(path, FileAction::Open, OpenFailure(path, errno, OpenedFor::Read), kNotMade);
   struct stat status {};
-  if (const int reason = UnusableReason(from.get(), Accepted::RegularFiles, status); reason != 0) {
-    throw FileError(source, FileAction::Open, reason, kNotMade);
+  if (const int reason = UnusableReason(source.file.get(), Accepted::RegularFiles, status); reason != 0) {
+    throw FileError(path, FileAction::Open, reason, kNotMade);
   }
-  const std::string copy = folderPath + "/" + name;
-  Descriptor to(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  source.size = static_cast<std::uint64_t>(status.st_size);
+}
+
+// Copies the source into the folder, flushed.
+void CopyInto(int folder, const std::string& folderPath, const Source& source) {
+  const std::string copy = folderPath + "/" + source.name;
+  Descriptor to(
+      ::openat(folder, source.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!to) throw FileError(copy, FileAction::Write, errno, kNotMade);
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  CopyBytes(from.get(), to.get(), size, source, copy);
+  CopyBytes(source.file.get(), to.get(), *source.size, WorkingPath(source.name), copy);
   Flush(to.get(), copy);
-  return size;
 }
 
 std::string ManifestText(const BackupRequest& request, std::time_t now,
@@ -276,24 +296,33 @@ std::string BackupPath(const std::string& folder, std::string_view file) {
 }
 
 std::string MakeBackup(const BackupRequest& request, std::time_t now) {
+  std::list<Source> sources;
+  for (const std::string& name : request.files) OpenSource(name, sources);
+  struct stat status {};
+  const bool rootWasThere = ::lstat(RootPath().c_str(), &status) == 0;
   Descriptor root = OpenRoot(true);
   const std::string stamp = TimeText(now, "%Y%m%d-%H%M%S");
   std::string folder;
-  for (int number = 1;; ++number) {
-    folder = stamp + "-" + std::to_string(number);
-    if (::mkdirat(root.get(), folder.c_str(), 0777) == 0) break;
-    if (errno != EEXIST) throw FileError(BackupPath(folder), FileAction::Write, errno, kNotMade);
-  }
-  const std::string folderPath = BackupPath(folder);
   std::vector<std::string> made;
   try {
+    for (int number = 1; folder.empty(); ++number) {
+      const std::string name = stamp + "-" + std::to_string(number);
+      if (::mkdirat(root.get(), name.c_str(), 0777) == 0) {
+        folder = name;
+      } else if (errno != EEXIST) {
+        throw FileError(BackupPath(name), FileAction::Write, errno, kNotMade);
+      }
+    }
+    const std::string folderPath = BackupPath(folder);
     Descriptor into(::openat(root.get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!into) throw FileError(folderPath, FileAction::Write, errno, kNotMade);
     std::vector<BackedUpFile> files;
-    for (const std::string& name : request.files) {
-      const std::optional<std::uint64_t> size = CopyInto(into.get(), folderPath, name);
-      if (size) made.push_back(name);
-      files.push_back({name, size});
+    for (const Source& source : sources) {
+      if (source.size) {
+        CopyInto(into.get(), folderPath, source);
+        made.push_back(source.name);
+      }
+      files.push_back({source.name, source.size});
     }
     // Written last: a backup with it is complete.
     const std::string manifestPath = folderPath + "/" + std::string(kBackupManifestName);
@@ -306,7 +335,8 @@ std::string MakeBackup(const BackupRequest& request, std::time_t now) {
     Flush(into.get(), folderPath);
     Flush(root.get(), RootPath());
   } catch (...) {
-    RemoveFolder(root.get(), folder, made);
+    if (!folder.empty()) RemoveFolder(root.get(), folder, made);
+    if (!rootWasThere) ::rmdir(RootPath().c_str());
     throw;
   }
   return folder;
@@ -363,6 +393,35 @@ bool HasDailyBackup(std::time_t now) {
   return std::any_of(backups.begin(), backups.end(), [&](const Backup& backup) {
     return backup.kind == BackupKind::kDaily && backup.problem.empty() && DayOf(backup) == today;
   });
+}
+
+std::string BackupTitle(const TitleRecord& title) {
+  return title.number + " " + std::string(WithoutTrailingBlanks(title.title));
+}
+
+std::vector<std::string> FilesOfPlan(const JournalContents& journal) {
+  std::set<std::string> files;
+  if (journal.deletion) {
+    files.insert(std::string(CatalogueFileName));
+    if (journal.deletion->dropped) files.insert(journal.deletion->dropped->target);
+    for (const TermFileMove& move : journal.deletion->moves) files.insert({move.from, move.to});
+  }
+  if (journal.restoration) {
+    for (const JournalEntry& entry : journal.entries) files.insert(entry.target);
+    for (const FileRemoval& removal : journal.restoration->removals) files.insert(removal.name);
+  }
+  return {files.begin(), files.end()};
+}
+
+void BackUpBefore(Context& context, const BackupRequest& request) {
+  const std::time_t now = std::time(nullptr);
+  const std::string folder = MakeBackup(request, now);
+  // What is left of older backups changes nothing of this one.
+  try {
+    PruneBackups(now);
+  } catch (const UserError&) {
+  }
+  if (context.changes) context.changes->made.push_back({folder, request.operation, request.titles});
 }
 
 }  // namespace pokopen

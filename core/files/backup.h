@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/context.h"
+#include "core/files/catalogue.h"
+#include "core/files/intent_journal.h"
+
 // Copies of the data files as they were before a change, kept in the
 // working directory's folder "backup", one folder a backup, named by its
 // time and a number that makes it unique: "backup/20270104-103015-1". Each
@@ -77,5 +81,30 @@ void PruneBackups(std::time_t now);
 
 // Whether a daily backup of the day of now is there.
 bool HasDailyBackup(std::time_t now);
+
+// A change made in this run, which undo may take back: the backup made before it.
+struct MadeBackup {
+  std::string folder;
+  std::string operation;
+  std::vector<std::string> titles;
+};
+
+// The changes of this run, oldest first.
+struct ChangeHistory {
+  std::vector<MadeBackup> made;
+};
+
+// A title as a backup names it: "03 英単語".
+std::string BackupTitle(const TitleRecord& title);
+
+// The data files a journalled plan may change: what a backup made before
+// finishing or taking it back holds. Nothing for a journal of new files only,
+// whose settling replaces no data.
+std::vector<std::string> FilesOfPlan(const JournalContents& journal);
+
+// Backs up what a change is about to replace or remove, before anything of
+// it is written: makes the backup, prunes the old ones, and adds it to the
+// context's history of changes when there is one. Throws as MakeBackup does.
+void BackUpBefore(Context& context, const BackupRequest& request);
 
 }  // namespace pokopen

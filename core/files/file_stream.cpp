@@ -10,6 +10,7 @@
 #include <random>
 
 #include "core/errors.h"
+#include "core/files/checksum.h"
 
 namespace pokopen {
 namespace {
@@ -248,6 +249,15 @@ void CommitOrKeepForNextStart(StagedFile& file, void (StagedFile::*commit)()) {
     file.Keep();
     throw;
   }
+}
+
+std::uint32_t ChecksumOf(InputFile& file) {
+  std::uint32_t checksum = 0;
+  char buffer[1 << 14];
+  for (std::streamsize got; (got = file.sgetn(buffer, sizeof buffer)) > 0;) {
+    checksum = Crc32(std::string_view(buffer, static_cast<std::size_t>(got)), checksum);
+  }
+  return checksum;
 }
 
 }  // namespace pokopen

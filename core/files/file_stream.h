@@ -85,6 +85,9 @@ class InputFile final : public std::streambuf {
   std::array<char, 1 << 16> buffer_{};
 };
 
+// The CRC-32 of what the file still holds from where it stands.
+std::uint32_t ChecksumOf(InputFile& file);
+
 // Whether a staged file is flushed to disk before it replaces its target. A
 // scratch file, which a crash may lose without harm because nothing depends
 // on it once the operation that wrote it has ended, is only renamed.

@@ -86,6 +86,43 @@ bool IsPlainName(const std::string& name) {
 // The target a sibling's path stands beside, as a failure names it.
 std::string TargetOf(const std::string& path) { return path.substr(0, path.size() - kSiblingTailLength); }
 
+// A data file's name: the catalogue or "tango" + two digits + ".txt".
+bool IsDataFileName(std::string_view name) {
+  const bool term = name.size() == 11 && name.starts_with("tango") && name.ends_with(".txt") &&
+                    name[5] >= '0' && name[5] <= '9' && name[6] >= '0' && name[6] <= '9';
+  return term || name == kCatalogueName;
+}
+
+// A backup folder's name: digits and dashes only.
+bool IsBackupFolderName(std::string_view name) {
+  return !name.empty() && name.size() <= 32 &&
+         name.find_first_not_of("0123456789-") == std::string_view::npos;
+}
+
+std::optional<SealedBytes> ParseSealed(std::istringstream& words, std::string& name) {
+  std::uint64_t size = 0;
+  std::string checksum, extra;
+  const bool read = static_cast<bool>(words >> name >> size >> checksum) && !(words >> extra);
+  if (!read || checksum.size() != 8 || checksum.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return std::nullopt;
+  }
+  return SealedBytes{size, static_cast<std::uint32_t>(std::stoul(checksum, nullptr, 16))};
+}
+
+// Gives the sealed bytes to the staged replacement of that name, once; false
+// when there is no such entry, of a target accepted.
+bool SealEntry(JournalContents& contents, const std::string& name, SealedBytes sealed,
+               bool (*accepted)(std::string_view target)) {
+  for (JournalEntry& entry : contents.entries) {
+    if (entry.name == name && !entry.setAside && entry.replacement && accepted(entry.target) &&
+        entry.identity && !entry.sealed) {
+      entry.sealed = sealed;
+      return true;
+    }
+  }
+  return false;
+}
+
 // A line of a title deletion's plan added to contents; false when it is none.
 bool ParseDeletionLine(const std::string& kind, std::istringstream& words, JournalContents& contents) {
   std::string name, to, extra;
@@ -104,21 +141,9 @@ bool ParseDeletionLine(const std::string& kind, std::istringstream& words, Journ
   }
   unsigned long long device = 0, inode = 0;
   if (kind == "sealed") {
-    std::uint64_t size = 0;
-    std::string checksum;
-    const bool read = static_cast<bool>(words >> name >> size >> checksum) && !(words >> extra);
-    if (!read || checksum.size() != 8 ||
-        checksum.find_first_not_of("0123456789abcdef") != std::string::npos) {
-      return false;
-    }
-    for (JournalEntry& entry : contents.entries) {
-      const bool catalogue = !entry.setAside && entry.replacement && entry.target == kCatalogueName;
-      if (entry.name == name && catalogue && entry.identity && !entry.sealed) {
-        entry.sealed = SealedBytes{size, static_cast<std::uint32_t>(std::stoul(checksum, nullptr, 16))};
-        return true;
-      }
-    }
-    return false;
+    const std::optional<SealedBytes> sealed = ParseSealed(words, name);
+    return sealed && SealEntry(contents, name, *sealed,
+                               [](std::string_view target) { return target == kCatalogueName; });
   }
   if (kind == "drop-aside") {
     const bool read = static_cast<bool>(words >> name >> device >> inode) && !(words >> extra);
@@ -141,12 +166,45 @@ bool ParseDeletionLine(const std::string& kind, std::istringstream& words, Journ
   return false;
 }
 
+// A line of a restore's plan added to contents; false when it is none.
+bool ParseRestoreLine(const std::string& kind, std::istringstream& words, JournalContents& contents) {
+  std::string name, extra;
+  if (kind == "restore") {
+    if (contents.restoration || contents.deletion || !contents.entries.empty() || !(words >> name) ||
+        (words >> extra) || !IsBackupFolderName(name)) {
+      return false;
+    }
+    contents.restoration.emplace().backup = name;
+    return true;
+  }
+  Restoration& restoration = *contents.restoration;
+  if (restoration.ready) return false;
+  if (kind == "ready") {
+    restoration.ready = !(words >> extra);
+    return restoration.ready;
+  }
+  if (kind == "sealed") {
+    const std::optional<SealedBytes> sealed = ParseSealed(words, name);
+    return sealed && SealEntry(contents, name, *sealed, IsDataFileName);
+  }
+  unsigned long long device = 0, inode = 0;
+  if (kind == "remove" && (words >> name >> device >> inode) && !(words >> extra) && IsDataFileName(name)) {
+    restoration.removals.push_back({name, {static_cast<dev_t>(device), static_cast<ino_t>(inode)}});
+    return true;
+  }
+  return false;
+}
+
 // One whole line of the journal added to contents; false when it is no line
 // the journal's writer writes.
 bool ParseLine(const std::string& line, JournalContents& contents) {
   std::istringstream words(line);
   std::string kind, name, extra;
   words >> kind;
+  if (kind == "restore" ||
+      (contents.restoration && (kind == "remove" || kind == "sealed" || kind == "ready"))) {
+    return ParseRestoreLine(kind, words, contents);
+  }
   if (kind == "drop" || kind == "drop-aside" || kind == "move" || kind == "sealed" || kind == "ready") {
     return ParseDeletionLine(kind, words, contents);
   }
@@ -210,7 +268,10 @@ IntentJournal::~IntentJournal() {
   try {
     const JournalContents contents = ReadJournal();
     // A deletion marked ready is finished from its plan, here or at the next start.
-    if (contents.damaged || (contents.deletion && contents.deletion->ready)) return;
+    if (contents.damaged || (contents.deletion && contents.deletion->ready) ||
+        (contents.restoration && contents.restoration->ready)) {
+      return;
+    }
     for (const JournalEntry& entry : contents.entries) {
       struct stat status {};
       if (::lstat(("./" + entry.name).c_str(), &status) == 0 || errno != ENOENT) return;
@@ -256,6 +317,20 @@ void IntentJournal::SealedCatalogue(const std::string& stagedPath, std::uint64_t
 }
 
 void IntentJournal::DeletionReady() { Append("ready", "./" + std::string(kCatalogueName)); }
+
+// A failure of the restore's lines is told as one of writing the journal itself.
+void IntentJournal::RestoringBackup(const std::string& folder) { Append("restore " + folder, kJournalPath); }
+
+void IntentJournal::SealedRestoredFile(const std::string& stagedPath, std::uint64_t size,
+                                       std::uint32_t checksum) {
+  Append("sealed " + NameOf(stagedPath) + " " + std::to_string(size) + " " + Hex(checksum), kJournalPath);
+}
+
+void IntentJournal::RemovingFile(const std::string& path, FileIdentity file) {
+  Append(Line("remove", path, file), kJournalPath);
+}
+
+void IntentJournal::RestoreReady() { Append("ready", kJournalPath); }
 
 void IntentJournal::Done() {
   if (descriptor_ < 0) return;
@@ -320,6 +395,7 @@ JournalContents ReadJournal() {
       contents.damaged = true;
       contents.entries.clear();
       contents.deletion.reset();
+      contents.restoration.reset();
       return contents;
     }
   }

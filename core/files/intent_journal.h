@@ -29,6 +29,10 @@
 // and, once the new catalogue is on disk beside the old one with its name:
 //   sealed NAME SIZE CRC              the staged file NAME holds SIZE bytes of that CRC-32
 //   ready                             every step of the plan is to be taken
+// A restore of a backup writes its plan first, then stages the files it
+// puts back (replace, made and sealed lines), then the removals, then ready:
+//   restore FOLDER                    the backup backup/FOLDER is put back
+//   remove NAME DEVICE INODE          NAME, DEVICE INODE, which the backup had not, goes
 // A journal with a line that fails its check was not written by this
 // program as it stands: it is set aside as pokopen.journal + "." + six
 // letters or digits + ".damaged", acted on not at all, and named at every
@@ -81,7 +85,14 @@ class IntentJournal {
   void MovingTermFile(const std::string& from, const std::string& to, FileIdentity file);
   void SealedCatalogue(const std::string& stagedPath, std::uint64_t size, std::uint32_t checksum);
   void DeletionReady();
-  // The deletion is finished: the journal goes now.
+  // The plan of a restore: the backup put back, the size and checksum of each
+  // file staged from it, the files it removes, then its mark. Each throws
+  // FileError naming the journal's own file when the journal cannot be written.
+  void RestoringBackup(const std::string& folder);
+  void SealedRestoredFile(const std::string& stagedPath, std::uint64_t size, std::uint32_t checksum);
+  void RemovingFile(const std::string& path, FileIdentity file);
+  void RestoreReady();
+  // The deletion or restore is finished: the journal goes now.
   void Done();
 
  private:
@@ -124,11 +135,25 @@ struct TitleDeletion {
   bool ready = false;                   // the new catalogue is sealed: finish, never take back
 };
 
+// The plan of a restore, as its journal lines name it; its staged files are
+// the journal's sealed replacements.
+struct FileRemoval {
+  std::string name;  // "tango05.txt"
+  FileIdentity identity;
+};
+
+struct Restoration {
+  std::string backup;                 // the backup's folder: "20270104-103015-1"
+  std::vector<FileRemoval> removals;  // files the backup had not
+  bool ready = false;                 // every file is staged and sealed: finish, never take back
+};
+
 struct JournalContents {
   bool found = false;    // there is a journal
   bool damaged = false;  // a whole line of it fails its check or its form: nothing in it may be acted on
   std::vector<JournalEntry> entries;
   std::optional<TitleDeletion> deletion;
+  std::optional<Restoration> restoration;
 };
 
 // One line as the journal writes it: the text, a blank, its CRC-32 and the line end.

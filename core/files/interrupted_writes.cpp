@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/files/backup.h"
 #include "core/files/catalogue.h"
 #include "core/files/checksum.h"
 #include "core/files/file_stream.h"
@@ -213,18 +214,12 @@ void Take(const std::vector<Step>& steps) {
 // Whether the file at path holds the sealed bytes.
 bool HoldsBytes(const std::string& path, SealedBytes sealed) {
   InputFile file(path);
-  if (static_cast<std::uint64_t>(file.Size()) != sealed.size) return false;
-  std::uint32_t checksum = 0;
-  char buffer[4096];
-  for (std::streamsize got; (got = file.sgetn(buffer, sizeof buffer)) > 0;) {
-    checksum = Crc32(std::string_view(buffer, static_cast<std::size_t>(got)), checksum);
-  }
-  return checksum == sealed.checksum;
+  return static_cast<std::uint64_t>(file.Size()) == sealed.size && ChecksumOf(file) == sealed.checksum;
 }
 
-// Whether the staged catalogue's file stands at path: the regular file
-// recorded, with no second name, holding the bytes sealed.
-bool IsTheSealedCatalogue(const std::string& path, const JournalEntry& staged) {
+// Whether the staged file stands at path: the regular file recorded, with
+// no second name, holding the bytes sealed.
+bool IsTheSealedFile(const std::string& path, const JournalEntry& staged) {
   const std::optional<struct stat> status = StatusOf(path);
   return status && S_ISREG(status->st_mode) && status->st_nlink == 1 && Is(*status, *staged.identity) &&
          HoldsBytes(path, *staged.sealed);
@@ -240,8 +235,8 @@ enum class NewCatalogue {
 NewCatalogue StateOf(const std::optional<JournalEntry>& staged) {
   if (!staged || !staged->identity || !staged->sealed) return NewCatalogue::kUnusable;
   const std::string path = WorkingPath(staged->name);
-  if (IsTheSealedCatalogue(path, *staged)) return NewCatalogue::kStaged;
-  if (!StatusOf(path) && IsTheSealedCatalogue(WorkingPath(CatalogueFileName), *staged)) {
+  if (IsTheSealedFile(path, *staged)) return NewCatalogue::kStaged;
+  if (!StatusOf(path) && IsTheSealedFile(WorkingPath(CatalogueFileName), *staged)) {
     return NewCatalogue::kInstalled;
   }
   return NewCatalogue::kUnusable;
@@ -259,7 +254,7 @@ bool AnyTaken(const std::vector<Step>& steps) {
   });
 }
 
-SettledDeletion Finish(const TitleDeletion& deletion, const JournalEntry& staged, NewCatalogue state) {
+SettledPlan Finish(const TitleDeletion& deletion, const JournalEntry& staged, NewCatalogue state) {
   Take(ForwardSteps(deletion));
   if (state == NewCatalogue::kStaged) Rename(WorkingPath(staged.name), WorkingPath(CatalogueFileName));
   if (deletion.dropped) {
@@ -267,28 +262,32 @@ SettledDeletion Finish(const TitleDeletion& deletion, const JournalEntry& staged
     const std::optional<struct stat> kept = StatusOf(aside);
     if (kept && Is(*kept, *deletion.dropped->identity)) Remove(aside);
   }
-  return {SettledDeletion::Outcome::kFinished, DeletionShown(deletion) + "を仕上げました"};
+  return {SettledPlan::Outcome::kFinished, DeletionShown(deletion) + "を仕上げました"};
 }
 
-SettledDeletion TakeBack(const TitleDeletion& deletion, const std::optional<JournalEntry>& staged) {
+// A staged file of a plan is the program's own to remove: the file recorded
+// (or, announced and never recorded, an empty one), with the bytes sealed if
+// it was sealed; changed, it is no longer only the program's, and stays.
+// Gives a note naming a file kept.
+std::string RemoveStagedIfOurs(const JournalEntry& staged, std::string_view what) {
+  const std::string path = WorkingPath(staged.name);
+  const std::optional<struct stat> status = StatusOf(path);
+  // Its own file, links to it aside (a copy of the folder made with hard links keeps its own).
+  const bool ours = status && S_ISREG(status->st_mode) &&
+                    (staged.identity ? Is(*status, *staged.identity) : status->st_size == 0);
+  if (ours && (!staged.sealed || HoldsBytes(path, *staged.sealed))) {
+    Remove(path);
+  } else if (ours) {
+    return "\n記録と違う" + std::string(what) + " " + path + " は、消さずに残しました";
+  }
+  return "";
+}
+
+SettledPlan TakeBack(const TitleDeletion& deletion, const std::optional<JournalEntry>& staged) {
   const bool renamed = AnyTaken(ForwardSteps(deletion));
   Take(BackwardSteps(deletion));
-  SettledDeletion settled{SettledDeletion::Outcome::kTakenBack, ""};
-  // The staged catalogue goes when it is the file recorded with its bytes;
-  // changed, it is no longer only the program's, and stays.
-  std::string kept;
-  if (staged) {
-    const std::string path = WorkingPath(staged->name);
-    const std::optional<struct stat> status = StatusOf(path);
-    // Its own file, links to it aside (a copy of the folder made with hard links keeps its own).
-    const bool ours = status && S_ISREG(status->st_mode) &&
-                      (staged->identity ? Is(*status, *staged->identity) : status->st_size == 0);
-    if (ours && (!staged->sealed || HoldsBytes(path, *staged->sealed))) {
-      Remove(path);
-    } else if (ours) {
-      kept = "\n記録と違う新しいタイトル一覧 " + path + " は、消さずに残しました";
-    }
-  }
+  SettledPlan settled{SettledPlan::Outcome::kTakenBack, ""};
+  const std::string kept = staged ? RemoveStagedIfOurs(*staged, "新しいタイトル一覧") : "";
   // Not marked ready and nothing renamed: a run stopped before its plan began, of which there is nothing to
   // tell.
   if (deletion.ready || renamed || !kept.empty()) {
@@ -342,13 +341,27 @@ bool ActOn(const JournalContents& journal, Cleanup& done, int& finishedDeletion)
     return true;
   }
   bool settled = true;
+  // A restore's staged files are all its own to finish or take back.
+  if (journal.restoration) {
+    try {
+      const SettledPlan restore = SettleRestore(journal);
+      if (!restore.note.empty()) done.notes.push_back(restore.note);
+      return restore.outcome != SettledPlan::Outcome::kUntouched;
+    } catch (const UserError& error) {
+      done.notes.push_back(
+          "途中で終わっていたバックアップからの戻しを仕上げられませんでした。次に起動したとき"
+          "に、もう一度試します。\n" +
+          std::string(error.what()));
+      return false;
+    }
+  }
   // A title deletion first: its staged catalogue is its own to finish or take back.
   if (journal.deletion) {
     try {
-      const SettledDeletion deletion = SettleTitleDeletion(journal);
+      const SettledPlan deletion = SettleTitleDeletion(journal);
       if (!deletion.note.empty()) done.notes.push_back(deletion.note);
-      settled = deletion.outcome != SettledDeletion::Outcome::kUntouched;
-      if (deletion.outcome == SettledDeletion::Outcome::kFinished) {
+      settled = deletion.outcome != SettledPlan::Outcome::kUntouched;
+      if (deletion.outcome == SettledPlan::Outcome::kFinished) {
         finishedDeletion = std::stoi(journal.deletion->number);
       }
     } catch (const UserError& error) {
@@ -397,6 +410,18 @@ std::vector<std::string> FinishInterruptedWrites(int* finishedDeletion) {
     for (const std::string& name : LeftoverNames()) {
       if (!named.contains(name)) done.lookAlikes.insert(name);
     }
+    // What settling replaces is backed up first; without a backup nothing is settled.
+    if (const std::vector<std::string> files = FilesOfPlan(journal); !files.empty() && !journal.damaged) {
+      try {
+        MakeBackup({BackupKind::kOperation, "途中で終わっていた操作の片付け", {}, files}, std::time(nullptr));
+      } catch (const UserError& error) {
+        done.notes.push_back(
+            "途中で終わっていた操作を片付ける前のバックアップを作れないため、その操作には何も"
+            "していません。次に起動したときに、もう一度試します。\n" +
+            std::string(error.what()));
+        return done.notes;
+      }
+    }
     const bool settled = ActOn(journal, done, finished);
     NameLookAlikes(done);
     // What could not be finished is tried again at the next start.
@@ -410,7 +435,7 @@ std::vector<std::string> FinishInterruptedWrites(int* finishedDeletion) {
   return done.notes;
 }
 
-SettledDeletion SettleTitleDeletion(const JournalContents& journal) {
+SettledPlan SettleTitleDeletion(const JournalContents& journal) {
   const TitleDeletion& deletion = journal.deletion.value();
   const auto catalogue = std::find_if(
       journal.entries.begin(), journal.entries.end(),
@@ -422,9 +447,9 @@ SettledDeletion SettleTitleDeletion(const JournalContents& journal) {
   for (const TermFileMove& move : deletion.moves) names.insert(names.end(), {move.from, move.to});
   for (const std::string& name : names) {
     if (!IsTermFileName(name)) {
-      return {SettledDeletion::Outcome::kUntouched, DeletionShown(deletion) +
-                                                        "の記録に用語ファイルではない名前 " +
-                                                        WorkingPath(name) + " があるため、何もしていません"};
+      return {SettledPlan::Outcome::kUntouched, DeletionShown(deletion) +
+                                                    "の記録に用語ファイルではない名前 " + WorkingPath(name) +
+                                                    " があるため、何もしていません"};
     }
   }
   const NewCatalogue state = StateOf(staged);
@@ -444,12 +469,46 @@ SettledDeletion SettleTitleDeletion(const JournalContents& journal) {
     if (back.empty()) return TakeBack(deletion, staged);
     if (obstacles.empty()) obstacles = back;
   }
-  return {SettledDeletion::Outcome::kUntouched,
+  return {SettledPlan::Outcome::kUntouched,
           DeletionShown(deletion) +
               "は、次のファイルが記録と合わないため、仕上げることも取り消すこともできません。何も変えていませ"
               "ん:" +
               Listed(obstacles) + "\nファイルを確かめて下さい。記録 " + WorkingPath(kJournalFileName) +
               " があるうちは、起動のたびにお知らせし、作業フォルダーには書き込みません"};
+}
+
+SettledPlan SettleRestore(const JournalContents& journal) {
+  const Restoration& restoration = journal.restoration.value();
+  const std::string shown = "途中で終わっていたバックアップ " + restoration.backup + " からの戻し";
+  if (!restoration.ready) {
+    std::string kept;
+    for (const JournalEntry& staged : journal.entries) kept += RemoveStagedIfOurs(staged, "戻すファイル");
+    return {SettledPlan::Outcome::kTakenBack, shown + "を取り消しました。ファイルは戻す前のままです" + kept};
+  }
+  std::vector<const JournalEntry*> toRename;
+  std::vector<std::string> obstacles;
+  for (const JournalEntry& staged : journal.entries) {
+    const std::string path = WorkingPath(staged.name);
+    if (staged.identity && staged.sealed && IsTheSealedFile(path, staged)) {
+      toRename.push_back(&staged);
+    } else if (!staged.identity || !staged.sealed || StatusOf(path) ||
+               !IsTheSealedFile(WorkingPath(staged.target), staged)) {
+      obstacles.push_back(path + " (戻すファイルが見つからないか、記録と違います)");
+    }
+  }
+  if (!obstacles.empty()) {
+    return {SettledPlan::Outcome::kUntouched,
+            shown + "は、次のファイルが記録と合わないため、仕上げられません。何も変えていません:" +
+                Listed(obstacles) + "\nファイルを確かめて下さい。記録 " + WorkingPath(kJournalFileName) +
+                " があるうちは、起動のたびにお知らせし、作業フォルダーには書き込みません"};
+  }
+  for (const JournalEntry* staged : toRename) Rename(WorkingPath(staged->name), WorkingPath(staged->target));
+  for (const FileRemoval& removal : restoration.removals) {
+    const std::string path = WorkingPath(removal.name);
+    const std::optional<struct stat> status = StatusOf(path);
+    if (status && Is(*status, removal.identity)) Remove(path);
+  }
+  return {SettledPlan::Outcome::kFinished, shown + "を仕上げました"};
 }
 
 }  // namespace pokopen

@@ -32,8 +32,8 @@ struct JournalContents;
 // it finished, 0 for none.
 std::vector<std::string> FinishInterruptedWrites(int* finishedDeletion = nullptr);
 
-// What became of the title deletion a journal records.
-struct SettledDeletion {
+// What became of the title deletion or the restore a journal records.
+struct SettledPlan {
   enum class Outcome {
     kFinished,   // every step of the plan is taken: the state after
     kTakenBack,  // every step taken is undone: the state before
@@ -55,6 +55,15 @@ struct SettledDeletion {
 // nothing, and the note names those files. Each step is taken once, so
 // running this again after an interruption goes on where it stopped.
 // Throws FileError when a rename or removal fails; the journal then stays.
-SettledDeletion SettleTitleDeletion(const JournalContents& journal);
+SettledPlan SettleTitleDeletion(const JournalContents& journal);
+
+// Finishes or takes back the restore of a backup the journal records. Not
+// marked ready, nothing was put in place yet: the staged files are removed.
+// Marked ready, each staged file, when it is still the very file sealed, is
+// renamed over its target, and each file the backup had not is removed when
+// it is still the file recorded. A staged file neither beside nor at its
+// target as sealed changes nothing, and the note names it.
+// Throws FileError when a rename or removal fails; the journal then stays.
+SettledPlan SettleRestore(const JournalContents& journal);
 
 }  // namespace pokopen

@@ -24,6 +24,12 @@ PendingWork FromJournal(const JournalContents& journal) {
     for (const TermFileMove& move : deletion.moves) work.files.insert({move.from, move.to});
     return work;
   }
+  if (journal.restoration) {
+    work.what = "バックアップ " + journal.restoration->backup + " からの戻し";
+    for (const JournalEntry& entry : journal.entries) work.files.insert(entry.target);
+    for (const FileRemoval& removal : journal.restoration->removals) work.files.insert(removal.name);
+    return work;
+  }
   work.what = "書き込み";
   for (const JournalEntry& entry : journal.entries) {
     // A staged or set-aside file no longer there is done with.

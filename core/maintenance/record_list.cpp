@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/backup.h"
 #include "core/files/file_stream.h"
 #include "core/files/pending_work.h"
 #include "core/maintenance/record_maintenance.h"
@@ -83,6 +84,8 @@ std::int32_t DeleteListedRecords(Context& context, const TitleRecord& title,
       "タイトル [" + std::string(WithoutTrailingBlanks(title.title)) + "] の選んだレコード" +
       BlankLedNumber(static_cast<std::int64_t>(positions.size())) + " 件を削除しますか";
   if (!context.screen.Ask(question, kQuestionTitle, Answer::kNo)) return 0;
+  RequireReplaceable(WorkingPath(*termFile));
+  BackUpBefore(context, {BackupKind::kOperation, "一覧の削除", {BackupTitle(title)}, {*termFile}});
   const std::int32_t removed = DeleteTermRecords(*termFile, positions);
   const std::vector<std::int32_t> gone = RemovedPositions(positions, removed);
   NoteRecordsRemoved(context, *termFile, CountTerms(*termFile), gone);

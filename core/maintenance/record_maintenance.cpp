@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "core/files/backup.h"
 #include "core/files/catalogue.h"
 #include "core/files/file_stream.h"
 #include "core/files/pending_work.h"
@@ -185,6 +186,17 @@ void WriteTextBoxes(RecordWindow& window, const RecordBoxes& boxes, std::int32_t
   window.screen.DataChanged(RecordsChanged(editing.termFile));
 }
 
+// Backs up the window's term file before the operation replaces a record of it.
+void BackUpRecords(RecordWindow& window, std::string operation) {
+  // A term file that may not be replaced is refused as such, before any backup.
+  RequireReplaceable(WorkingPath(window.editing.termFile));
+  const std::optional<TitleRecord> title = TitleOfTermFile(window.editing.termFile);
+  BackUpBefore(window, {BackupKind::kOperation,
+                        std::move(operation),
+                        {title ? BackupTitle(*title) : window.editing.termFile},
+                        {window.editing.termFile}});
+}
+
 }  // namespace
 
 bool OpenFirstTitle(RecordWindow& window) {
@@ -248,6 +260,7 @@ bool ReplaceRecord(RecordWindow& window, const RecordBoxes& boxes) {
                   " にはレコードがありません。「前データ」か「次データ」で書き込むレコードを表示して下さい");
   }
   RequireBothBoxesFilled(boxes);
+  if (position <= editing.recordCount) BackUpRecords(window, "データ更新");
   WriteTextBoxes(window, boxes, position);
   ShowRecordCount(editing, window.screen);
   return true;
@@ -285,6 +298,7 @@ bool DeleteRecordOnShow(RecordWindow& window, const RecordBoxes& boxes) {
                                " を削除しますか\n用語名: " + std::string(WithoutTrailingBlanks(record.term)) +
                                "\n内容: " + std::string(WithoutTrailingBlanks(record.content));
   if (!screen.Ask(question, kQuestionTitle, Answer::kNo)) return false;
+  BackUpRecords(window, "データ削除");
 
   const std::int32_t positions[] = {position};
   const std::vector<std::int32_t> removed =

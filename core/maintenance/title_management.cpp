@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/backup.h"
 #include "core/files/checksum.h"
 #include "core/files/file_stream.h"
 #include "core/files/intent_journal.h"
@@ -166,6 +167,9 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
   }
   bytes.replace(kTitleRecordSize * static_cast<std::size_t>(position - 1) + 2, kTitleWidth,
                 cp932::Field(renamed, kTitleWidth));
+  BackUpBefore(
+      context,
+      {BackupKind::kOperation, "タイトルの名前変更", {BackupTitle(title)}, {std::string(CatalogueFileName)}});
   WriteCatalogue(bytes);
 
   const std::optional<std::string> fileName = TermFileNameOf(title);
@@ -195,6 +199,13 @@ bool DeleteTitle(Context& context, const TitleRecord& title) {
                                " 件) を削除しますか\n用語ファイル " + termFileName +
                                " も削除し、後ろのタイトルの番号を一つずつ詰めます";
   if (!context.screen.Ask(question, kQuestionTitle, Answer::kNo)) return false;
+  // The catalogue, the deleted title's term file and every later one, which move down.
+  BackupRequest backup{
+      BackupKind::kOperation, "タイトルの削除", {BackupTitle(title)}, {std::string(CatalogueFileName)}};
+  for (std::int32_t later = position; later <= WholeRecords(bytes); ++later) {
+    if (!IsEndMarker(RecordAt(bytes, later))) backup.files.push_back(TermFileNameOfNumber(later));
+  }
+  BackUpBefore(context, backup);
 
   IntentJournal journal(Staging::Replacements);
   JournalAndStageDeletion(journal, bytes, position);
@@ -205,8 +216,8 @@ bool DeleteTitle(Context& context, const TitleRecord& title) {
                     "仕上げるか取り消します。\n" + std::string(kPendingNote) + "\n" + error.what());
   }
   try {
-    const SettledDeletion settled = SettleTitleDeletion(ReadJournal());
-    if (settled.outcome != SettledDeletion::Outcome::kFinished) throw UserError(settled.note);
+    const SettledPlan settled = SettleTitleDeletion(ReadJournal());
+    if (settled.outcome != SettledPlan::Outcome::kFinished) throw UserError(settled.note);
   } catch (const UserError& error) {
     // Marked ready, the deletion is finished by the next start, or taken
     // back when its files no longer allow it; until then the program writes

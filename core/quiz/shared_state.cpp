@@ -149,7 +149,12 @@ std::optional<std::string> FollowTitleDeletion(Context& context, int deleted) {
     context.review = TestReview{};  // its records are gone
   }
   if (FollowDeletedTitle(state.TermFileName, deleted)) return std::nullopt;
-  // Whatever named the deleted title's file names none first, so that no read
+  return PutFirstTitleInUse(context);
+}
+
+std::string PutFirstTitleInUse(Context& context) {
+  SharedState& state = context.state;
+  // Whatever named the old title's file names none first, so that no read
   // that fails afterwards leaves it naming the file of the title now there.
   state.TermFileName.clear();
   state.RecordCount = 0;
@@ -174,7 +179,7 @@ void ShowDataChanged(Context& main, const DataChange& change) {
   if (change.of == DataChange::Of::kTitlesAdded) return;
   screen.ClearList(controls::LstTitol);
   ShowTitleList(screen, controls::LstTitol);
-  if (change.deletedTitle == 0) return;
+  if (change.deletedTitle == 0 && !change.replaced) return;
   const std::optional<TitleRecord> inUse = TitleOfTermFile(state.TermFileName);
   screen.SetCaption(controls::LstTitol, inUse ? inUse->title : std::string());
   screen.SetCaption(controls::TotalSu, PlainNumber(state.RecordCount));

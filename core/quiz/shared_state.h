@@ -117,6 +117,11 @@ void ShowTitleList(Screen& screen, std::string_view listControl);
 // catalogue and the first title's term file, and may throw.
 std::optional<std::string> FollowTitleDeletion(Context& context, int deleted);
 
+// Stops a running test and puts the catalogue's first title in use, as at
+// start-up; gives its title (empty for none). Reads the catalogue and the
+// title's term file, and may throw.
+std::string PutFirstTitleInUse(Context& context);
+
 // The main window once an operation changed data: after titles were renamed
 // or deleted its title box lists them as they are now, keeping its text, and
 // after a deletion

@@ -186,8 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "tango01.txt"},
         PermissionCase{"read_only_folder_creating", ".", fs::perms::owner_read | fs::perms::owner_exec,
                        &kCreateTitle, "tango03.txt"},
+        // The backup made before a deletion is the first write it would make.
         PermissionCase{"read_only_folder_deleting", ".", fs::perms::owner_read | fs::perms::owner_exec,
-                       &kDeleteRecord, "tango01.txt"},
+                       &kDeleteRecord, "backup"},
         PermissionCase{"read_only_folder_importing", ".", fs::perms::owner_read | fs::perms::owner_exec,
                        &kImport, "work.tmp"}),
     [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/files/backup.h"
+
 namespace pokopen::faults {
 
 namespace fs = std::filesystem;
@@ -18,6 +20,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
+    if (name == kBackupFolderName) continue;  // the backups' own folder, which their tests look at
     if (entry.is_symlink()) {
       entries[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
     } else if (entry.is_directory()) {

@@ -10,7 +10,9 @@
 // user was told, and a way to meet permission checks when running as root.
 namespace pokopen::faults {
 
-// Every entry of the folder with its bytes; links, folders, pipes and devices by kind.
+// Every entry of the folder with its bytes; links, folders, pipes and devices
+// by kind. The folder of backups is left out: what a backup holds is tested
+// where backups are.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 
 // The one message shown, or a failure when none or several were.

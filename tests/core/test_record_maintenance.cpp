@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/backup.h"
 #include "core/main_controls.h"
 #include "core/maintenance/record_list.h"
 #include "core/quiz/random_lists.h"
@@ -30,11 +31,12 @@ const std::string kDogBytes = "\x8c\xa2";   // 犬
 const std::string kCatBytes = "\x94\x4c";   // 猫
 const std::string kBirdBytes = "\x92\xb9";  // 鳥
 
-// The names in the folder, sorted: a staged write leaves nothing beside its file.
+// The names in the folder but its backups, sorted: a staged write leaves nothing beside its file.
 std::vector<std::string> FileNames(const WorkDir& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename() != kBackupFolderName) names.push_back(entry.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
