@@ -380,6 +380,13 @@ void FollowDataChange(RecordWindow& window, const DataChange& change) {
     if (change.termFileName != editing.termFile) return;
     editing.recordCount = CountTerms(editing.termFile);
     ShowRecordCount(editing, window.screen);
+    if (change.replaced) {
+      // Put back from a backup: the record on show may hold other text now, and is shown again first.
+      const std::int32_t at = editing.recordsMoved ? editing.movedTo : editing.position;
+      editing.movedTo = at >= 1 && at <= editing.recordCount ? at : 0;
+      editing.recordsMoved = true;
+      return;
+    }
     if (change.removed.empty()) return;
     // From where a move not shown yet left it (0: the free position, which stays).
     const std::int32_t from = editing.recordsMoved ? editing.movedTo : editing.position;
@@ -390,7 +397,9 @@ void FollowDataChange(RecordWindow& window, const DataChange& change) {
     editing.recordsMoved = true;
     return;
   }
-  if (change.deletedTitle != 0 && !FollowDeletedTitle(editing.termFile, change.deletedTitle)) {
+  const bool titleGone = change.deletedTitle != 0 ? !FollowDeletedTitle(editing.termFile, change.deletedTitle)
+                                                  : change.replaced && !TitleOfTermFile(editing.termFile);
+  if (titleGone) {
     // Its title went: it works on the first title from now on, at its free position.
     const std::optional<std::string> fileName = TermFileNameOf(ReadTitle(1));
     editing.termFile = fileName.value_or("");

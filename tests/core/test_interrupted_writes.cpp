@@ -406,7 +406,26 @@ Files State(const fs::path& folder) {
 
 const std::string kHandPlaced = std::string(110, 'h') + "\r\n";
 
-void PrepareFolder(const fs::path& folder, bool handPlacedTermFile) {
+// A backup as a title deletion of Birds would have left it, of another
+// Fruits: a restore of it replaces the catalogue and tango01.txt and removes tango02.txt.
+const std::string kBackupFolder = "20270104-103015-1";
+
+void PlaceBackup(const fs::path& folder) {
+  const fs::path backup = folder / "backup" / kBackupFolder;
+  fs::create_directories(backup);
+  const std::string catalogue = "01Fruits                        \r\n";
+  const std::string terms = std::string(50, 'f') + std::string(10, ' ') + std::string(50, 'g') + "\r\n";
+  std::ofstream(backup / "tatol.txt", std::ios::binary) << catalogue;
+  std::ofstream(backup / "tango01.txt", std::ios::binary) << terms;
+  std::ofstream(backup / "backup.txt", std::ios::binary)
+      << "pokopen-backup 1\nkind operation\nwhen 2027-01-04 10:30:15\noperation タイトルの削除\ntitle 02 "
+         "Birds\n"
+      << "file tatol.txt " << catalogue.size() << "\nfile tango01.txt " << terms.size()
+      << "\nabsent tango02.txt\n";
+}
+
+void PrepareFolder(const fs::path& folder, bool handPlacedTermFile, bool withBackup = false) {
+  if (withBackup) PlaceBackup(folder);
   std::ofstream(folder / "tatol.txt", std::ios::binary) << kCatalogue;
   // Two records, so that a record deletion leaves one to write.
   std::ofstream(folder / "tango01.txt", std::ios::binary) << std::string(110, '1') << "\r\n"
@@ -422,6 +441,7 @@ struct CrashCase {
   const char* name;
   std::vector<std::string> operation;
   bool handPlacedTermFile;
+  bool withBackup = false;
 };
 
 void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
@@ -435,11 +455,12 @@ class KilledAtEveryCall : public testing::TestWithParam<CrashCase> {
 
 TEST_P(KilledAtEveryCall, LeavesTheOldOrTheNewStateAfterTheNextStart) {
   const bool hand = GetParam().handPlacedTermFile;
+  const bool withBackup = GetParam().withBackup;
   Files oldState, newState;
   std::vector<KillPoint> points;
   {
     WorkDir dir;
-    PrepareFolder(dir.path(), hand);
+    PrepareFolder(dir.path(), hand, withBackup);
     oldState = State(dir.path());
     const fs::path trace = dir.path().string() + ".trace";
     ASSERT_TRUE(Succeeded(RunIn(dir.path(), Traced({"-o", trace.string()}))));
@@ -457,7 +478,7 @@ TEST_P(KilledAtEveryCall, LeavesTheOldOrTheNewStateAfterTheNextStart) {
   for (const KillPoint& point : points) {
     SCOPED_TRACE("killed at " + point.call + " number " + std::to_string(point.ordinal));
     WorkDir dir;
-    PrepareFolder(dir.path(), hand);
+    PrepareFolder(dir.path(), hand, withBackup);
     const std::string inject = point.call + ":signal=SIGKILL:when=" + std::to_string(point.ordinal);
     RunIn(dir.path(), Traced({"-o", "/dev/null", "-e", "trace=" + point.call, "-e", "inject=" + inject}));
 
@@ -486,11 +507,12 @@ TEST_P(KilledAtEveryCall, LeavesTheOldOrTheNewStateAfterTheNextStart) {
 // told, and the next start finds the files as they were.
 TEST_P(KilledAtEveryCall, AFullDiskAtAnyWriteIsToldAndChangesNothing) {
   const bool hand = GetParam().handPlacedTermFile;
+  const bool withBackup = GetParam().withBackup;
   Files oldState;
   std::vector<KillPoint> writes;
   {
     WorkDir dir;
-    PrepareFolder(dir.path(), hand);
+    PrepareFolder(dir.path(), hand, withBackup);
     oldState = State(dir.path());
     const fs::path trace = dir.path().string() + ".trace";
     ASSERT_TRUE(Succeeded(RunIn(dir.path(), Traced({"-o", trace.string()}))));
@@ -505,7 +527,7 @@ TEST_P(KilledAtEveryCall, AFullDiskAtAnyWriteIsToldAndChangesNothing) {
   for (const KillPoint& point : writes) {
     SCOPED_TRACE("full disk at " + point.call + " number " + std::to_string(point.ordinal));
     WorkDir dir;
-    PrepareFolder(dir.path(), hand);
+    PrepareFolder(dir.path(), hand, withBackup);
     const std::string inject = point.call + ":error=ENOSPC:when=" + std::to_string(point.ordinal);
     const Outcome run =
         RunIn(dir.path(), Traced({"-o", "/dev/null", "-e", "trace=" + point.call, "-e", "inject=" + inject}));
@@ -529,7 +551,8 @@ INSTANTIATE_TEST_SUITE_P(Operations, KilledAtEveryCall,
                                          // Title 02's term file is renamed down to tango01.txt; the
                                          // unlisted tango03.txt stays as it is.
                                          CrashCase{"deletion_of_the_first_title", {"drop", "1"}, true},
-                                         CrashCase{"deletion_of_the_last_title", {"drop", "2"}, false}),
+                                         CrashCase{"deletion_of_the_last_title", {"drop", "2"}, false},
+                                         CrashCase{"restore", {"restore", kBackupFolder}, false, true}),
                          [](const testing::TestParamInfo<CrashCase>& info) {
                            return std::string(info.param.name);
                          });

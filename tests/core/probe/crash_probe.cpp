@@ -3,7 +3,7 @@
 // or make one of them fail:
 //   crash_probe OPERATION [then OPERATION]...
 //   OPERATION: create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace
-//              | delete | rename N TITLE | drop N
+//              | delete | rename N TITLE | drop N | restore FOLDER
 // Operations joined by "then" run one after the other in the one process, as
 // one run of the program would; the record and title operations start the
 // program first, once a run. "pick" is a pick in the main window's title
@@ -11,7 +11,8 @@
 // first title, with the record "owl", "fukurou"; "replace" overwrites the
 // last record; "delete" deletes the last record there, answering はい.
 // "rename" and "drop" rename and delete (answering はい) the title at
-// position N of the catalogue, as the title management window does. At SIGUSR1 an import's source is
+// position N of the catalogue, as the title management window does;
+// "restore" puts the backup in backup/FOLDER back, answering はい. At SIGUSR1 an import's source is
 // rewritten in place with the bytes of SOURCE.next, as an editor saving meanwhile would. Prints every message
 // shown, one a line; "start" also prints the title list. Exits 0 when every operation went through. The
 // operation itself begins after one getppid call, which marks where the start of the process ends in a trace.
@@ -32,6 +33,7 @@
 #include "core/guard.h"
 #include "core/main_controls.h"
 #include "core/maintenance/record_maintenance.h"
+#include "core/maintenance/restore.h"
 #include "core/maintenance/term_import.h"
 #include "core/maintenance/title_creation.h"
 #include "core/maintenance/title_management.h"
@@ -133,6 +135,15 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
       }
     });
     return done && changed;
+  }
+  if (operation == "restore" && words.size() == 2) {
+    bool restored = false;
+    const bool done = Guarded(screen, [&] {
+      StartOnce(context);
+      screen.answers = {true};
+      restored = RestoreBackup(context, words[1]);
+    });
+    return done && restored;
   }
   return std::nullopt;
 }
