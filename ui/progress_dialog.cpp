@@ -1,10 +1,12 @@
 #include "ui/progress_dialog.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QProgressDialog>
 #include <algorithm>
 #include <utility>
+
+#include "core/text/numbers.h"
+#include "ui/qt_text.h"
 
 namespace pokopen {
 
@@ -18,8 +20,6 @@ constexpr qint64 kEventsEvery = 50;  // milliseconds
 // The bar's range: the total of any unit (up to many gigabytes) is shown
 // in these steps, which an int holds.
 constexpr int kSteps = 1000;
-
-constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
 
 }  // namespace
 
@@ -107,15 +107,9 @@ void ProgressDialog::Resume() {
 }
 
 QString ProgressDialog::CountText(std::int64_t done) const {
-  const QLocale japanese(QLocale::Japanese);
-  if (unit_ == ProgressUnit::Bytes) {
-    return QString::fromUtf8("%1 / %2 MB")
-        .arg(japanese.toString(static_cast<double>(done) / kBytesPerMegabyte, 'f', 1))
-        .arg(japanese.toString(static_cast<double>(total_) / kBytesPerMegabyte, 'f', 1));
-  }
-  return QString::fromUtf8("%1 / %2 件")
-      .arg(japanese.toString(static_cast<qlonglong>(done)))
-      .arg(japanese.toString(static_cast<qlonglong>(total_)));
+  if (unit_ == ProgressUnit::Bytes)
+    return ToQString(MegabyteNumber(done) + " / " + MegabyteNumber(total_) + " MB");
+  return ToQString(PlainNumber(done) + " / " + PlainNumber(total_) + " 件");
 }
 
 }  // namespace pokopen

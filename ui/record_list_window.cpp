@@ -90,8 +90,8 @@ class RecordTableModel final : public QAbstractTableModel {
     const std::int32_t at = rows_[static_cast<std::size_t>(index.row())];
     const TermRecord& record = records_[static_cast<std::size_t>(at)];
     switch (index.column()) {
-      case 0:
-        return at + 1;
+      case 0:  // as text: a number would be shown in the locale's digit groups
+        return ToQString(PlainNumber(at + 1));
       case 1:
         return ToQString(WithoutTrailingBlanks(record.term));
       default:
@@ -279,8 +279,8 @@ void RecordListWindow::DeleteSelected() {
 
 void RecordListWindow::Filter() {
   model_->ShowMatching(ToUtf8(controls_.search.text()));
-  controls_.shownCount.setText(
-      QString::fromUtf8("%1 件中 %2 件").arg(model_->RecordCount()).arg(model_->rowCount(QModelIndex())));
+  controls_.shownCount.setText(ToQString(PlainNumber(model_->RecordCount()) + " 件中 " +
+                                         PlainNumber(model_->rowCount(QModelIndex())) + " 件"));
 }
 
 }  // namespace pokopen

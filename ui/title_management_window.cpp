@@ -17,6 +17,7 @@
 #include "core/maintenance/title_management.h"
 #include "core/quiz/design_colours.h"
 #include "core/quiz/shared_state.h"
+#include "core/text/numbers.h"
 #include "core/text/text_checks.h"
 #include "ui/default_button.h"
 #include "ui/form_builder.h"
@@ -82,8 +83,8 @@ class TitleTableModel final : public QAbstractTableModel {
         return ToQString(title.record.number);
       case 1:
         return ToQString(WithoutTrailingBlanks(title.record.title));
-      default:
-        return title.recordCount;
+      default:  // as text: a number would be shown in the locale's digit groups
+        return ToQString(PlainNumber(title.recordCount));
     }
   }
 

@@ -49,6 +49,13 @@ std::string NarrowNumberForms(std::string_view text) {
 
 std::string PlainNumber(std::int64_t value) { return std::to_string(value); }
 
+std::string MegabyteNumber(std::int64_t bytes) {
+  constexpr std::int64_t kMegabyte = std::int64_t{1024} * 1024;
+  // Whole megabytes and the rest apart, so no product can overflow.
+  const std::int64_t tenths = bytes / kMegabyte * 10 + DivideRoundHalfEven(bytes % kMegabyte * 10, kMegabyte);
+  return PlainNumber(tenths / 10) + "." + PlainNumber(tenths % 10);
+}
+
 std::string BlankLedNumber(std::int64_t value) {
   return value < 0 ? PlainNumber(value) : " " + PlainNumber(value);
 }

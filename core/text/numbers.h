@@ -9,8 +9,14 @@ namespace pokopen {
 // An ASCII digit, 0 to 9.
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal digits, with a minus sign when negative ("7", "-3").
+// Decimal digits, with a minus sign when negative ("7", "-3"). Every count
+// the program shows (records, questions, bytes) is written so, without
+// digit grouping ("100000"), as the design's own messages write theirs.
 std::string PlainNumber(std::int64_t value);
+
+// A count of bytes in megabytes of 1024 × 1024 bytes, to one decimal, the
+// nearest tenth ("0.0", "12.3"); bytes must not be negative.
+std::string MegabyteNumber(std::int64_t bytes);
 
 // The plain number preceded by one blank when zero or positive (" 7", "-3").
 std::string BlankLedNumber(std::int64_t value);

@@ -18,6 +18,21 @@ TEST(Numbers, PlainAndBlankLed) {
   EXPECT_EQ(BlankLedNumber(-3), "-3");
 }
 
+TEST(Numbers, MegabytesToOneDecimal) {
+  constexpr std::int64_t kMegabyte = 1024 * 1024;
+  struct Case {
+    std::int64_t bytes;
+    const char* text;
+  };
+  for (const Case c : {Case{0, "0.0"}, Case{85, "0.0"}, Case{kMegabyte / 20 - 1, "0.0"},
+                       Case{kMegabyte / 20 + 1, "0.1"}, Case{kMegabyte - 1, "1.0"}, Case{kMegabyte, "1.0"},
+                       Case{kMegabyte * 123 / 10 + 1, "12.3"}, Case{kMegabyte * 20000, "20000.0"},
+                       // The largest count: a product of it with 10 would overflow.
+                       Case{std::numeric_limits<std::int64_t>::max(), "8796093022208.0"}}) {
+    EXPECT_EQ(MegabyteNumber(c.bytes), c.text) << c.bytes;
+  }
+}
+
 struct TextValueCase {
   const char* name;
   std::string text;

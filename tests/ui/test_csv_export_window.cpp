@@ -322,7 +322,7 @@ class CsvExportWindowTest : public QObject {
     WhenModal<QFileDialog>([](QFileDialog& dialog) { ClickSave(dialog); });
     Child<QPushButton>(*window, "cmdKakidasi").click();
     QCOMPARE(watch.shown, 1);
-    QVERIFY2(watch.label.startsWith("用語を書き出しています\n") && watch.label.endsWith(" / 20,000 件"),
+    QVERIFY2(watch.label.startsWith("用語を書き出しています\n") && watch.label.endsWith(" / 20000 件"),
              qPrintable(watch.label));
     QCOMPARE(watch.modality, Qt::WindowModal);
     QCOMPARE(FilesUnder(fixture.Path(".")), before);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -244,6 +246,52 @@ class TestQtScreen : public QObject {
     QCOMPARE(text, QStringLiteral("タイトル [猫] が見つかりません"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  }
+
+  // A box is wide enough for each of its lines and for its caption beside a
+  // title bar's buttons, so neither is cut: the end box's short caption 成績
+  // above two short lines, and a caption longer than the text.
+  void qtMessengerBoxHoldsItsTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("end box") << "正解率  75 %\n最初のチェックで正解 15 問 (75 %)"
+                             << "成績";
+    QTest::newRow("end box, all wrong at first") << "正解率  100 %\n最初のチェックで正解 0 問 (0 %)"
+                                                 << "成績";
+    QTest::newRow("caption longer than the text") << "済"
+                                                  << "タイトル [基本英単語] の書き出し";
+  }
+  void qtMessengerBoxHoldsItsTexts() {
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QStringList cut;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      shown = true;
+      const QFontMetrics metrics(box->font());
+      QStyleOptionTitleBar bar;
+      bar.initFrom(box);
+      bar.text = caption;
+      bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+      bar.rect = QRect(0, 0, box->frameGeometry().width(),
+                       box->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, box));
+      const QRect room =
+          box->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, box);
+      if (metrics.elidedText(caption, Qt::ElideRight, room.width()) != caption) cut << caption;
+      const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      for (const QString& line : text.split('\n')) {
+        if (label == nullptr ||
+            QFontMetrics(label->font()).horizontalAdvance(line) > label->contentsRect().width())
+          cut << line;
+      }
+      box->button(QMessageBox::Ok)->click();
+    });
+    QtMessenger().ShowMessage(text.toStdString(), caption.toStdString());
+    QVERIFY(shown);
+    QCOMPARE(cut, QStringList());
   }
 
   void questionsGoToTheMessenger() {

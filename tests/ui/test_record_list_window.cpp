@@ -6,7 +6,9 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 
@@ -268,6 +270,25 @@ class RecordListWindowTest : public QObject {
     QTest::qWait(200);
     QCOMPARE(watch.shown, 1);
     QCOMPARE(Child<QLabel>(*window, "lblKensu").text(), "20000 件中 20000 件");
+  }
+
+  // Numbers are written without digit groups, as every count the program
+  // shows, also where the locale would group them (Japanese: "1,234").
+  void numbersWithoutDigitGroups() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 1234)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenList(*main);
+    QLocale::setDefault(before);
+    QVERIFY(window);
+    QTableView& table = Table(*window);
+    const QModelIndex last = table.model()->index(1233, 0);
+    const auto* delegate = qobject_cast<QStyledItemDelegate*>(table.itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(last.data(), table.locale()), "1234");
+    QCOMPARE(Child<QLabel>(*window, "lblKensu").text(), "1234 件中 1234 件");
   }
 };
 
