@@ -241,6 +241,9 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
                     Verdict(extraKb <= kKilobytesPerMegabyte)});
   }
 
+  ratioRow("データ削除 on a title of 100,000 records with the backup of its term file",
+           "BM_RecordDeletionWithBackup", "the same deletion without a backup", "BM_RecordDeletionAlone",
+           2.0);
   ratioRow("Record write with its flush to disk", "BM_RecordWriteFlushed", "the same write unflushed",
            "BM_RecordWriteUnflushed", 0);
 
