@@ -2,8 +2,8 @@
 """Checks the dependency rule of the source tree.
 
 core/ includes only core/ headers and system headers, never Qt; its folders
-depend on each other one way (text, then files, then quiz, then
-maintenance: a file includes from its own folder and those before it), and
+depend on each other one way (text, then files, then history, then quiz,
+then maintenance: a file includes from its own folder and those before it), and
 the contract at core/'s top (the screen, the context, the notice of changed
 data, errors, progress) is seen by every folder and includes none of them;
 neither core/ nor ui/ has an include circle between its modules (a module
@@ -27,7 +27,7 @@ def module_of(name):
 
 
 # The folders of core/, lowest first; the contract at the top is "".
-CORE_FOLDERS = ["text", "files", "quiz", "maintenance"]
+CORE_FOLDERS = ["text", "files", "history", "quiz", "maintenance"]
 
 
 def core_folder(name):
