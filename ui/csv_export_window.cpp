@@ -5,9 +5,11 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <array>
+#include <optional>
 
 #include "core/maintenance/csv_export.h"
 #include "core/quiz/shared_state.h"
@@ -52,26 +54,83 @@ void KeepTheDialogFromSettings() {
     QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
 }
 
-// Where to save: Qt's own save dialog, in Japanese, suggesting the file; it
-// asks before an existing file is replaced. Empty when cancelled.
-QString AskWhereToSave(QWidget& parent, const QString& suggested) {
+// The save dialog's types: each with the form it writes and the ending it
+// gives a name without one.
+struct SaveType {
+  const char* filter;
+  const char* ending;
+  ExportForm form;
+};
+constexpr std::array kSaveTypes{
+    SaveType{"CSV ファイル (*.csv)", "csv", ExportForm::kCsv},
+    SaveType{"タブ区切り (*.txt *.tsv)", "txt", ExportForm::kTabs},
+};
+constexpr const char* kEveryFileFilter = "すべてのファイル (*)";
+
+const SaveType* SaveTypeOf(const QString& filter) {
+  for (const SaveType& type : kSaveTypes) {
+    if (filter == QString::fromUtf8(type.filter)) return &type;
+  }
+  return nullptr;
+}
+
+bool EndsInTabEnding(const QString& name) {
+  return name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
+         name.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive);
+}
+
+// The form the chosen type writes; under すべてのファイル, the one the name's
+// ending stands for.
+ExportForm FormOf(const QString& filter, const QString& path) {
+  if (const SaveType* type = SaveTypeOf(filter)) return type->form;
+  return EndsInTabEnding(path) ? ExportForm::kTabs : ExportForm::kCsv;
+}
+
+// A name in the dialog's name box that ends as the other type's files do
+// takes the ending of the type just chosen, so the name says what it holds.
+void FollowTheType(QFileDialog& dialog, const QString& filter) {
+  const SaveType* type = SaveTypeOf(filter);
+  if (type == nullptr) return;
+  dialog.setDefaultSuffix(QString::fromUtf8(type->ending));
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (name == nullptr) return;
+  const QString text = name->text();
+  const bool otherEnding = type->form == ExportForm::kTabs
+                               ? text.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
+                               : EndsInTabEnding(text);
+  if (otherEnding) name->setText(text.left(text.size() - 3) + QString::fromUtf8(type->ending));
+}
+
+struct SaveChoice {
+  QString path;
+  ExportForm form;
+};
+
+// Where to save and in which form: Qt's own save dialog, in Japanese,
+// suggesting the file as CSV; it asks before an existing file is replaced.
+// Nothing when cancelled.
+std::optional<SaveChoice> AskWhereToSave(QWidget& parent, const QString& suggested) {
   KeepTheDialogFromSettings();
   QFileDialog dialog(&parent, QString::fromUtf8("名前を付けて保存"));
   dialog.setObjectName(QStringLiteral("dlgHozon"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(
-      {QString::fromUtf8("CSV ファイル (*.csv)"), QString::fromUtf8("すべてのファイル (*)")});
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  QStringList filters;
+  for (const SaveType& type : kSaveTypes) filters << QString::fromUtf8(type.filter);
+  dialog.setNameFilters(filters << QString::fromUtf8(kEveryFileFilter));
+  dialog.setDefaultSuffix(QString::fromUtf8(kSaveTypes[0].ending));
   dialog.setLabelText(QFileDialog::LookIn, QString::fromUtf8("保存する場所:"));
   dialog.setLabelText(QFileDialog::FileName, QString::fromUtf8("ファイル名:"));
   dialog.setLabelText(QFileDialog::FileType, QString::fromUtf8("ファイルの種類:"));
   dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8("保存"));
   dialog.setLabelText(QFileDialog::Reject, QString::fromUtf8("キャンセル"));
   dialog.selectFile(suggested);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog](const QString& filter) { FollowTheType(dialog, filter); });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString path = dialog.selectedFiles().first();
+  return SaveChoice{path, FormOf(dialog.selectedNameFilter(), path)};
 }
 
 }  // namespace
@@ -116,12 +175,13 @@ void CsvExportWindow::Export() {
   const int picked = controls_.titles.currentIndex();
   if (picked < 0) return;
   const TitleRecord& title = titles_[static_cast<std::size_t>(picked)];
-  const QString path = AskWhereToSave(*this, QDir::home().filePath(ToQString(CsvFileNameFor(title))));
+  const std::optional<SaveChoice> choice =
+      AskWhereToSave(*this, QDir::home().filePath(ToQString(CsvFileNameFor(title))));
   activateWindow();  // the keyboard goes on here, not wherever the dialog left it
-  if (path.isEmpty()) return;
+  if (!choice) return;
   context_.Perform([&](Context& context) {
     ProgressDialog progress(*this, QString::fromUtf8("用語を書き出しています"), ProgressUnit::Records);
-    ExportCsv(context, title, ToUtf8(path), progress);
+    ExportCsv(context, title, ToUtf8(choice->path), choice->form, progress);
   });
 }
 

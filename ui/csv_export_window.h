@@ -13,7 +13,8 @@ namespace pokopen {
 
 // frmCsvKakidasi (CSV書き出し): asks which title to take out, then where to
 // save it through the standard save dialog, and writes it as comma-separated
-// UTF-8. It stays open; "戻る" closes it.
+// or, when the dialog's type says so, tab-separated UTF-8. It stays open;
+// "戻る" closes it.
 class CsvExportWindow final : public QWidget {
   Q_OBJECT
 

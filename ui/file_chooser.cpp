@@ -66,7 +66,7 @@ constexpr std::array kControls{
 };
 // clang-format on
 
-const QStringList kPatterns{"*.txt", "*.csv", "*.lst", "*.*"};
+const QStringList kPatterns{"*.txt", "*.csv", "*.tsv", "*.lst", "*.*"};
 const QString kEveryFile = "*.*";
 
 // File systems of the kernel and of memory that hold no files of the user's.

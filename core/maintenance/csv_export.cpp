@@ -193,17 +193,12 @@ struct UnreadableFields {
   }
 };
 
-}  // namespace
-
-std::string CsvFileNameFor(const TitleRecord& title) {
-  std::string name = TitleShown(title);
-  std::replace(name.begin(), name.end(), '/', '_');
-  return name + ".csv";
-}
-
-std::string CsvField(std::string_view text) {
+// The text without its trailing blanks, which the import fills in again; in
+// double quotes, with quotes doubled, when it holds one of the bytes the
+// reader would take otherwise or begins with a blank, which the reader skips.
+std::string FieldOf(std::string_view text, std::string_view needingQuotes) {
   const std::string_view kept = WithoutTrailingBlanks(text);
-  const bool quoted = kept.starts_with(' ') || kept.find_first_of(",\"\r\n") != std::string_view::npos;
+  const bool quoted = kept.starts_with(' ') || kept.find_first_of(needingQuotes) != std::string_view::npos;
   if (!quoted) return std::string(kept);
   std::string field = "\"";
   for (char c : kept) {
@@ -213,8 +208,38 @@ std::string CsvField(std::string_view text) {
   return field + '"';
 }
 
-std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path,
+// How a form begins and writes a record's two fields.
+struct FormRules {
+  std::string_view mark;
+  char separator;
+  std::string (*field)(std::string_view text);
+};
+
+FormRules RulesOf(ExportForm form) {
+  switch (form) {
+    case ExportForm::kCsv:
+      return {kUtf8Mark, ',', CsvField};
+    case ExportForm::kTabs:
+      return {"", '\t', TabField};
+  }
+  return {kUtf8Mark, ',', CsvField};
+}
+
+}  // namespace
+
+std::string CsvFileNameFor(const TitleRecord& title) {
+  std::string name = TitleShown(title);
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name + ".csv";
+}
+
+std::string CsvField(std::string_view text) { return FieldOf(text, ",\"\r\n"); }
+
+std::string TabField(std::string_view text) { return FieldOf(text, "\t,\"\r\n"); }
+
+std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path, ExportForm form,
                        Progress& progress) {
+  const FormRules rules = RulesOf(form);
   const std::optional<std::string> termFileName = TermFileNameOf(title);
   if (!termFileName) throw Refusal("タイトル [" + TitleShown(title) + "] には番号がないため、書き出せません");
   RequireNotAKeptFile(path);
@@ -227,7 +252,7 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
   }
 
   StagedFile file(path);
-  if (records > 0) file.Write(kUtf8Mark);
+  if (records > 0) file.Write(rules.mark);
   InputFile terms(termPath);
   cp932::Decoder decode;
   std::string bytes(kTermRecordSize, ' ');
@@ -242,7 +267,8 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
     const TermRecord record = DecodeTermRecord(bytes, decode);
     unreadable.Check(record.term, n, "用語名");
     unreadable.Check(record.content, n, "内容");
-    file.Write(CsvField(record.term) + "," + CsvField(record.content) + std::string(kLineEnd));
+    file.Write(rules.field(record.term) + rules.separator + rules.field(record.content) +
+               std::string(kLineEnd));
     bytes.resize(kTermRecordSize);
   }
   report.Finished();

@@ -8,10 +8,17 @@
 #include "core/files/catalogue.h"
 #include "core/progress.h"
 
-// Takes a title out as comma-separated UTF-8 text that spreadsheets read:
-// one "term,content" line per record, a byte-order mark, CR LF line ends.
-// The import reads such a file back into the same term file, byte for byte.
+// Takes a title out as UTF-8 text, one record a line with CR LF line ends,
+// in one of two forms: comma-separated with a byte-order mark, as
+// spreadsheets read it, or tab-separated without a mark, as other drill
+// programs read it. The import reads either back into the same term file,
+// byte for byte.
 namespace pokopen {
+
+enum class ExportForm {
+  kCsv,   // "term,content"
+  kTabs,  // "term<TAB>content"
+};
 
 struct Context;
 struct SharedState;
@@ -24,7 +31,13 @@ std::string CsvFileNameFor(const TitleRecord& title);
 // when it holds a comma, a quote or a line end or begins with a blank.
 std::string CsvField(std::string_view text);
 
-// Writes every record of the title to path, through a new file beside it
+// One field of the tab form: trailing blanks dropped; in double quotes, with
+// quotes doubled, when it holds a tab, a line end or a quote or begins with a
+// blank, and also when it holds a comma: the import reads a list with a comma
+// outside quotes as comma-separated.
+std::string TabField(std::string_view text);
+
+// Writes every record of the title to path in the given form, through a new file beside it
 // that replaces the file at path only when complete. A title without
 // records writes an empty file after saying so. Ends with a message of what
 // was written, which also counts the fields whose bytes are not CP932 (they
@@ -37,6 +50,6 @@ std::string CsvField(std::string_view text);
 // the progress of every record written; told to stop, it removes what it
 // wrote, leaves the file at path as it was and says so (Cancelled).
 std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path,
-                       Progress& progress = Unwatched());
+                       ExportForm form = ExportForm::kCsv, Progress& progress = Unwatched());
 
 }  // namespace pokopen

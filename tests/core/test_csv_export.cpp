@@ -43,29 +43,39 @@ struct Export : QuizFixture {
     dir.Write(TermFileNameOf(record).value(), termBytes);
     return record;
   }
-  bool Write(const TitleRecord& title, const std::string& path, Progress& progress = Unwatched()) {
-    return Guarded(screen, [&] { ExportCsv(context, title, path, progress); });
+  bool Write(const TitleRecord& title, const std::string& path, Progress& progress = Unwatched(),
+             ExportForm form = ExportForm::kCsv) {
+    return Guarded(screen, [&] { ExportCsv(context, title, path, form, progress); });
   }
 };
 
+// The tab form also quotes a comma: the import takes a list with a comma
+// outside quotes for a comma list.
 TEST(CsvField, QuotesWhatTheImportWouldOtherwiseReadDifferently) {
   const struct {
     const char* text;
-    const char* field;
+    const char* csv;
+    const char* tab;
   } cases[] = {
-      {"apple      ", "apple"},
-      {"", ""},
-      {"     ", ""},
-      {"a,b", "\"a,b\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"\"", "\"\"\"\""},
-      {" lead", "\" lead\""},
-      {"two\r\nlines", "\"two\r\nlines\""},
-      {"cr\ronly", "\"cr\ronly\""},
-      {"lf\nonly", "\"lf\nonly\""},
-      {"ｶﾀｶﾅ　全角の空白", "ｶﾀｶﾅ　全角の空白"},
+      {"apple      ", "apple", "apple"},
+      {"", "", ""},
+      {"     ", "", ""},
+      {"a,b", "\"a,b\"", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\"", "\"\"\"\""},
+      {" lead", "\" lead\"", "\" lead\""},
+      {"two\r\nlines", "\"two\r\nlines\"", "\"two\r\nlines\""},
+      {"cr\ronly", "\"cr\ronly\"", "\"cr\ronly\""},
+      {"lf\nonly", "\"lf\nonly\"", "\"lf\nonly\""},
+      {"a\tb", "a\tb", "\"a\tb\""},
+      {"\tlead", "\tlead", "\"\tlead\""},
+      {"trail\t  ", "trail\t", "\"trail\t\""},
+      {"ｶﾀｶﾅ　全角の空白", "ｶﾀｶﾅ　全角の空白", "ｶﾀｶﾅ　全角の空白"},
   };
-  for (const auto& row : cases) EXPECT_EQ(CsvField(row.text), row.field) << "[" << row.text << "]";
+  for (const auto& row : cases) {
+    EXPECT_EQ(CsvField(row.text), row.csv) << "[" << row.text << "]";
+    EXPECT_EQ(TabField(row.text), row.tab) << "[" << row.text << "]";
+  }
 }
 
 TEST(ExportCsv, WritesOneLinePerRecordInUtf8WithAMarkAndCrLf) {
@@ -85,17 +95,39 @@ TEST(ExportCsv, WritesOneLinePerRecordInUtf8WithAMarkAndCrLf) {
   EXPECT_EQ(std::distance(fs::directory_iterator(fixture.dir.path()), fs::directory_iterator()), 3);
 }
 
-// Every title is exported, imported back as a new title, and its new term
-// file compared with the original byte for byte.
+TEST(ExportCsv, WritesTheTabFormInUtf8WithoutAMarkWithCrLf) {
+  Export fixture;
+  const TitleRecord title =
+      fixture.AddTitle("果物", TermBytesOfText("apple", "りんご") + TermBytesOfText("a,b", "say \"hi\"") +
+                                   TermBytesOfText(" lead", "") + TermBytesOfText("", "ｶﾀｶﾅ") +
+                                   TermBytesOfText("a\tb", "c d  "));
+  ASSERT_TRUE(fixture.Write(title, "./果物.txt", Unwatched(), ExportForm::kTabs));
+  EXPECT_EQ(fixture.dir.Read("果物.txt"), "apple\tりんご\r\n"
+                                          "\"a,b\"\t\"say \"\"hi\"\"\"\r\n"
+                                          "\" lead\"\t\r\n"
+                                          "\tｶﾀｶﾅ\r\n"
+                                          "\"a\tb\"\tc d\r\n");
+  EXPECT_EQ(
+      fixture.screen.messages,
+      (std::vector<Shown>{{"タイトル [果物] の用語 5 件を書き出しました。\n./果物.txt", "メッセージ"}}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fixture.dir.path()), fs::directory_iterator()), 3);
+}
+
+// Every title is exported in both forms, each imported back as a new title,
+// and its new term file compared with the original byte for byte.
 void ExpectRoundTrip(Export& fixture, const std::vector<TitleRecord>& titles) {
-  for (std::size_t i = 0; i < titles.size(); ++i) {
-    const std::string original = fixture.dir.Read(TermFileNameOf(titles[i]).value());
-    SCOPED_TRACE(titles[i].title);
-    ASSERT_TRUE(fixture.Write(titles[i], "./export.csv")) << fixture.screen.messages.back().text;
-    const std::string copy = "読み戻し" + std::to_string(i + 1);
-    ASSERT_TRUE(Guarded(fixture.screen, [&] { ImportTermFile(fixture.context, copy, "./export.csv"); }))
-        << fixture.screen.messages.back().text;
-    EXPECT_EQ(fixture.dir.Read(TermFileNameOf(FindTitle(copy)).value()), original);
+  int copies = 0;
+  for (const auto& [form, path] :
+       {std::pair{ExportForm::kCsv, "./export.csv"}, std::pair{ExportForm::kTabs, "./export.txt"}}) {
+    for (const TitleRecord& title : titles) {
+      const std::string original = fixture.dir.Read(TermFileNameOf(title).value());
+      SCOPED_TRACE(testing::Message() << title.title << " " << path);
+      ASSERT_TRUE(fixture.Write(title, path, Unwatched(), form)) << fixture.screen.messages.back().text;
+      const std::string copy = "読み戻し" + std::to_string(++copies);
+      ASSERT_TRUE(Guarded(fixture.screen, [&] { ImportTermFile(fixture.context, copy, path); }))
+          << fixture.screen.messages.back().text;
+      EXPECT_EQ(fixture.dir.Read(TermFileNameOf(FindTitle(copy)).value()), original);
+    }
   }
 }
 
@@ -120,7 +152,9 @@ TEST(ExportCsv, ImportsBackIntoTheSameTermFileForFieldsThatNeedQuotesOrFillTheir
                                              TermBytesOfText("  two blanks", "end, ") +
                                              TermBytesOfText("line\r\nend", "cr\ronly") +
                                              TermBytesOfText("", "") + TermBytesOfText("only a term", "") +
-                                             TermBytesOfText("", "only a content")),
+                                             TermBytesOfText("", "only a content") +
+                                             TermBytesOfText("a\tb", "\tfirst, then  ") +
+                                             TermBytesOfText(" \t ", "\"a\"\t\"b\"")),
       fixture.AddTitle("半角カナ", TermBytesOfText("ｱｲｳｴｵ", "ｶﾞｷﾞｸﾞ,ｹﾞｺﾞ") +
                                        TermBytesOfText(Repeat("ｱ", 50), Repeat("ﾝ", 50)) +
                                        TermBytesOfText("ｿ", "表")),
@@ -218,6 +252,25 @@ TEST(ExportCsv, StoppedAtAnyPointLeavesEveryFileAsItWasAndSaysSo) {
                     {"書き出しを取り消しました。./out.csv には何も書き出していません", "メッセージ"}}));
     }
   }
+}
+
+// The tab form goes through the export's own checks: a name the program
+// keeps is refused, and a stop leaves the target as it was.
+TEST(ExportCsv, TheTabFormRefusesAndStopsAsTheCsvDoes) {
+  Export fixture;
+  const TitleRecord title = fixture.AddTitle("英単語", ManyRecords(5000));
+  fixture.dir.Write("out.txt", "old contents\r\n");
+  const auto before = Snapshot(fixture.dir);
+  EXPECT_FALSE(fixture.Write(title, "./tango07.txt", Unwatched(), ExportForm::kTabs));
+  StoppingProgress progress(1);
+  EXPECT_FALSE(fixture.Write(title, "./out.txt", progress, ExportForm::kTabs));
+  EXPECT_EQ(Snapshot(fixture.dir), before);
+  EXPECT_EQ(
+      fixture.screen.messages,
+      (std::vector<Shown>{{"./tango07.txt には書き出せません。作業フォルダーの tango07.txt は、このプロ"
+                           "グラムが用語ファイルに使う名前です。別の名前か別のフォルダーを選んで下さい",
+                           "メッセージ"},
+                          {"書き出しを取り消しました。./out.txt には何も書き出していません", "メッセージ"}}));
 }
 
 TEST(ExportCsv, RefusesEveryPathToAFileTheProgramKeepsAndWritesNothing) {

@@ -149,6 +149,61 @@ class CsvExportWindowTest : public QObject {
     QVERIFY(window->isVisible());
   }
 
+  // The type is picked by keys in the dialog's type box (CSV, タブ区切り,
+  // すべてのファイル); a name typed after it, if any, replaces the suggestion.
+  void theChosenTypePicksTheForm_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("tabs");
+    const QList<int> down{Qt::Key_Down};
+    QTest::newRow("tabs, the suggested name follows") << down << QString() << "果物.txt" << true;
+    QTest::newRow("tabs, a name without an ending") << down << "単語"
+                                                    << "単語.txt" << true;
+    QTest::newRow("tabs, a .tsv name") << down << "果物.tsv"
+                                       << "果物.tsv" << true;
+    QTest::newRow("back to CSV") << QList<int>{Qt::Key_Down, Qt::Key_Up} << QString() << "果物.csv" << false;
+    QTest::newRow("every file, a .tsv name") << QList<int>{Qt::Key_Down, Qt::Key_Down} << "果物.tsv"
+                                             << "果物.tsv" << true;
+    QTest::newRow("every file, a .csv name")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down} << "果物.csv" << "果物.csv" << false;
+  }
+
+  void theChosenTypePicksTheForm() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, tabs);
+    UiFixture fixture;
+    HomeInWorkDir home(fixture);
+    fixture.WriteTitles({UiFixture::NumberedTitle("果物", 2)});
+    auto main = fixture.OpenMainWindow();
+    QWidget* window = OpenExport(*main);
+    QVERIFY(window);
+    QStringList types;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      auto* typeBox = dialog.findChild<QComboBox*>("fileTypeCombo");
+      if (typeBox == nullptr) return;
+      for (int i = 0; i < typeBox->count(); ++i) types << typeBox->itemText(i);
+      typeBox->setFocus();
+      for (int key : keys) QTest::keyClick(typeBox, Qt::Key(key));
+      if (!typed.isEmpty())
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(QDir::home().filePath(typed));
+      ClickSave(dialog);
+    });
+    Child<QPushButton>(*window, "cmdKakidasi").click();
+    QCOMPARE(types,
+             (QStringList{"CSV ファイル (*.csv)", "タブ区切り (*.txt *.tsv)", "すべてのファイル (*)"}));
+    const QString path = QDir::home().filePath(written);
+    QCOMPARE(MessagesShown(fixture.messenger),
+             QStringList{"メッセージ: タイトル [果物] の用語 2 件を書き出しました。\n" + path});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), tabs ? QByteArray("term1\tcontent1\r\nterm2\tcontent2\r\n")
+                                  : kMark + "term1,content1\r\nterm2,content2\r\n");
+    QCOMPARE(QDir::home().entryList(QDir::Files), QStringList{written});
+  }
+
   void replacesAFileOnlyAfterTheUserAgreed_data() {
     QTest::addColumn<bool>("agree");
     QTest::newRow("no") << false;

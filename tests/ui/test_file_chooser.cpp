@@ -253,6 +253,29 @@ class FileChooserTest : public QObject {
     QVERIFY(chooser->isVisible());
   }
 
+  // The type list offers the tab-separated files that other drill programs
+  // and the export write; an arrow key opens it, a click picks the entry.
+  void theTypeListOffersTabSeparatedFiles() {
+    UiFixture fixture;
+    for (const char* name : {"list.txt", "words.csv", "words.tsv", "VERBS.TSV"}) Touch(fixture.Path(name));
+    auto main = fixture.OpenMainWindow();
+    QWidget* chooser = OpenChooser(*main).chooser;
+    QVERIFY(chooser);
+    QComboBox& types = Types(*chooser);
+    QStringList offered;
+    for (int i = 0; i < types.count(); ++i) offered << types.itemText(i);
+    QCOMPARE(offered, (QStringList{"*.txt", "*.csv", "*.tsv", "*.lst", "*.*"}));
+    types.setFocus();
+    QTest::keyClick(&types, Qt::Key_Down);
+    QTRY_VERIFY(types.view()->isVisible());
+    const QRect entry = types.view()->visualRect(types.model()->index(2, 0));
+    QTest::mouseClick(types.view()->viewport(), Qt::LeftButton, {}, entry.center());
+    QTRY_VERIFY(!types.view()->isVisible());
+    QCOMPARE(types.currentText(), "*.tsv");
+    QCOMPARE(Entries(Files(*chooser)), (QStringList{"VERBS.TSV", "words.tsv"}));
+    QCOMPARE(Text(*chooser, "DubugTxt"), QDir::currentPath() + "/VERBS.TSV");
+  }
+
   void enterInTheTypeBoxRelistsAndKeepsTheWindowOpen() {
     UiFixture fixture;
     Touch(fixture.Path("first.txt"));
@@ -265,7 +288,7 @@ class FileChooserTest : public QObject {
     QTest::keyClick(&types, Qt::Key_Return);
     QCOMPARE(Entries(Files(*chooser)), (QStringList{"added.txt", "first.txt", "tatol.txt"}));
     QCOMPARE(Child<QLineEdit>(*chooser, "CmCurrent").text(), "*.txt");
-    QCOMPARE(types.count(), 4);
+    QCOMPARE(types.count(), 5);
     QVERIFY(chooser->isVisible());
   }
 
