@@ -193,31 +193,43 @@ constexpr std::size_t kRecordsPerWrite = 512;
 // Without a byte-order mark, a UTF-8 reading gives up (NotUtf8) at the first
 // damaged sequence; a character it cannot store is refused only when the
 // whole file is valid UTF-8, and a file that is not text is refused first,
-// as a check of the whole file before the conversion would.
-Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, RecordOutput& output,
-                      ProgressReport& report) {
+// as a check of the whole file before the conversion would. The fields of
+// line 1 are read past unregistered when it is a heading. With a limit, the
+// reading ends after that many records (a preview); output takes the records
+// in runs.
+template <typename Output>
+Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading& reading, bool utf8,
+                      Output& output, ProgressReport& report) {
   const bool marked = form.found.encoding == SourceEncoding::Utf8;
   ReadFromStart(source, form.found);
   TextChecked text(source);
   CsvReader reader(text, CsvReader::kFieldBytesKept, form.separator);
   cp932::CharacterEncoder characters;
   Utf8FieldEncoder encoder(characters);
-  // The CP932 bytes of the next field into bytes; false at the end.
+  const auto heading = [&] { return reading.heading == HeadingLine::Skipped && reader.RowLine() == 1; };
+  // The CP932 bytes of the next field to register into bytes; false at the end.
   const auto nextField = [&](std::string& bytes) {
-    if (!utf8) return reader.NextField(bytes);
-    bytes.clear();
-    encoder.Begin(bytes);
-    if (!reader.NextField(encoder)) return false;
-    encoder.Finish(reader.FieldCut());
-    if (encoder.Damaged() && !marked) throw NotUtf8{};
-    if (!encoder.Refusal().empty()) {
-      const Refusal refusal("ファイル " + source.path() + " の" + BlankLedNumber(reader.FieldLine()) +
-                            " 行目は登録できません。\n" + encoder.Refusal());
-      source.Rewind();
-      if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
-      throw refusal;
+    for (;;) {
+      if (!utf8) {
+        if (!reader.NextField(bytes)) return false;
+        if (heading()) continue;
+        return true;
+      }
+      bytes.clear();
+      encoder.Begin(bytes);
+      if (!reader.NextField(encoder)) return false;
+      encoder.Finish(reader.FieldCut());
+      if (encoder.Damaged() && !marked) throw NotUtf8{};
+      if (heading()) continue;
+      if (!encoder.Refusal().empty()) {
+        const Refusal refusal("ファイル " + source.path() + " の" + BlankLedNumber(reader.FieldLine()) +
+                              " 行目は登録できません。\n" + encoder.Refusal());
+        source.Rewind();
+        if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
+        throw refusal;
+      }
+      return true;
     }
-    return true;
   };
 
   Converted converted;
@@ -232,8 +244,9 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, Record
   records.reserve(kRecordsPerWrite * kTermRecordSize);
   std::string term;
   std::string content;
-  while (nextField(term)) {
+  while ((reading.recordLimit == 0 || conversion.records < reading.recordLimit) && nextField(term)) {
     report.At(source.Position());
+    const std::int64_t termLine = reader.FieldLine();
     appendField(records, term);
     records.append(kReservedWidth, ' ');
     const bool paired = nextField(content);
@@ -241,6 +254,9 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, Record
       appendField(records, content);
     } else {
       AppendTermField(records, "");
+    }
+    if (IsBlank(term) || !paired || IsBlank(content)) {
+      if (conversion.emptySides++ == 0) conversion.firstEmptyLine = termLine;
     }
     conversion.lastTermAlone = !paired;
     records += "\r\n";
@@ -255,18 +271,49 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, bool utf8, Record
   return converted;
 }
 
+// Keeps the records a preview reads, in memory.
+struct KeptRecords {
+  std::string records;
+  void Write(std::string_view more) { records.append(more); }
+  void StartOver() { records.clear(); }
+};
+
+// The first reading as UTF-8, and a second as CP932 bytes when the first
+// gives up.
+template <typename Output>
+Converted ConvertEitherWay(InputFile& source, const ListForm& form, const ListReading& reading,
+                           Output& output, ProgressReport& report, bool& readAsUtf8) {
+  try {
+    readAsUtf8 = true;
+    return ConvertOnce(source, form, reading, true, output, report);
+  } catch (const NotUtf8&) {
+    output.StartOver();
+    readAsUtf8 = false;
+    return ConvertOnce(source, form, reading, false, output, report);
+  }
+}
+
 }  // namespace
 
 // Converts a separated list in one reading when it is UTF-8, CP932 without
 // bytes from 0x80 up, or CP932 whose first such bytes show it is not UTF-8;
 // a CP932 list that passes as UTF-8 further on is read a second time.
-Converted ConvertList(InputFile& source, const ListForm& form, RecordOutput& output, ProgressReport& report) {
-  try {
-    return ConvertOnce(source, form, true, output, report);
-  } catch (const NotUtf8&) {
-    output.StartOver();
-    return ConvertOnce(source, form, false, output, report);
-  }
+Converted ConvertList(InputFile& source, const ListForm& form, RecordOutput& output, ProgressReport& report,
+                      HeadingLine heading) {
+  bool readAsUtf8 = false;
+  return ConvertEitherWay(source, form, ListReading{.heading = heading}, output, report, readAsUtf8);
+}
+
+ListPreview PreviewList(InputFile& source, const ListForm& form, HeadingLine heading, std::int64_t records) {
+  KeptRecords kept;
+  ProgressReport unwatched(Unwatched(), source.Size(), kBytesPerReport, "");
+  ListPreview preview;
+  bool readAsUtf8 = false;
+  ConvertEitherWay(source, form, ListReading{.heading = heading, .recordLimit = records}, kept, unwatched,
+                   readAsUtf8);
+  preview.records = std::move(kept.records);
+  preview.readAsUtf8 = readAsUtf8;
+  return preview;
 }
 
 EncodingFound DetectEncoding(const std::string& path) {
@@ -285,7 +332,8 @@ Conversion ConvertCsv(const std::string& path) {
   IntentJournal journal;
   RecordOutput output(journal, std::nullopt);
   ProgressReport unwatched(Unwatched(), source.Size(), kBytesPerReport, "");
-  const Conversion conversion = ConvertList(source, form, output, unwatched).conversion;
+  const Conversion conversion =
+      ConvertList(source, form, output, unwatched, HeadingLine::Registered).conversion;
   output.Scratch().Commit();
   return conversion;
 }

@@ -47,9 +47,11 @@ bool IsFixedFormat(const std::string& path);
 
 struct Conversion {
   std::int64_t records = 0;
-  bool lastTermAlone = false;     // an odd number of fields: the last term has an empty content
-  std::int64_t cutFields = 0;     // fields longer than a record's 50 bytes, cut to fit
-  std::int64_t firstCutLine = 0;  // the line the first of them began on
+  bool lastTermAlone = false;       // an odd number of fields: the last term has an empty content
+  std::int64_t cutFields = 0;       // fields longer than a record's 50 bytes, cut to fit
+  std::int64_t firstCutLine = 0;    // the line the first of them began on
+  std::int64_t emptySides = 0;      // records with an empty (or blank) term or content
+  std::int64_t firstEmptyLine = 0;  // the line the first of them began on
 };
 
 // Converts a comma-separated source, two fields to a term record, into
@@ -119,6 +121,15 @@ class RecordOutput {
   std::optional<StagedFile> term_;
 };
 
+// Whether the fields of a list's line 1 are registered, or read past as the
+// list's heading (column names a spreadsheet wrote).
+enum class HeadingLine { Registered, Skipped };
+
+struct ListReading {
+  HeadingLine heading = HeadingLine::Registered;
+  std::int64_t recordLimit = 0;  // records to read at most; 0: all of them
+};
+
 struct Converted {
   Conversion conversion;
   std::optional<OddRow> oddRow;
@@ -126,6 +137,16 @@ struct Converted {
 
 // Converts the list into records written to output, telling the report how
 // far the source is read; a CP932 list read as UTF-8 at first is read again.
-Converted ConvertList(InputFile& source, const ListForm& form, RecordOutput& output, ProgressReport& report);
+Converted ConvertList(InputFile& source, const ListForm& form, RecordOutput& output, ProgressReport& report,
+                      HeadingLine heading);
+
+// The first records of the list, exactly as a conversion writes them, read
+// no further than they need (and than a refusal the conversion would give
+// needs): a CP932 list that passes as UTF-8 beyond them is shown as UTF-8.
+struct ListPreview {
+  std::string records;  // whole term records, at most the number asked for
+  bool readAsUtf8 = false;
+};
+ListPreview PreviewList(InputFile& source, const ListForm& form, HeadingLine heading, std::int64_t records);
 
 }  // namespace pokopen

@@ -69,9 +69,66 @@ std::string RegisterAndInstall(StagedFile& termFile, const std::string& termPath
   });
 }
 
+// The records of a term file or a converted list, each field decoded and
+// without its filling blanks.
+std::vector<std::pair<std::string, std::string>> RecordTexts(std::string_view records) {
+  cp932::Decoder decode;
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (; records.size() >= kTermRecordSize; records.remove_prefix(kTermRecordSize)) {
+    texts.emplace_back(
+        decode(WithoutTrailingBlanks(records.substr(0, kTermWidth))),
+        decode(WithoutTrailingBlanks(records.substr(kTermWidth + kReservedWidth, kTermWidth))));
+  }
+  return texts;
+}
+
+bool HoldsOnlyAscii(std::string_view bytes) {
+  return std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
 }  // namespace
 
-void ImportTermFile(Context& context, std::string_view title, const std::string& path, Progress& progress) {
+ImportPreview PreviewImport(const std::string& path, HeadingLine heading) {
+  if (path.empty()) throw Refusal(std::string(kNoFileMessage));
+  InputFile source(path);
+  ImportPreview preview;
+  preview.termFile = IsFixedFormat(source);
+  source.Rewind();
+  std::string records;
+  if (preview.termFile) {
+    records.resize(kPreviewRecords * kTermRecordSize);
+    records.resize(
+        static_cast<std::size_t>(source.sgetn(records.data(), static_cast<std::streamsize>(records.size()))));
+  } else {
+    const ListForm form = LookAtList(source);
+    ListPreview list = PreviewList(source, form, heading, kPreviewRecords);
+    preview.separator = form.separator;
+    preview.readAsUtf8 = list.readAsUtf8;
+    preview.marked = form.found.encoding == SourceEncoding::Utf8;
+    records = std::move(list.records);
+  }
+  preview.onlyAscii = HoldsOnlyAscii(records);
+  preview.records = RecordTexts(records);
+  return preview;
+}
+
+std::string PreviewFormNote(const ImportPreview& preview) {
+  if (preview.termFile) return "用語ファイル (1 件 112 バイト) / 文字コード: Shift_JIS";
+  std::string note = preview.separator == '\t' ? "区切り: タブ" : "区切り: カンマ";
+  note += " / 文字コード: ";
+  if (preview.marked) return note + "UTF-8 (BOM 付き)";
+  if (!preview.readAsUtf8) return note + "Shift_JIS";
+  if (preview.onlyAscii) return note + "英数字のみ (UTF-8 と Shift_JIS で同じ)";
+  return note + "UTF-8";
+}
+
+std::string EmptySidesNote(const Conversion& conversion) {
+  return "用語名か内容が空の組が" + BlankLedNumber(conversion.emptySides) + " 個あります (最初は" +
+         BlankLedNumber(conversion.firstEmptyLine) + " 行目)";
+}
+
+void ImportTermFile(Context& context, std::string_view title, const std::string& path, Progress& progress,
+                    HeadingLine heading) {
   RequireNoPendingWork(context);
   if (IsBlank(title)) throw Refusal(std::string(kNoTitleMessage));
   if (!IsEndMarker(FindTitle(title))) return;
@@ -101,7 +158,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
     // place before the answer.
     const ListForm form = LookAtList(source);
     converted.emplace(journal, termPath);
-    const Converted list = ConvertList(source, form, *converted, report);
+    const Converted list = ConvertList(source, form, *converted, report, heading);
     if (list.oddRow) {
       // However long the user takes to answer, the progress neither shows
       // over the question nor counts the time.
@@ -124,6 +181,7 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   std::string registered = TitleRegisteredMessage(title);
   if (conversion.cutFields > 0) registered += "\n" + CutFieldsNote(conversion);
   if (conversion.lastTermAlone) registered += "\n" + std::string(kLastTermAloneNote);
+  if (conversion.emptySides > 0) registered += "\n" + EmptySidesNote(conversion);
   context.screen.ShowMessage(registered + note, kMessageTitle);
   SwitchTermFile(context.state, termFileName);
   context.state.RestartRequired = restart_required::kRequired;

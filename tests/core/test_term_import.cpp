@@ -396,7 +396,8 @@ TEST_F(Import, TellsWhenTheLastTermHasNoContent) {
   Run("Odd", "./source.csv");
   EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("a", "b") + TermBytes("c", ""));
   ASSERT_EQ(Messages().size(), 2u);
-  EXPECT_EQ(Messages()[0], "タイトル名 [Odd] を登録しました\n" + std::string(kLastTermAloneNote));
+  EXPECT_EQ(Messages()[0], "タイトル名 [Odd] を登録しました\n" + std::string(kLastTermAloneNote) +
+                               "\n用語名か内容が空の組が 1 個あります (最初は 2 行目)");
 }
 
 TEST_F(Import, DoesNothingForATitleAlreadyThere) {
@@ -417,6 +418,12 @@ const std::string kPairsQuestion =
     " 個です。2 個ずつ組にすると、行をまたいで組になります。このまま登録しますか";
 
 std::string Letters(std::size_t count, char letter) { return std::string(count, letter); }
+
+// The line of the registration message on records with an empty side.
+std::string EmptySides(int count, int firstLine) {
+  return "\n用語名か内容が空の組が " + std::to_string(count) + " 個あります (最初は " +
+         std::to_string(firstLine) + " 行目)";
+}
 
 struct ListCase {
   const char* name;
@@ -455,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a,b\r\nc,d\r\nbank,銀行,I went to the bank.\r\nriver,川\r\n",
                  {{"a", "b"}, {"c", "d"}, {"bank", "銀行"}, {"I went to the bank.", "river"}, {"川", ""}},
                  "3 行目の項目は 3" + kPairsQuestion,
-                 "\n" + std::string(kLastTermAloneNote)},
+                 "\n" + std::string(kLastTermAloneNote) + EmptySides(1, 4)},
         ListCase{"first_odd_line_named",
                  "a\r\nb,c,d\r\ne,f\r\n",
                  {{"a", "b"}, {"c", "d"}, {"e", "f"}},
@@ -464,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a,b\r\nc,d,e\r\n\r\n   \r\n",
                  {{"a", "b"}, {"c", "d"}, {"e", ""}},
                  "",
-                 "\n" + std::string(kLastTermAloneNote)},
+                 "\n" + std::string(kLastTermAloneNote) + EmptySides(1, 2)},
         ListCase{"blank_lines_between_pairs", "\r\na,b\r\n\r\n  \r\nc,d", {{"a", "b"}, {"c", "d"}}},
         // The quoted field belongs to line 1; line 3 begins the next row.
         ListCase{"quoted_line_end_inside_a_field",
@@ -474,13 +481,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"a\r\nb\",c\r\nd\r\ne,f\r\n",
                  {{"a\r\nb", "c"}, {"d", "e"}, {"f", ""}},
                  "3 行目の項目は 1" + kPairsQuestion,
-                 "\n" + std::string(kLastTermAloneNote)},
+                 "\n" + std::string(kLastTermAloneNote) + EmptySides(1, 4)},
         ListCase{"tabs_in_cp932",
                  Sjis("りんご\t林檎\r\n \"梨\tpear\" \t\"洋梨, 西洋梨\"\r\n\tempty\r\n"),
-                 {{"りんご", "林檎"}, {"梨\tpear", "洋梨, 西洋梨"}, {"", "empty"}}},
+                 {{"りんご", "林檎"}, {"梨\tpear", "洋梨, 西洋梨"}, {"", "empty"}},
+                 "",
+                 EmptySides(1, 3)},
         ListCase{"tabs_in_utf8",
                  "\xEF\xBB\xBFりんご\t林檎\r\n \"梨\tpear\" \t\"洋梨, 西洋梨\"\r\n\tempty\r\n",
-                 {{"りんご", "林檎"}, {"梨\tpear", "洋梨, 西洋梨"}, {"", "empty"}}},
+                 {{"りんご", "林檎"}, {"梨\tpear", "洋梨, 西洋梨"}, {"", "empty"}},
+                 "",
+                 EmptySides(1, 3)},
         ListCase{"tabs_with_three_columns",
                  "a\tb\tc\r\nd\r\n",
                  {{"a", "b"}, {"c", "d"}},
@@ -508,7 +519,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a", Letters(50, 'b')}, {"c", ""}},
                  "",
                  "\n長すぎるため 50 バイトに縮めた項目が 1 個あります (最初は 1 行目)\n" +
-                     std::string(kLastTermAloneNote)}),
+                     std::string(kLastTermAloneNote) + EmptySides(1, 2)},
+        // Blank and quoted empty fields are empty too; the line is the pair's first.
+        ListCase{"empty_sides_counted_from_the_first",
+                 "a,b\r\nc,\r\n  ,d\r\n\"\",\"\"\r\ne,f\r\n",
+                 {{"a", "b"}, {"c", ""}, {"", "d"}, {"", ""}, {"e", "f"}},
+                 "",
+                 EmptySides(3, 2)},
+        // A full-width blank is text, as the record window takes it.
+        ListCase{"a_full_width_blank_is_not_empty", "a,　\r\n", {{"a", "　"}}}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 // いいえ to the question: nothing is written, and nothing more is said.

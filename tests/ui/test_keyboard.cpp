@@ -233,7 +233,8 @@ class KeyboardTest : public QObject {
         << "frmTitleKanri" << QStringList{"grdTitle", "txtTatol", "cmdHenkou", "cmdSakujo", "cmdModoru"}
         << "cmdModoru";
     QTest::newRow("import") << ""
-                            << "frmNew" << QStringList{"txtTatol", "cmdSansyou", "cmdTouroku", "cmdReturn"}
+                            << "frmNew" << QStringList{"txtTatol",  "cmdSansyou", "cmdTouroku",
+                                                       "cmdReturn", "chkMidashi", "grdMihon"}
                             << "cmdReturn";
     QTest::newRow("review") << ""
                             << "frmFukusyu" << QStringList{"cmdModoru"} << "cmdModoru";

@@ -100,7 +100,7 @@ class ScreenFitTest : public QObject {
     QTest::newRow("title creation") << "mnuTitleMake"
                                     << "frmTatol" << QSize(5985, 3120);
     QTest::newRow("import") << "mnuNewFile"
-                            << "frmNew" << QSize(7965, 3240);
+                            << "frmNew" << QSize(7965, 7680);
     QTest::newRow("file chooser") << "mnuNewFile"
                                   << "frmFILELIST" << QSize(8505, 6045);
     QTest::newRow("csv export") << "mnuCsvKakidasi"

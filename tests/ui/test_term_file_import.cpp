@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -49,6 +51,18 @@ QWidget* OpenImport(MainWindow& main) { return OpenActiveFromMenu(main, "mnuNewF
 
 QLineEdit& TitleBox(QWidget& dialog) { return Child<QLineEdit>(dialog, "txtTatol"); }
 QLabel& FileName(QWidget& dialog) { return Child<QLabel>(dialog, "lblFileName"); }
+QCheckBox& HeadingBox(QWidget& dialog) { return Child<QCheckBox>(dialog, "chkMidashi"); }
+QTableView& Preview(QWidget& dialog) { return Child<QTableView>(dialog, "grdMihon"); }
+QString FormNote(QWidget& dialog) { return Child<QLabel>(dialog, "lblKeisiki").text(); }
+QStringList PreviewHeaders(QWidget& dialog) {
+  const QAbstractItemModel& model = *Preview(dialog).model();
+  QStringList headers;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    headers << model.headerData(column, Qt::Horizontal).toString();
+  }
+  return headers;
+}
+
 // Hands the dialog a path as the file chooser's "ＯＫ" does.
 void ChooseFile(QWidget& dialog, const QString& path) {
   dynamic_cast<TermFileImport&>(dialog).ChooseFile(path);
@@ -166,7 +180,7 @@ class TermFileImportTest : public QObject {
   void design_data() {
     const QColor white(255, 255, 255), olive(64, 64, 0), platform;
     AddDesignColumns();
-    AddDesignRow("frmNew", "用語登録", {450, 2685, 7965, 3240}, white, olive, kPGothic, 14.25);
+    AddDesignRow("frmNew", "用語登録", {450, 2685, 7965, 7680}, white, olive, kPGothic, 14.25);
     AddDesignRow("Label1", "用語データファイル登録", {480, 240, 3375, 375}, white, olive, kPGothic, 14.25);
     AddDesignRow("Label2", "タイトル名", {480, 840, 1455, 375}, white, olive, kPGothic, 14.25);
     // Both are set to 14 points on opening.
@@ -224,7 +238,8 @@ class TermFileImportTest : public QObject {
     Click(*dialog, "cmdTouroku");
     QCOMPARE(MessagesShown(fixture.messenger),
              (QStringList{"メッセージ: タイトル名 [果物] を登録しました\n" +
-                              QString::fromUtf8(kLastTermAloneNote.data(), kLastTermAloneNote.size()),
+                              QString::fromUtf8(kLastTermAloneNote.data(), kLastTermAloneNote.size()) +
+                              "\n用語名か内容が空の組が 1 個あります (最初は 3 行目)",
                           kRestart}));
     QCOMPARE(fixture.ReadFile("tango02.txt"),
              TermLine("apple", "りんご") + TermLine("pear", "梨, 洋梨") + TermLine("grape", ""));
@@ -252,20 +267,21 @@ class TermFileImportTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");  // what has the focus after the message
+    QTest::addColumn<QString>("focus");   // what has the focus after the message
+    QTest::addColumn<bool>("previewed");  // the preview shows the same message on choosing
     QTest::newRow("no title") << ""
                               << "words.csv"
                               << "メッセージ: タイトル名が入力されていません"
-                              << "txtTatol";
+                              << "txtTatol" << false;
     QTest::newRow("no file") << "新しい"
                              << ""
                              << "メッセージ: " +
                                     QString::fromUtf8(kNoFileMessage.data(), kNoFileMessage.size())
-                             << "cmdSansyou";
+                             << "cmdSansyou" << false;
     QTest::newRow("a folder") << "新しい"
                               << "./単語"
                               << "メッセージ: ファイル ./単語 を読み込めません。\nフォルダーです。"
-                              << "cmdSansyou";
+                              << "cmdSansyou" << true;
   }
 
   void refusesAndStaysOpen() {
@@ -273,6 +289,7 @@ class TermFileImportTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QString, message);
     QFETCH(QString, focus);
+    QFETCH(bool, previewed);
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("英単語", 3)});
     WriteFile(fixture.Path("words.csv"), "a,b\r\n");
@@ -284,6 +301,8 @@ class TermFileImportTest : public QObject {
 
     EnterTitle(*dialog, title);
     ChooseFile(*dialog, path);
+    QCOMPARE(MessagesShown(fixture.messenger), previewed ? QStringList{message} : QStringList{});
+    fixture.messenger.messages.clear();
     Click(*dialog, "cmdTouroku");
 
     QCOMPARE(MessagesShown(fixture.messenger), QStringList{message});
@@ -473,6 +492,85 @@ class TermFileImportTest : public QObject {
       QVERIFY(!QFile::exists(fixture.Path("tango02.txt")));
     }
     QVERIFY(dialog->findChildren<QProgressDialog*>().isEmpty());
+  }
+
+  // A spreadsheet's list with a heading, picked through the chooser: the
+  // preview shows the first ten records and the form found; the check box,
+  // by key or by click, drops the heading from the preview at once and from
+  // what 登録 registers, whose message counts the records with an empty side.
+  void previewsAndSkipsTheHeading_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("space key") << true;
+    QTest::newRow("click") << false;
+  }
+
+  void previewsAndSkipsTheHeading() {
+    QFETCH(bool, byKey);
+    UiFixture fixture;
+    QByteArray list = "English,Japanese\r\napple,りんご\r\nTitle: 果物,\r\n";
+    for (int n = 1; n <= 12; ++n)
+      list += "w" + QByteArray::number(n) + ",語" + QByteArray::number(n) + "\r\n";
+    WriteFile(fixture.Path("果物.csv"), list);
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    fixture.messenger.messages.clear();
+    QVERIFY(!HeadingBox(*dialog).isChecked());
+    QCOMPARE(RowsOf(Preview(*dialog)), QStringList{});
+
+    EnterTitle(*dialog, "果物");
+    QVERIFY(ChooseThroughChooser(*dialog, "*.csv"));
+    QCOMPARE(PreviewHeaders(*dialog), (QStringList{"用語名", "内容"}));
+    QCOMPARE(FormNote(*dialog), "区切り: カンマ / 文字コード: UTF-8");
+    const QStringList withHeading{"English Japanese", "apple りんご", "Title: 果物 ", "w1 語1", "w2 語2",
+                                  "w3 語3",           "w4 語4",       "w5 語5",       "w6 語6", "w7 語7"};
+    QCOMPARE(RowsOf(Preview(*dialog)), withHeading);
+
+    if (byKey) {
+      HeadingBox(*dialog).setFocus();
+      QTest::keyClick(&HeadingBox(*dialog), Qt::Key_Space);
+    } else {
+      QTest::mouseClick(&HeadingBox(*dialog), Qt::LeftButton, {},
+                        QPoint(8, HeadingBox(*dialog).height() / 2));
+    }
+    QVERIFY(HeadingBox(*dialog).isChecked());
+    QStringList withoutHeading = withHeading.mid(1);
+    withoutHeading << "w8 語8";
+    QCOMPARE(RowsOf(Preview(*dialog)), withoutHeading);
+    QVERIFY(fixture.messenger.messages.empty());
+    FileName(*dialog).setText("/home/ユーザー/単語/果物.csv");  // a path for the picture
+    SaveScreenshot(*dialog, "frmNew_preview");
+
+    Click(*dialog, "cmdTouroku");
+    QCOMPARE(MessagesShown(fixture.messenger),
+             (QStringList{"メッセージ: タイトル名 [果物] を登録しました\n"
+                          "用語名か内容が空の組が 1 個あります (最初は 3 行目)",
+                          kRestart}));
+    QByteArray records = TermLine("apple", "りんご") + TermLine("Title: 果物", "");
+    for (int n = 1; n <= 12; ++n) {
+      records += TermLine("w" + std::to_string(n), "語" + std::to_string(n));
+    }
+    QCOMPARE(fixture.ReadFile("tango01.txt"), records);
+  }
+
+  // A term file previews its records as they stand; it has no heading line,
+  // so the check box is off limits for it.
+  void previewsATermFile() {
+    UiFixture fixture;
+    WriteFile(fixture.Path("words.txt"), TermLine("りんご", "apple") + TermLine("梨", ""));
+    WriteFile(fixture.Path("list.csv"), "a,b\r\n");
+    auto main = fixture.OpenMainWindow();
+    QWidget* dialog = OpenImport(*main);
+    QVERIFY(dialog);
+    ChooseFile(*dialog, fixture.Path("words.txt"));
+    QCOMPARE(RowsOf(Preview(*dialog)), (QStringList{"りんご apple", "梨 "}));
+    QCOMPARE(FormNote(*dialog), "用語ファイル (1 件 112 バイト) / 文字コード: Shift_JIS");
+    QVERIFY(!HeadingBox(*dialog).isEnabled());
+
+    // A list chosen next gives the box back.
+    ChooseFile(*dialog, fixture.Path("list.csv"));
+    QCOMPARE(RowsOf(Preview(*dialog)), QStringList{"a b"});
+    QVERIFY(HeadingBox(*dialog).isEnabled());
   }
 
   // キャンセル on the progress dialog, clicked, stops the import of a list
