@@ -83,11 +83,15 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
     case ControlKind::ComboBox: {
       auto* combo = new PickOnlyComboBox(&parent);
       combo->setEditText(caption);
+      NameEntriesWithoutFillingBlanks(*combo);
       return combo;
     }
     case ControlKind::DriveList:
-    case ControlKind::PickList:
-      return new QComboBox(&parent);
+    case ControlKind::PickList: {
+      auto* combo = new QComboBox(&parent);
+      NameEntriesWithoutFillingBlanks(*combo);
+      return combo;
+    }
     case ControlKind::Button:
       return new QPushButton(caption, &parent);
     case ControlKind::Option:

@@ -9,6 +9,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "ui/qt_text.h"
+
 namespace pokopen {
 
 namespace {
@@ -64,6 +66,22 @@ void WholeAreaOption::keyPressEvent(QKeyEvent* event) {
       !reached->isChecked()) {
     reached->click();
   }
+}
+
+void NameEntriesWithoutFillingBlanks(QComboBox& combo) {
+  QAbstractItemModel* model = combo.model();
+  const auto name = [model](int first, int last) {
+    for (int row = first; row <= last; ++row) {
+      const QModelIndex entry = model->index(row, 0);
+      const QString text = entry.data(Qt::DisplayRole).toString();
+      // An entry without such blanks is read by its text as it is.
+      if (const QString spoken = WithoutFillingBlanks(text); spoken.size() < text.size())
+        model->setData(entry, spoken, Qt::AccessibleTextRole);
+    }
+  };
+  name(0, model->rowCount() - 1);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, &combo,
+                   [name](const QModelIndex&, int first, int last) { name(first, last); });
 }
 
 PickOnlyComboBox::PickOnlyComboBox(QWidget* parent) : QComboBox(parent) {

@@ -21,6 +21,11 @@ class WholeAreaOption final : public QRadioButton {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
+// Gives every entry of the combo box, present and to come, the name a
+// screen reader reads: its text without the blanks that fill it out to its
+// field. The entries on show keep their text as it is.
+void NameEntriesWithoutFillingBlanks(QComboBox& combo);
+
 // An editable combo box that acts only on a pick from its list, by the
 // mouse or by the keyboard in the open list: picked() tells of it. Typed
 // text stays as typed: no completion, and neither Enter nor leaving the box
