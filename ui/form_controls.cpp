@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -14,6 +15,18 @@
 namespace pokopen {
 
 namespace {
+
+const QColor kPickColour{255, 255, 255};
+const QColor kMarkColour{0, 255, 255};
+
+// A frame of that width inside the rectangle's edge.
+void DrawFrame(QPainter& painter, const QRect& rect, int width, const QColor& colour) {
+  QPainterPath frame;
+  frame.setFillRule(Qt::OddEvenFill);
+  frame.addRect(rect);
+  frame.addRect(rect.adjusted(width, width, -width, -width));
+  painter.fillPath(frame, colour);
+}
 
 bool IsArrow(int key) {
   return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
@@ -66,6 +79,19 @@ void WholeAreaOption::keyPressEvent(QKeyEvent* event) {
       !reached->isChecked()) {
     reached->click();
   }
+}
+
+void WholeAreaOption::paintEvent(QPaintEvent* event) {
+  QRadioButton::paintEvent(event);
+  const bool marked = !accessibleDescription().isEmpty();
+  if (!marked && !isChecked()) return;
+  QPainter painter(this);
+  QRect edge = rect();
+  if (marked) {
+    DrawFrame(painter, edge, kMarkWidth, kMarkColour);
+    edge.adjust(kMarkWidth, kMarkWidth, -kMarkWidth, -kMarkWidth);
+  }
+  if (isChecked()) DrawFrame(painter, edge, kPickWidth, kPickColour);
 }
 
 void NameEntriesWithoutFillingBlanks(QComboBox& combo) {

@@ -150,6 +150,7 @@ void QtScreen::SetMark(std::string_view control, std::string_view mark) {
   font.setBold(!mark.empty());
   widget.setFont(font);
   widget.setAccessibleDescription(ToQString(mark));
+  widget.update();  // an option draws a mark it carries
 }
 
 void QtScreen::SetSelected(std::string_view control, bool selected) {
