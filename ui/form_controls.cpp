@@ -91,7 +91,9 @@ void WholeAreaOption::paintEvent(QPaintEvent* event) {
     DrawFrame(painter, edge, kMarkWidth, kMarkColour);
     edge.adjust(kMarkWidth, kMarkWidth, -kMarkWidth, -kMarkWidth);
   }
-  if (isChecked()) DrawFrame(painter, edge, kPickWidth, kPickColour);
+  // A pixel in, clear of the inner line of the focus ring that the picked
+  // option mostly has.
+  if (isChecked()) DrawFrame(painter, edge.adjusted(1, 1, -1, -1), kPickWidth, kPickColour);
 }
 
 void NameEntriesWithoutFillingBlanks(QComboBox& combo) {

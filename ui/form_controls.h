@@ -12,7 +12,7 @@ namespace pokopen {
 // text). An arrow key selects the option of the group it moves to.
 //
 // The picked option shows more than the dot of its indicator: a white frame
-// inside its edge. An option that carries a mark for a screen reader (the
+// a pixel inside its edge. An option that carries a mark for a screen reader (the
 // right choice after a wrong check) shows it too, as a thick cyan frame
 // around that, whatever colour its text has. Both leave the text's own
 // colours as they are and differ from the yellow ring of the focus.

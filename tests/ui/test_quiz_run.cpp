@@ -80,7 +80,7 @@ QColor FrameColour(QWidget& control, int width) {
 }
 
 const QColor kRightMark(0, 255, 255);   // around the right choice after a wrong check
-const QColor kPickMark(255, 255, 255);  // inside the picked choice's edge
+const QColor kPickMark(255, 255, 255);  // a pixel inside the picked choice's edge
 constexpr int kRightMarkWidth = 4;
 
 // The choices that show the right answer's frame, and those that show the pick's.
@@ -98,7 +98,7 @@ QList<int> PickedChoices(const MainWindow& window) {
     // Inside the right answer's frame when both show.
     const bool marked = FrameColour(choice, kRightMarkWidth) == kRightMark;
     const QImage shown = choice.grab().toImage();
-    const int edge = marked ? kRightMarkWidth : 0;
+    const int edge = marked ? kRightMarkWidth + 1 : 1;
     const QColor top = shown.pixelColor(shown.width() / 2, edge);
     const QColor left = shown.pixelColor(edge, shown.height() / 2);
     if (top == kPickMark && left == kPickMark) picked << n;
