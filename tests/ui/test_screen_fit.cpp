@@ -1,9 +1,10 @@
 // Every window on the screen CTest gives this test (its size and scale come
 // from the environment of each run): a window whose design fits the
-// screen's available area shows exactly as designed; one that does not
-// fits its frame into the area all the same, and every part of it can be
-// reached, by the scroll bars and by the keyboard, which scrolls to each
-// control it focuses.
+// screen's available area shows exactly as designed; one that does not is
+// built smaller, texts and all, and shows whole; only one that would have to
+// shrink below the smallest scale scrolls. Its frame fits the area all the
+// same, and every part of it can be reached, by the scroll bars and by the
+// keyboard, which scrolls to each control it focuses.
 
 #include <QApplication>
 #include <QComboBox>
