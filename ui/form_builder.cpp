@@ -17,6 +17,7 @@
 
 #include "ui/focus_mark.h"
 #include "ui/form_controls.h"
+#include "ui/screen_fit.h"
 
 namespace pokopen {
 
@@ -24,11 +25,12 @@ namespace {
 
 // Each widget gets the installed family its design font is substituted by:
 // Qt matches the real font at once, without first failing on the Windows
-// name and searching for its fallbacks at every size and script.
-QFont FontOf(const FontDesign& font, const QFont& base) {
+// name and searching for its fallbacks at every size and script. The size
+// is the design's at the scale the window is built at.
+QFont FontOf(const FontDesign& font, const QFont& base, double scale) {
   QFont result = base;
   if (font.family != nullptr) result.setFamily(InstalledFamily(font.family));
-  if (font.pointSize > 0) result.setPointSizeF(font.pointSize);
+  if (font.pointSize > 0) result.setPointSizeF(font.pointSize * scale);
   return result;
 }
 
@@ -83,11 +85,15 @@ QWidget* CreateControl(const ControlDesign& control, QWidget& parent) {
     case ControlKind::ComboBox: {
       auto* combo = new PickOnlyComboBox(&parent);
       combo->setEditText(caption);
+      NameEntriesWithoutFillingBlanks(*combo);
       return combo;
     }
     case ControlKind::DriveList:
-    case ControlKind::PickList:
-      return new QComboBox(&parent);
+    case ControlKind::PickList: {
+      auto* combo = new QComboBox(&parent);
+      NameEntriesWithoutFillingBlanks(*combo);
+      return combo;
+    }
     case ControlKind::Button:
       return new QPushButton(caption, &parent);
     case ControlKind::Option:
@@ -159,9 +165,11 @@ void ApplyColours(QWidget& widget, const ControlDesign& control, const FormDesig
   PaintAsControl(widget, control.foreground, control.background);
 }
 
-QRect GeometryOf(const ControlDesign& control) {
-  const int height = TwipsToPixels(control.height);
-  return {TwipsToPixels(control.left), TwipsToPixels(control.top), TwipsToPixels(control.width),
+int Scaled(int twips, double scale) { return static_cast<int>(std::lround(twips * scale / 15.0)); }
+
+QRect GeometryOf(const ControlDesign& control, double scale) {
+  const int height = Scaled(control.height, scale);
+  return {Scaled(control.left, scale), Scaled(control.top, scale), Scaled(control.width, scale),
           control.kind == ControlKind::Line ? std::max(height, 1) : height};
 }
 
@@ -178,8 +186,10 @@ void PlaceWindow(QWidget& window, const FormDesign& design) {
 }
 
 void BuildSurface(QWidget& surface, const FormDesign& design, std::span<const ControlDesign> controls) {
-  surface.setFixedSize(TwipsToPixels(design.width), TwipsToPixels(design.height));
-  surface.setFont(FontOf(design.font, surface.font()));
+  const QSize designed(TwipsToPixels(design.width), TwipsToPixels(design.height));
+  const double scale = FittingScale(surface, designed);
+  surface.setFixedSize(Scaled(design.width, scale), Scaled(design.height, scale));
+  surface.setFont(FontOf(design.font, surface.font(), scale));
   PaintText(surface, design.foreground, design.background);
 
   std::map<std::string, QWidget*> frames;
@@ -192,8 +202,9 @@ void BuildSurface(QWidget& surface, const FormDesign& design, std::span<const Co
     }
     QWidget* widget = CreateControl(control, *parent);
     widget->setObjectName(QString::fromUtf8(control.name));
-    widget->setGeometry(GeometryOf(control));
-    widget->setFont(FontOf(control.font, surface.font()));
+    widget->setGeometry(GeometryOf(control, scale));
+    // The surface's font is already scaled: only a size of the control's own is.
+    widget->setFont(FontOf(control.font, surface.font(), scale));
     ApplyColours(*widget, control, design);
     if (control.accessibleName != nullptr) {
       // Captioned controls are read by their live caption; a name would hide it.

@@ -78,7 +78,9 @@ void BuildForm(QWidget& form, const FormDesign& design, std::span<const ControlD
 // objectName, caption and position of the window...
 void PlaceWindow(QWidget& window, const FormDesign& design);
 // ...and the surface's fixed size, colours and font, with every control of
-// the table on it and a mark around the control that has the focus.
+// the table on it and a mark around the control that has the focus. A
+// window too large for its screen is built smaller, places, sizes and fonts
+// alike, at the scale FittingScale gives (1: as designed).
 void BuildSurface(QWidget& surface, const FormDesign& design, std::span<const ControlDesign> controls);
 
 // The child of that objectName and type; aborts when there is none.

@@ -5,13 +5,28 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "ui/qt_text.h"
+
 namespace pokopen {
 
 namespace {
+
+const QColor kPickColour{255, 255, 255};
+const QColor kMarkColour{0, 255, 255};
+
+// A frame of that width inside the rectangle's edge.
+void DrawFrame(QPainter& painter, const QRect& rect, int width, const QColor& colour) {
+  QPainterPath frame;
+  frame.setFillRule(Qt::OddEvenFill);
+  frame.addRect(rect);
+  frame.addRect(rect.adjusted(width, width, -width, -width));
+  painter.fillPath(frame, colour);
+}
 
 bool IsArrow(int key) {
   return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
@@ -64,6 +79,37 @@ void WholeAreaOption::keyPressEvent(QKeyEvent* event) {
       !reached->isChecked()) {
     reached->click();
   }
+}
+
+void WholeAreaOption::paintEvent(QPaintEvent* event) {
+  QRadioButton::paintEvent(event);
+  const bool marked = !accessibleDescription().isEmpty();
+  if (!marked && !isChecked()) return;
+  QPainter painter(this);
+  QRect edge = rect();
+  if (marked) {
+    DrawFrame(painter, edge, kMarkWidth, kMarkColour);
+    edge.adjust(kMarkWidth, kMarkWidth, -kMarkWidth, -kMarkWidth);
+  }
+  // A pixel in, clear of the inner line of the focus ring that the picked
+  // option mostly has.
+  if (isChecked()) DrawFrame(painter, edge.adjusted(1, 1, -1, -1), kPickWidth, kPickColour);
+}
+
+void NameEntriesWithoutFillingBlanks(QComboBox& combo) {
+  QAbstractItemModel* model = combo.model();
+  const auto name = [model](int first, int last) {
+    for (int row = first; row <= last; ++row) {
+      const QModelIndex entry = model->index(row, 0);
+      const QString text = entry.data(Qt::DisplayRole).toString();
+      // An entry without such blanks is read by its text as it is.
+      if (const QString spoken = WithoutFillingBlanks(text); spoken.size() < text.size())
+        model->setData(entry, spoken, Qt::AccessibleTextRole);
+    }
+  };
+  name(0, model->rowCount() - 1);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, &combo,
+                   [name](const QModelIndex&, int first, int last) { name(first, last); });
 }
 
 PickOnlyComboBox::PickOnlyComboBox(QWidget* parent) : QComboBox(parent) {

@@ -184,11 +184,13 @@ MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& ran
           [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); }},
       recordWindow_(std::make_shared<WindowSlot<RecordMaintenanceWindow>>()) {
   PlaceWindow(*this, kForm);
+  // The menu bar first: a screen too small for the window leaves the
+  // surface the room below it.
+  BuildMenus();
   setCentralWidget(surface_);
   BuildSurface(*surface_, kForm, MainControls());
   BindControls();
   layout()->setSizeConstraint(QLayout::SetFixedSize);  // the surface's size, menu bar added
-  BuildMenus();
   Child<QRadioButton>(*surface_, "cmdOP1").setChecked(true);
   ConnectControls();
   ConnectMenu();

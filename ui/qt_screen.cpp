@@ -58,10 +58,9 @@ namespace {
 // given so goes again when the text has no such blanks.
 void NameWithoutFillingBlanks(QWidget& widget, const QString& caption) {
   static const char* const kNamedHere = "pokopenNamedWithoutBlanks";
-  qsizetype end = caption.size();
-  while (end > 0 && (caption[end - 1] == u' ' || caption[end - 1] == u'\u3000')) --end;
-  if (end < caption.size()) {
-    widget.setAccessibleName(caption.left(end));
+  const QString name = WithoutFillingBlanks(caption);
+  if (name.size() < caption.size()) {
+    widget.setAccessibleName(name);
     widget.setProperty(kNamedHere, true);
   } else if (widget.property(kNamedHere).toBool()) {
     widget.setAccessibleName(QString());
@@ -151,6 +150,7 @@ void QtScreen::SetMark(std::string_view control, std::string_view mark) {
   font.setBold(!mark.empty());
   widget.setFont(font);
   widget.setAccessibleDescription(ToQString(mark));
+  widget.update();  // an option draws a mark it carries
 }
 
 void QtScreen::SetSelected(std::string_view control, bool selected) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace pokopen {
@@ -53,6 +54,13 @@ QWidget& SurfaceOf(QWidget& window) {
 QSize DesignSize(QWidget& window) {
   if (auto* main = qobject_cast<QMainWindow*>(&window)) return main->sizeHint();
   return window.size();
+}
+
+// The room inside the frame that the screen's available area leaves a window.
+QSize RoomFor(const QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (screen == nullptr) return {};
+  return screen->availableGeometry().size().shrunkBy(ExpectedFrame(window));
 }
 
 // The scroll area's size for a surface in a room, with the bars it needs.
@@ -122,6 +130,20 @@ QScrollArea& WrapInScrollArea(QWidget& window) {
 int Clamp(int place, int low, int high) { return std::max(low, std::min(place, high)); }
 
 }  // namespace
+
+double FittingScale(const QWidget& surface, QSize design) {
+  const QWidget& window = *surface.window();
+  QSize room = RoomFor(window);
+  if (room.isEmpty() || design.isEmpty()) return 1;
+  if (const auto* main = qobject_cast<const QMainWindow*>(&window);
+      main != nullptr && &window != &surface && main->menuWidget() != nullptr)
+    room.rheight() -= main->menuWidget()->sizeHint().height();
+  const double fit = std::min(static_cast<double>(room.width()) / design.width(),
+                              static_cast<double>(room.height()) / design.height());
+  if (fit >= 1) return 1;
+  // Down to a hundredth, so that the rounded sizes fit too.
+  return std::max(std::floor(fit * 100) / 100, kSmallestFitScale);
+}
 
 void FitToScreen(QWidget& window) {
   const QScreen* screen = window.screen();

@@ -256,6 +256,32 @@ class TestMainWindow : public QObject {
     QCOMPARE(reader->text(QAccessible::Name), spoken);
   }
 
+  // The title box's entries and the choices are padded with blanks to their
+  // fields (30 and 50 characters): they show so, and are read without them.
+  void paddedTextsAreReadWithoutTheirBlanks() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("七件", 7), UiFixture::NumberedTitle("英単語", 30)});
+    auto window = OpenActive(fixture);
+    auto& titles = Control<QComboBox>(*window, "LstTitol");
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(titles.view());
+    QVERIFY(list != nullptr);
+    const QStringList spoken{"七件", "英単語"};
+    QCOMPARE(list->childCount(), int(spoken.size()));
+    for (int row = 0; row < spoken.size(); ++row) {
+      QVERIFY2(titles.itemText(row).size() > spoken[row].size(), qPrintable(titles.itemText(row)));
+      QCOMPARE(list->child(row)->text(QAccessible::Name), spoken[row]);
+    }
+
+    PickFromList(titles, 1);
+    window->MenuItem("mnuStart").trigger();
+    for (int n = 1; n <= controls::kChoiceButtons; ++n) {
+      const QString shown = Choice(*window, n).text();
+      QVERIFY2(shown.endsWith(' '), qPrintable(shown));
+      QCOMPARE(QAccessible::queryAccessibleInterface(&Choice(*window, n))->text(QAccessible::Name),
+               shown.trimmed());
+    }
+  }
+
   void everyNameOfTheCoreResolves() {
     UiFixture fixture;
     auto window = fixture.OpenMainWindow();

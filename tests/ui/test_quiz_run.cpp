@@ -1,6 +1,8 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +62,49 @@ int RightButton(const MainWindow& window) {
 }
 
 QColor TextColour(const QWidget& control) { return control.palette().color(QPalette::WindowText); }
+
+// The colour of a frame of that width drawn inside the control's edge, as
+// the screen shows it: the same on all four sides (read at each side's
+// middle, clear of the text), else an invalid colour.
+QColor FrameColour(QWidget& control, int width) {
+  const QImage shown = control.grab().toImage();
+  const int middle = width / 2;
+  const QList<QPoint> sides{{shown.width() / 2, middle},
+                            {shown.width() / 2, shown.height() - 1 - middle},
+                            {middle, shown.height() / 2},
+                            {shown.width() - 1 - middle, shown.height() / 2}};
+  const QColor first = shown.pixelColor(sides.front());
+  for (const QPoint& side : sides)
+    if (shown.pixelColor(side) != first) return {};
+  return first;
+}
+
+const QColor kRightMark(0, 255, 255);   // around the right choice after a wrong check
+const QColor kPickMark(255, 255, 255);  // a pixel inside the picked choice's edge
+constexpr int kRightMarkWidth = 4;
+
+// The choices that show the right answer's frame, and those that show the pick's.
+QList<int> MarkedChoices(const MainWindow& window) {
+  QList<int> marked;
+  for (int n = 1; n <= controls::kChoiceButtons; ++n)
+    if (FrameColour(Choice(window, n), kRightMarkWidth) == kRightMark) marked << n;
+  return marked;
+}
+
+QList<int> PickedChoices(const MainWindow& window) {
+  QList<int> picked;
+  for (int n = 1; n <= controls::kChoiceButtons; ++n) {
+    QRadioButton& choice = Choice(window, n);
+    // Inside the right answer's frame when both show.
+    const bool marked = FrameColour(choice, kRightMarkWidth) == kRightMark;
+    const QImage shown = choice.grab().toImage();
+    const int edge = marked ? kRightMarkWidth + 1 : 1;
+    const QColor top = shown.pixelColor(shown.width() / 2, edge);
+    const QColor left = shown.pixelColor(edge, shown.height() / 2);
+    if (top == kPickMark && left == kPickMark) picked << n;
+  }
+  return picked;
+}
 
 TitleFixture LetteredTitle(const std::string& title, const std::string& letter, int n) {
   TitleFixture fixture{title, {}};
@@ -213,6 +258,60 @@ class TestTestRun : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(fixture.messenger.beeps, 1);
     QCOMPARE(Text(*window, "lblMsgOut"), QString());
+  }
+
+  // What a low-vision user sees: the pick is framed white as soon as it is
+  // made, by a click or by the arrow keys; after a wrong check the right
+  // choice is framed in cyan beside its red text, until the next question.
+  void marksOfThePickAndTheRightChoice() {
+    UiFixture fixture;
+    fixture.WriteTitles({UiFixture::NumberedTitle("三十", 30)});
+    auto window = fixture.OpenMainWindow();
+    window->show();
+    QVERIFY(BecomesActive(*window));
+    window->MenuItem("mnuStart").trigger();
+    QCOMPARE(PickedChoices(*window), QList<int>{});
+    QCOMPARE(MarkedChoices(*window), QList<int>{});
+
+    const int right = RightButton(*window);
+    QVERIFY(right != 0);
+    const int wrong = right % 20 + 1;
+    Click(Choice(*window, wrong));
+    QCOMPARE(PickedChoices(*window), QList<int>{wrong});
+    QCOMPARE(MarkedChoices(*window), QList<int>{});
+    Press(*window, "cmdCheck");
+    QCOMPARE(MarkedChoices(*window), QList<int>{right});
+    QCOMPARE(PickedChoices(*window), QList<int>{wrong});
+    QCOMPARE(TextColour(Choice(*window, right)), kRed);  // the design's colour stays
+    QCOMPARE(QAccessible::queryAccessibleInterface(&Choice(*window, right))->text(QAccessible::Description),
+             QString("正解の選択肢"));
+    SaveScreenshot(*window, "quiz_run_marks_after_a_wrong_check");
+    // Picked after the check, the right choice shows both.
+    Click(Choice(*window, right));
+    QCOMPARE(PickedChoices(*window), QList<int>{right});
+    QCOMPARE(MarkedChoices(*window), QList<int>{right});
+
+    Press(*window, "cmdNext");
+    QCOMPARE(MarkedChoices(*window), QList<int>{});
+    QCOMPARE(PickedChoices(*window), QList<int>{});
+
+    // By keys: the pick mark follows the arrows.
+    Choice(*window, 1).setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(PickedChoices(*window), QList<int>{1});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(PickedChoices(*window), QList<int>{3});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(PickedChoices(*window), QList<int>{2});
+    // A right check marks nothing.
+    const int answer = RightButton(*window);
+    Choice(*window, answer).setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(PickedChoices(*window), QList<int>{answer});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(Text(*window, "lblMsgOut"), QString("正解"));
+    QCOMPARE(MarkedChoices(*window), QList<int>{});
   }
 
   // The answer line and the question side, switched by the options mid-test.

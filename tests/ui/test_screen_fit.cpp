@@ -1,9 +1,10 @@
 // Every window on the screen CTest gives this test (its size and scale come
 // from the environment of each run): a window whose design fits the
-// screen's available area shows exactly as designed; one that does not
-// fits its frame into the area all the same, and every part of it can be
-// reached, by the scroll bars and by the keyboard, which scrolls to each
-// control it focuses.
+// screen's available area shows exactly as designed; one that does not is
+// built smaller, texts and all, and shows whole; only one that would have to
+// shrink below the smallest scale scrolls. Its frame fits the area all the
+// same, and every part of it can be reached, by the scroll bars and by the
+// keyboard, which scrolls to each control it focuses.
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,11 +14,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
+#include "ui/screen_fit.h"
 
 namespace pokopen {
 
@@ -86,37 +89,39 @@ class ScreenFitTest : public QObject {
     QTest::addColumn<QString>("menuItem");
     QTest::addColumn<QString>("windowName");
     QTest::addColumn<QSize>("designTwips");  // of the surface that holds the controls
+    QTest::addColumn<double>("designFont");  // the window's point size
 
     QTest::newRow("main window") << ""
-                                 << "frmEI" << QSize(14985, 9000);
+                                 << "frmEI" << QSize(14985, 9000) << 14.25;
     QTest::newRow("question count") << "mnuSentaku"
-                                    << "frmSetei" << QSize(3990, 2865);
+                                    << "frmSetei" << QSize(3990, 2865) << 14.25;
     QTest::newRow("choice count") << "mnuTAKU"
-                                  << "frmTaku" << QSize(3375, 3030);
+                                  << "frmTaku" << QSize(3375, 3030) << 14.25;
     QTest::newRow("answer display") << "mnuHint"
-                                    << "frmHint" << QSize(3945, 4020);
+                                    << "frmHint" << QSize(3945, 4020) << 14.25;
     QTest::newRow("review") << "mnuFukusyu"
-                            << "frmFukusyu" << QSize(9000, 7080);
+                            << "frmFukusyu" << QSize(9000, 7080) << 14.25;
     QTest::newRow("title creation") << "mnuTitleMake"
-                                    << "frmTatol" << QSize(5985, 3120);
+                                    << "frmTatol" << QSize(5985, 3120) << 14.25;
     QTest::newRow("import") << "mnuNewFile"
-                            << "frmNew" << QSize(7965, 7680);
+                            << "frmNew" << QSize(7965, 7680) << 14.25;
     QTest::newRow("file chooser") << "mnuNewFile"
-                                  << "frmFILELIST" << QSize(8505, 6045);
+                                  << "frmFILELIST" << QSize(8505, 6045) << 14.25;
     QTest::newRow("csv export") << "mnuCsvKakidasi"
-                                << "frmCsvKakidasi" << QSize(5295, 2520);
+                                << "frmCsvKakidasi" << QSize(5295, 2520) << 14.25;
     QTest::newRow("record maintenance") << "mnuDataMnt"
-                                        << "DataMnt" << QSize(11490, 5340);
+                                        << "DataMnt" << QSize(11490, 5340) << 14.25;
     QTest::newRow("record list") << "mnuItiran"
-                                 << "frmItiran" << QSize(9600, 7560);
+                                 << "frmItiran" << QSize(9600, 7560) << 14.25;
     QTest::newRow("version") << "mnuVer"
-                             << "frmVer" << QSize(3135, 3885);
+                             << "frmVer" << QSize(3135, 3885) << 9.0;
   }
 
   void everyWindow() {
     QFETCH(QString, menuItem);
     QFETCH(QString, windowName);
     QFETCH(QSize, designTwips);
+    QFETCH(double, designFont);
 
     UiFixture fixture;
     auto main = OpenWithEveryTextShown(fixture);
@@ -129,15 +134,27 @@ class ScreenFitTest : public QObject {
                                 .arg(qApp->devicePixelRatio())
                                 .arg(windowName));
 
-    // The controls keep their design sizes and places whatever happens to the window.
+    // The surface is the design at one scale; the window fits it whole when
+    // that scale is not below the smallest, and scrolls only when it is.
     QWidget& surface = SurfaceOf(*window);
-    QCOMPARE(surface.size(), QSize(TwipsToPixels(designTwips.width()), TwipsToPixels(designTwips.height())));
+    const QSize designed(TwipsToPixels(designTwips.width()), TwipsToPixels(designTwips.height()));
+    const double scale = static_cast<double>(surface.width()) / designed.width();
+    QVERIFY2(std::abs(surface.height() - designed.height() * scale) <= 1.5,
+             qPrintable(QStringLiteral("%1x%2 is not %3x%4 at one scale")
+                            .arg(surface.width())
+                            .arg(surface.height())
+                            .arg(designed.width())
+                            .arg(designed.height())));
     const QRect available = window->screen()->availableGeometry();
     const QSize chrome =
         qobject_cast<MainWindow*>(window) ? QSize(0, main->menuBar()->height()) : QSize(0, 0);
     const QMargins frame = window->windowHandle()->frameMargins();
-    const bool designFits = (surface.size() + chrome).grownBy(frame).boundedTo(available.size()) ==
-                            (surface.size() + chrome).grownBy(frame);
+    const auto fits = [&](QSize size) {
+      return (size + chrome).grownBy(frame).boundedTo(available.size()) == (size + chrome).grownBy(frame);
+    };
+    const auto atSmallest = [&](int pixels) {
+      return static_cast<int>(std::lround(pixels * kSmallestFitScale));
+    };
 
     QVERIFY2(available.contains(window->frameGeometry()),
              qPrintable(QStringLiteral("the frame at (%1,%2) %3x%4 is not inside %5x%6")
@@ -148,12 +165,19 @@ class ScreenFitTest : public QObject {
                             .arg(available.width())
                             .arg(available.height())));
     auto* area = window->findChild<QScrollArea*>("screenFit");
-    if (designFits) {
+    if (fits(designed)) {
       // As designed: no scroll area, the window exactly its surface (and menu bar).
+      QCOMPARE(surface.size(), designed);
+      QVERIFY(area == nullptr);
+      QCOMPARE(window->size(), surface.size() + chrome);
+    } else if (fits(QSize(atSmallest(designed.width()), atSmallest(designed.height())))) {
+      // Smaller, and whole: no scroll area.
+      QVERIFY(scale < 1 && scale > kSmallestFitScale - 0.01);
       QVERIFY(area == nullptr);
       QCOMPARE(window->size(), surface.size() + chrome);
     } else {
-      // The scroll bars reach every edge of the surface.
+      // At the smallest scale, the scroll bars reach every edge of the surface.
+      QCOMPARE(surface.size(), QSize(atSmallest(designed.width()), atSmallest(designed.height())));
       QVERIFY(area != nullptr);
       QCOMPARE(area->viewport()->width() + area->horizontalScrollBar()->maximum(), surface.width());
       QCOMPARE(area->viewport()->height() + area->verticalScrollBar()->maximum(), surface.height());
@@ -164,6 +188,9 @@ class ScreenFitTest : public QObject {
       if (surface.height() + area->horizontalScrollBar()->sizeHint().height() <= room.height())
         QCOMPARE(area->verticalScrollBar()->maximum(), 0);
     }
+    // The texts shrink with the controls.
+    QVERIFY2(std::abs(surface.font().pointSizeF() - designFont * scale) < 0.1,
+             qPrintable(QStringLiteral("%1 points at scale %2").arg(surface.font().pointSizeF()).arg(scale)));
 
     // Tab goes round every stop of the window; each one it reaches shows.
     QWidget& view = ViewOf(*window);
@@ -194,6 +221,26 @@ class ScreenFitTest : public QObject {
       (*control)->setFocus(Qt::OtherFocusReason);
       QVERIFY2(InView(**control, view), qPrintable("by focus: " + Where(**control, view)));
     }
+  }
+
+  // The question and チェック in view together, without scrolling: on the
+  // small screen at 1.5 (and 1.25) the main window is built smaller to fit.
+  void questionAndCheckShowTogether() {
+    UiFixture fixture;
+    auto main = OpenWithEveryTextShown(fixture);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    if (main->findChild<QScrollArea*>("screenFit") != nullptr) {
+      QVERIFY2(qApp->devicePixelRatio() > 1.5, "scrolls where a smaller window would fit");
+      QSKIP("too small to read built whole: the window scrolls");
+    }
+    QWidget& view = *main->centralWidget();
+    for (const char* name : {"MONDAI", "Frame2", "cmdCheck", "cmdNext", "ASW20"}) {
+      const auto& control = *main->findChild<QWidget*>(name);
+      QVERIFY2(InView(control, view), qPrintable(Where(control, view)));
+      QVERIFY(main->rect().contains(QRect(control.mapTo(main.get(), QPoint(0, 0)), control.size())));
+    }
+    QVERIFY(main->QWidget::screen()->availableGeometry().contains(main->frameGeometry()));
   }
 };
 
