@@ -165,8 +165,8 @@ class CsvExportWindowTest : public QObject {
     QTest::newRow("back to CSV") << QList<int>{Qt::Key_Down, Qt::Key_Up} << QString() << "果物.csv" << false;
     QTest::newRow("every file, a .tsv name") << QList<int>{Qt::Key_Down, Qt::Key_Down} << "果物.tsv"
                                              << "果物.tsv" << true;
-    QTest::newRow("every file, a .csv name")
-        << QList<int>{Qt::Key_Down, Qt::Key_Down} << "果物.csv" << "果物.csv" << false;
+    QTest::newRow("every file, a .csv name") << QList<int>{Qt::Key_Down, Qt::Key_Down} << "果物.csv"
+                                             << "果物.csv" << false;
   }
 
   void theChosenTypePicksTheForm() {
