@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/backup.h"
 #include "core/files/directory_lock.h"
 #include "core/files/file_stream.h"
 #include "core/files/intent_journal.h"
@@ -49,6 +50,7 @@ constexpr std::array kKeptFiles{
              "正解と間違いの絵"},
     KeptFile{[](std::string_view name) { return name == kJournalFileName; }, "書き込み途中の記録"},
     KeptFile{[](std::string_view name) { return name == kLockFileName; }, "二重起動を防ぐロックファイル"},
+    KeptFile{[](std::string_view name) { return name == kBackupFolderName; }, "バックアップのフォルダー"},
 };
 // clang-format on
 
@@ -125,6 +127,23 @@ Refusal KeptFileRefusal(const std::string& path, const std::string& why) {
   return Refusal(path + " には書き出せません。" + why + "別の名前か別のフォルダーを選んで下さい");
 }
 
+// Refuses a target in the folder of backups or below it, however the path
+// leads there: what is in it is the program's own.
+void RequireOutsideBackups(const std::string& path, const std::filesystem::path& parent) {
+  const std::optional<struct stat> backups = StatusOf(WorkingPath(kBackupFolderName));
+  if (!backups) return;
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::weakly_canonical(parent, error);
+  for (; !error && !folder.empty(); folder = folder.parent_path()) {
+    const std::optional<struct stat> status = StatusOf(folder.string());
+    if (status && SameFile(*status, *backups)) {
+      throw KeptFileRefusal(path, "バックアップのフォルダー " + WorkingPath(kBackupFolderName) +
+                                      " とその中には、このプログラムのバックアップだけを置きます。");
+    }
+    if (folder == folder.parent_path()) break;
+  }
+}
+
 // Refuses a target that is, or would become, a file the program keeps,
 // however the path leads there. In any folder, a name the program gives its
 // own files: a folder that is the working one on another device (a second
@@ -137,6 +156,7 @@ void RequireNotAKeptFile(const std::string& path) {
   const std::filesystem::path target(path);
   const std::string name = target.filename().string();
   const std::filesystem::path parent = target.parent_path();
+  RequireOutsideBackups(path, parent.empty() ? "." : parent);
   const std::optional<struct stat> folder = StatusOf(parent.empty() ? "." : parent.string());
   const std::optional<struct stat> workingFolder = StatusOf(".");
   if (folder && workingFolder && SameFile(*folder, *workingFolder)) {

@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/backup.h"
 #include "core/files/catalogue.h"
 #include "core/files/file_stream.h"
 #include "core/files/pending_work.h"
@@ -176,6 +177,16 @@ void ImportTermFile(Context& context, std::string_view title, const std::string&
   StagedFile& termFile = fixed ? *copy : converted->Term();
   if (converted) converted->Scratch().Commit();
   termFile.Seal();
+  // A term file no title lists is replaced: backed up first, as every change
+  // that replaces data, with the catalogue, so that undo takes the title back too.
+  if (TermFileExists(termFileName)) {
+    // A catalogue that may not be written is refused as such, before any backup.
+    RequireReplaceable(WorkingPath(CatalogueFileName));
+    BackUpBefore(context, {BackupKind::kOperation,
+                           "用語登録",
+                           {BackupTitle(record)},
+                           {std::string(CatalogueFileName), termFileName}});
+  }
   const std::string note = RegisterAndInstall(termFile, termPath, record, journal);
 
   std::string registered = TitleRegisteredMessage(title);

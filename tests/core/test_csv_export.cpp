@@ -285,10 +285,14 @@ TEST(ExportCsv, RefusesEveryPathToAFileTheProgramKeepsAndWritesNothing) {
   fs::create_symlink(work / "tango02.txt", work / "別のフォルダー/記号リンク.csv");
   fs::create_hard_link(work / "tango02.txt", work / "別のフォルダー/ハードリンク.csv");
   fs::create_directory_symlink(work, work / "別のフォルダー/作業フォルダーへ");
+  fs::create_directories(work / "backup/20270104-103015-1");
+  fs::create_directory_symlink(work / "backup", work / "別のフォルダー/バックアップへ");
 
   const std::string named = " は、このプログラムが";
   const std::string linked = " と同じファイルです (リンク)。";
   const std::string pick = "別の名前か別のフォルダーを選んで下さい";
+  const std::string inBackups =
+      "バックアップのフォルダー ./backup とその中には、このプログラムのバックアップだけを置きます。";
   const struct {
     std::string path;
     std::string why;
@@ -316,6 +320,10 @@ TEST(ExportCsv, RefusesEveryPathToAFileTheProgramKeepsAndWritesNothing) {
                                        "用語ファイルの書き込み途中のファイルに使う名前です。"},
       {"./tango05.txt.old",
        "作業フォルダーの tango05.txt.old" + named + "用語ファイルの退避ファイルに使う名前です。"},
+      {"./backup", "作業フォルダーの backup" + named + "バックアップのフォルダーに使う名前です。"},
+      {"./backup/英単語.csv", inBackups},
+      {"./backup/20270104-103015-1/英単語.csv", inBackups},
+      {"./別のフォルダー/バックアップへ/英単語.csv", inBackups},
       {"./tango02.txt.csv",
        "書き出しの途中で作業フォルダーに置く tango02.txt.csv.XXXXXX.new が、このプログラムが"
        "用語ファイルの書き込み途中のファイルに使う名前になります。"},

@@ -10,8 +10,11 @@
 #include "core/files/backup.h"
 #include "core/guard.h"
 #include "core/maintenance/record_list.h"
+#include "core/maintenance/term_import.h"
 #include "core/maintenance/title_management.h"
+#include "core/progress.h"
 #include "tests/core/quiz_fixture.h"
+#include "tests/core/record_bytes.h"
 #include "tests/core/test_faults_support.h"
 
 namespace pokopen {
@@ -104,6 +107,23 @@ TEST_F(Restore, EveryChangeIsBackedUpFirst) {
     ASSERT_TRUE(Confirmed([&](Context& context) { return UndoLastChange(context); }));
     EXPECT_EQ(Folder(), before);
   }
+}
+
+// An import over a term file no title lists keeps that file, and undo takes the title back.
+TEST_F(Restore, AnImportOverAnUnlistedTermFileIsBackedUpAndUndone) {
+  const std::string handPlaced = TermBytes("hand", "placed");
+  f.dir.Write("tango04.txt", handPlaced);
+  f.dir.Write("source.csv", "oak,kashi\r\n");
+  const Files before = Folder();
+  ASSERT_TRUE(f.Run([](Context& context) { ImportTermFile(context, "Oaks", "./source.csv", Unwatched()); }));
+  ASSERT_NE(f.dir.Read("tango04.txt"), handPlaced);
+  ASSERT_EQ(history.made.size(), 1u);
+  EXPECT_EQ(f.dir.Read("backup/" + history.made[0].folder + "/tango04.txt"), handPlaced);
+
+  ASSERT_TRUE(Confirmed([&](Context& context) { return UndoLastChange(context); }));
+  Files after = Folder();
+  after.erase("work.tmp");  // the import's scratch file stays, as after any import
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(Restore, PutsATitleDeletionBackAndCanItselfBeTakenBack) {

@@ -15,6 +15,7 @@
 
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/backup.h"
 #include "core/files/catalogue.h"
 #include "core/files/interrupted_writes.h"
 #include "core/guard.h"
@@ -385,10 +386,15 @@ TEST_F(Import, ReplacesAStrayTermFileOfTheNewNumber) {
   dir.Write("source.csv", "a,b\r\n");
   Run("Fresh", "./source.csv");
   EXPECT_EQ(dir.Read("tango01.txt"), TermBytes("a", "b"));
-  // The file set aside goes once the new one is in place, and the journal with it.
+  // The file set aside goes once the new one is in place, and the journal
+  // with it; what it held is in the backup made before.
   std::vector<std::string> names;
   for (const auto& [name, bytes] : Snapshot(dir.path())) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"source.csv", "tango01.txt", "tatol.txt", "work.tmp"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"backup", "source.csv", "tango01.txt", "tatol.txt", "work.tmp"}));
+  const std::vector<Backup> backups = ListBackups();
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(dir.Read("backup/" + backups[0].folder + "/tango01.txt"), "left over");
 }
 
 TEST_F(Import, TellsWhenTheLastTermHasNoContent) {
