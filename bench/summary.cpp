@@ -136,9 +136,20 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
            "10,000 × (open, read 112 bytes, close)", "BM_TenThousandRecordReads", 2.0);
 
   ratioRow("一覧 opened on a title of 100,000 records (read, decoded, indexed for search)", "BM_ListOpen",
-           "the whole term file read", "BM_ReadWholeTermFile", 0);
+           "the whole term file read", "BM_ReadWholeTermFile", 10.0);
   ratioRow("一覧 narrowed at one keystroke (\"123\" in 100,000 records)", "BM_ListKeystroke",
-           "the whole term file read", "BM_ReadWholeTermFile", 0);
+           "the whole term file read", "BM_ReadWholeTermFile", 0.6);
+  if (const auto memory = Find("BM_ListOpenMillionMemory")) {
+    const double peakKb = memory->counters.at("peak_rss_kb");
+    const double fileKb = memory->counters.at("file_kb");
+    rows.push_back({"Peak memory of 一覧 opened on a title of 1,000,000 records (whole process)",
+                    Megabytes(peakKb), "the term file's size " + Megabytes(fileKb),
+                    Format("%.2f ×", peakKb / fileKb), "≤ 2.00 ×", Verdict(peakKb <= 2 * fileKb)});
+  } else {
+    missing("Peak memory of 一覧 opened on a title of 1,000,000 records (whole process)");
+  }
+  ratioRow("Export of 1,000,000 records as CSV, flushed", "BM_ExportMillion",
+           "a copy of the term file into a new file, flushed", "BM_CopyMillionTermFile", 4.0);
 
   if (const auto largest = Find("BM_MakeRandomList/500")) {
     rows.push_back({"MakeRandomList, 500 from 100,000", Duration(largest->seconds), "—", "—", "< 1 ms",

@@ -1,0 +1,20 @@
+// 一覧 opened once on the term file tango01.txt of the working directory, as
+// a whole process, so its peak memory can be measured: every record read
+// and decoded, and the search keys folded, as the window holds them.
+// Usage: bench_list_once  (run in the working directory)
+#include <cstdio>
+
+#include "core/errors.h"
+#include "core/maintenance/record_list.h"
+
+int main() {
+  try {
+    const auto records = pokopen::ReadAllTerms("tango01.txt");
+    const pokopen::RecordSearch search(records);
+    std::printf("%zu\n", search.Matching("").size());
+  } catch (const pokopen::UserError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
