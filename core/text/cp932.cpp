@@ -167,6 +167,84 @@ bool CharacterEncoder::Append(std::string_view character, std::string& out) {
   return true;
 }
 
+namespace {
+
+constexpr std::size_t kLeadBytes = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+constexpr std::uint32_t kInvalid = 0xFE;  // not CP932: U+FFFD for its first byte
+constexpr std::uint32_t kLong = 0xFF;     // longer than three bytes: asked each time
+
+// Where a pair's answer is kept, after the 256 single bytes.
+std::size_t PairSlot(unsigned char lead, unsigned char trail) {
+  const std::size_t row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+  return 0x100 + row * 0x100 + trail;
+}
+
+}  // namespace
+
+CharacterDecoder::CharacterDecoder()
+    : converter_(std::make_unique<Converter>("UTF-8", "CP932")),
+      known_(std::make_unique<std::uint32_t[]>(0x100 + kLeadBytes * 0x100)) {}
+CharacterDecoder::~CharacterDecoder() = default;
+
+std::uint32_t CharacterDecoder::Known(std::string_view character, std::uint32_t& known) {
+  std::string text;
+  if (!converter_->Whole(character, text) || text.empty()) {
+    known = kInvalid;
+  } else if (text.size() > 3) {
+    known = kLong;
+  } else {
+    known = static_cast<std::uint32_t>(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+      known |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * (i + 1));
+  }
+  return known;
+}
+
+void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    // Bytes below 0x80 stand for themselves: copied a run at a time.
+    std::size_t plain = i;
+    while (plain < size && !IsHighByte(bytes[plain])) ++plain;
+    out.append(bytes.data() + i, plain - i);
+    i = plain;
+    if (i == size) break;
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 1;
+    std::uint32_t known = kInvalid;
+    if (!IsLeadByte(byte)) {
+      known = known_[byte];
+      if (known == 0) known = Known(bytes.substr(i, 1), known_[byte]);
+    } else if (i + 1 < size) {
+      std::uint32_t& slot = known_[PairSlot(byte, static_cast<unsigned char>(bytes[i + 1]))];
+      known = slot != 0 ? slot : Known(bytes.substr(i, 2), slot);
+      length = 2;
+    }
+    if (known == kInvalid) {
+      // An invalid byte becomes U+FFFD and decoding goes on at the byte after it.
+      out.append(kReplacement);
+      ++i;
+      continue;
+    }
+    if (known == kLong) {
+      converter_->Whole(bytes.substr(i, length), out);
+    } else {
+      const char utf8[] = {static_cast<char>(known >> 8), static_cast<char>(known >> 16),
+                           static_cast<char>(known >> 24)};
+      out.append(utf8, known & 0xFF);
+    }
+    i += length;
+  }
+}
+
+std::string CharacterDecoder::operator()(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  Append(bytes, text);
+  return text;
+}
+
 std::string Encode(std::string_view utf8) { return Encoder()(utf8); }
 
 std::string Decode(std::string_view bytes) { return Decoder()(bytes); }

@@ -74,6 +74,31 @@ class CharacterEncoder {
   std::unique_ptr<std::uint16_t[]> known_;
 };
 
+// Decodes CP932 through a table of iconv's answers, asked once for each
+// distinct character met (a text of many records meets few): gives the text
+// Decode gives, an invalid byte becoming U+FFFD and decoding going on after
+// it, at a small part of the cost of a conversion per field.
+class CharacterDecoder {
+ public:
+  CharacterDecoder();
+  ~CharacterDecoder();
+  CharacterDecoder(const CharacterDecoder&) = delete;
+  CharacterDecoder& operator=(const CharacterDecoder&) = delete;
+
+  // Appends Decode(bytes) to out.
+  void Append(std::string_view bytes, std::string& out);
+  std::string operator()(std::string_view bytes);
+
+ private:
+  std::uint32_t Known(std::string_view character, std::uint32_t& known);
+
+  std::unique_ptr<Converter> converter_;
+  // By single byte, then by lead and trail byte: 0 not asked yet, or the
+  // answer's length in the low byte (or kInvalid, kLong) and its UTF-8
+  // bytes above it.
+  std::unique_ptr<std::uint32_t[]> known_;
+};
+
 // The longest prefix of CP932 bytes of at most width bytes that ends on a
 // whole character (a lone lead byte is never kept).
 std::string_view CutToWidth(std::string_view bytes, std::size_t width);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,73 @@ TEST(Cp932CharacterEncoder, GivesEncodesBytesForEveryCharacterAskedTwice) {
     }
   }
   EXPECT_GT(stored, 2 * 7000);  // the code page's characters came through, not only refusals
+}
+
+// The table decode against iconv's over every single byte and every pair of
+// bytes: the pairs iconv takes, and all others, which must follow the rule
+// for invalid bytes (U+FFFD for the first byte, decoding going on after it).
+TEST(Cp932CharacterDecoder, GivesIconvsAnswerForEveryByteAndEveryPair) {
+  CharacterDecoder table;
+  int characters = 0;
+  for (int first = 0; first < 0x100; ++first) {
+    const std::string single(1, static_cast<char>(first));
+    ASSERT_EQ(table(single), Decode(single)) << first;
+    for (int second = 0; second < 0x100; ++second) {
+      const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+      const std::string expected = Decode(pair);
+      ASSERT_EQ(table(pair), expected) << first << " " << second;
+      ASSERT_EQ(table(pair), expected) << "asked again: " << first << " " << second;
+      if (IsHighByte(pair[0]) && expected.find("\xEF\xBF\xBD") == std::string::npos &&
+          Utf8SequenceLength(expected[0]) == expected.size())
+        ++characters;
+    }
+  }
+  // JIS X 0208, the NEC and IBM extensions and the user-defined area.
+  EXPECT_GT(characters, 9000);
+}
+
+TEST(Cp932CharacterDecoder, ReplacesInvalidBytesAsDecodeDoes) {
+  const std::string bad = "\xEF\xBF\xBD";
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"a\x80"
+       "b",
+       "a" + bad + "b"},
+      {"\xFF\xFD", bad + bad},
+      {"\x81 x", bad + " x"},                // lead byte before a blank
+      {"\x82\xA0\x88", "あ" + bad},          // lone lead byte at the end
+      {"\x85\x82\xA0", bad + "あ"},          // an unassigned pair: its trail byte is read again as a lead
+      {"\x88\x9F\x81", "亜" + bad},          // a trail byte in the lead range
+      {"\x81\x7F\x83\x5C", bad + "\x7Fソ"},  // 7F is no trail byte; 5C is one
+      {"", ""},
+  };
+  CharacterDecoder table;
+  for (const auto& row : cases) {
+    EXPECT_EQ(table(row.bytes), row.text) << testing::PrintToString(row.bytes);
+    EXPECT_EQ(Decode(row.bytes), row.text) << testing::PrintToString(row.bytes);
+  }
+}
+
+// Texts of field length, mostly bytes from 0x80 up, decoded one after another
+// by the same table: every one as Decode gives it.
+TEST(Cp932CharacterDecoder, DecodesRunsOfTextAsDecodeDoes) {
+  std::mt19937 random(20270104);
+  CharacterDecoder table;
+  std::string out = "kept";
+  for (int n = 0; n < 20000; ++n) {
+    std::string bytes(random() % 61, ' ');
+    for (char& byte : bytes) {
+      const unsigned kind = random() % 4;
+      byte = static_cast<char>(kind == 0 ? random() % 0x80 : 0x80 + random() % 0x80);
+    }
+    ASSERT_EQ(table(bytes), Decode(bytes)) << testing::PrintToString(bytes);
+    const std::string before = out;
+    table.Append(bytes, out);
+    ASSERT_EQ(out, before + Decode(bytes));
+    if (out.size() > 4096) out = "kept";
+  }
 }
 
 }  // namespace
