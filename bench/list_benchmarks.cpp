@@ -31,7 +31,7 @@ namespace {
 void BM_ListOpen(benchmark::State& run) {
   EnterFolder(Data().quiz);
   for (auto _ : run) {
-    const std::vector<TermRecord> records = ReadAllTerms("tango01.txt");
+    const TermList records = ReadTermList("tango01.txt");
     const RecordSearch search(records);
     const std::vector<std::int32_t> rows = search.Matching("");
     if (rows.size() != static_cast<std::size_t>(kQuizRecords)) run.SkipWithError("not every record was read");
@@ -43,7 +43,7 @@ BENCHMARK(BM_ListOpen)->Repetitions(5)->Unit(benchmark::kMillisecond);
 // A search typed so far as "123": about one record in a hundred holds it.
 void BM_ListKeystroke(benchmark::State& run) {
   EnterFolder(Data().quiz);
-  const std::vector<TermRecord> records = ReadAllTerms("tango01.txt");
+  const TermList records = ReadTermList("tango01.txt");
   const RecordSearch search(records);
   for (auto _ : run) {
     const std::vector<std::int32_t> rows = search.Matching("123");

@@ -9,7 +9,7 @@
 
 int main() {
   try {
-    const auto records = pokopen::ReadAllTerms("tango01.txt");
+    const pokopen::TermList records = pokopen::ReadTermList("tango01.txt");
     const pokopen::RecordSearch search(records);
     std::printf("%zu\n", search.Matching("").size());
   } catch (const pokopen::UserError& error) {

@@ -64,7 +64,7 @@ constexpr int kTermColumnWidth = 3900;
 // blanks that fill the fields left out. Only the rows a search holds show.
 class RecordTableModel final : public QAbstractTableModel {
  public:
-  void SetRecords(std::vector<TermRecord> records) {
+  void SetRecords(TermList records) {
     records_ = std::move(records);
     search_.emplace(records_);
   }
@@ -88,14 +88,13 @@ class RecordTableModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     const std::int32_t at = rows_[static_cast<std::size_t>(index.row())];
-    const TermRecord& record = records_[static_cast<std::size_t>(at)];
     switch (index.column()) {
       case 0:  // as text: a number would be shown in the locale's digit groups
         return ToQString(PlainNumber(at + 1));
       case 1:
-        return ToQString(WithoutTrailingBlanks(record.term));
+        return ToQString(records_.Term(static_cast<std::size_t>(at)));
       default:
-        return ToQString(WithoutTrailingBlanks(record.content));
+        return ToQString(records_.Content(static_cast<std::size_t>(at)));
     }
   }
 
@@ -107,7 +106,7 @@ class RecordTableModel final : public QAbstractTableModel {
   }
 
  private:
-  std::vector<TermRecord> records_;
+  TermList records_;
   std::optional<RecordSearch> search_;
   std::vector<std::int32_t> rows_;  // record indices, in file order
 };
@@ -205,11 +204,11 @@ bool RecordListWindow::event(QEvent* event) {
 bool RecordListWindow::Reload() {
   const TitleRecord* title = PickedTitle();
   if (title == nullptr) {  // every title deleted meanwhile: no rows
-    model_->SetRecords({});
+    model_->SetRecords(TermList{});
     Filter();
     return true;
   }
-  std::vector<TermRecord> records;
+  TermList records;
   bool cancelled = false;
   reading_ = true;
   const bool read = context_.Perform([&](Context&) {
@@ -217,7 +216,7 @@ bool RecordListWindow::Reload() {
     if (!termFile) return;
     ProgressDialog progress(*this, QString::fromUtf8("一覧を読み込んでいます"), ProgressUnit::Records);
     try {
-      records = ReadAllTerms(*termFile, progress);
+      records = ReadTermList(*termFile, progress);
     } catch (const Cancelled&) {
       cancelled = true;
       throw;
@@ -226,7 +225,7 @@ bool RecordListWindow::Reload() {
   reading_ = false;
   upToDate_ = true;
   // A file that cannot be read shows no rows rather than rows it may not hold.
-  model_->SetRecords(read ? std::move(records) : std::vector<TermRecord>{});
+  model_->SetRecords(read ? std::move(records) : TermList{});
   Filter();
   return !cancelled;
 }

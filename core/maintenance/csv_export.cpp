@@ -274,22 +274,32 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
   StagedFile file(path);
   if (records > 0) file.Write(rules.mark);
   InputFile terms(termPath);
-  cp932::Decoder decode;
+  cp932::CharacterDecoder decode;
   std::string bytes(kTermRecordSize, ' ');
+  std::string term;
+  std::string content;
+  std::string line;
   UnreadableFields unreadable;
   ProgressReport report(progress, records, kRecordsPerReport,
                         "書き出しを取り消しました。" + path + " には何も書き出していません");
   for (std::int64_t n = 1; n <= records; ++n) {
     report.At(n - 1);
     // A short last record reads as its bytes filled out with blanks.
-    bytes.resize(
-        static_cast<std::size_t>(std::max<std::streamsize>(terms.sgetn(bytes.data(), kTermRecordSize), 0)));
-    const TermRecord record = DecodeTermRecord(bytes, decode);
-    unreadable.Check(record.term, n, "用語名");
-    unreadable.Check(record.content, n, "内容");
-    file.Write(rules.field(record.term) + rules.separator + rules.field(record.content) +
-               std::string(kLineEnd));
-    bytes.resize(kTermRecordSize);
+    const std::streamsize got = terms.sgetn(bytes.data(), kTermRecordSize);
+    std::fill(bytes.begin() + std::max<std::streamsize>(got, 0), bytes.end(), ' ');
+    const std::string_view record = bytes;
+    term.clear();
+    content.clear();
+    decode.Append(record.substr(0, kTermWidth), term);
+    decode.Append(record.substr(kTermWidth + kReservedWidth, kTermWidth), content);
+    unreadable.Check(term, n, "用語名");
+    unreadable.Check(content, n, "内容");
+    line.clear();
+    line += rules.field(term);
+    line += rules.separator;
+    line += rules.field(content);
+    line += kLineEnd;
+    file.Write(line);
   }
   report.Finished();
   file.Commit();

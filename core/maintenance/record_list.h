@@ -15,10 +15,39 @@ namespace pokopen {
 
 struct Context;
 
+// The term and content of every record as 一覧 shows them: decoded, without
+// the blanks that fill out their fields, held in one buffer of text (a list
+// of a million records would spend more on a string per field than on its text).
+class TermList {
+ public:
+  std::size_t size() const { return ends_.size() / 2; }
+  bool empty() const { return ends_.empty(); }
+  std::string_view Term(std::size_t index) const { return Between(2 * index); }
+  std::string_view Content(std::size_t index) const { return Between(2 * index + 1); }
+
+  void Reserve(std::size_t records, std::size_t textBytes);
+  // Adds a record; text is where its term and then its content go, each
+  // ended by EndField().
+  std::string& Text() { return text_; }
+  void EndField() { ends_.push_back(text_.size()); }
+
+ private:
+  std::string_view Between(std::size_t field) const {
+    const std::size_t begin = field == 0 ? 0 : ends_[field - 1];
+    return std::string_view(text_).substr(begin, ends_[field] - begin);
+  }
+
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each field ends in text_, term and content by turns
+};
+
 // Every record of the term file, in file order (record n at index n - 1).
 // A missing file has none; a pipe, a device or a file too large to count is
 // refused as every read of a term file is. Tells the progress of every
 // record read; told to stop, it reads no further and says so (Cancelled).
+TermList ReadTermList(std::string_view termFileName, Progress& progress = Unwatched());
+
+// The same records whole, their fields filled out with blanks as on disk.
 std::vector<TermRecord> ReadAllTerms(std::string_view termFileName, Progress& progress = Unwatched());
 
 // Asks, saying how many, whether to delete the records at the given
@@ -40,6 +69,7 @@ std::string SearchFolded(std::string_view text);
 // The records' search keys, folded once, so that each keystroke only scans.
 class RecordSearch {
  public:
+  explicit RecordSearch(const TermList& records);
   explicit RecordSearch(const std::vector<TermRecord>& records);
 
   // The indices of the records whose term or content holds the text, in
@@ -48,9 +78,10 @@ class RecordSearch {
 
  private:
   // Term and content of each record, folded, without their trailing blanks,
-  // joined by a line end (which no search text holds) so that a match never
-  // runs from one into the other.
-  std::vector<std::string> keys_;
+  // joined by a line end (which no search text holds), one record after
+  // another; a match never runs from one field or record into the next.
+  std::string keys_;
+  std::vector<std::size_t> keyEnds_;  // where each record's key ends in keys_
 };
 
 }  // namespace pokopen

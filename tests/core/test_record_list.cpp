@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/guard.h"
 #include "core/quiz/shared_state.h"
+#include "core/text/text_checks.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/stopping_progress.h"
@@ -128,6 +129,31 @@ TEST(RecordSearch, ShowsTheRecordsWhoseTermOrContentHoldsTheText) {
       {"nothing", {}},
   };
   for (const auto& row : cases) EXPECT_EQ(search.Matching(row.text), row.rows) << row.text;
+}
+
+// The lean list holds each field as the whole record holds it, without its
+// filling blanks: bytes that are not CP932 and a short last record included.
+TEST(ReadTermList, HoldsTheFieldsReadAllTermsGivesWithoutTheirBlanks) {
+  WorkDir dir;
+  dir.Write("tango01.txt", TermBytesOfText("apple", "りんご") + TermBytes("\x82\xA0\x80 x\x88", "") +
+                               TermBytesOfText("ｶﾞｸ", "") + TermBytes("short", "").substr(0, 70));
+  const std::vector<TermRecord> whole = ReadAllTerms("tango01.txt");
+  const TermList list = ReadTermList("tango01.txt");
+  ASSERT_EQ(list.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(list.Term(i), WithoutTrailingBlanks(whole[i].term)) << i;
+    EXPECT_EQ(list.Content(i), WithoutTrailingBlanks(whole[i].content)) << i;
+  }
+  EXPECT_EQ(list.Term(1), "あ\xEF\xBF\xBD x\xEF\xBF\xBD");
+  EXPECT_TRUE(ReadTermList("tango04.txt").empty());
+}
+
+// The keys of all records lie in one text: a match never runs from one record into the next.
+TEST(RecordSearch, NeverMatchesAcrossTwoRecords) {
+  const RecordSearch search({Record("ab", "cd"), Record("ef", "gh"), Record("cdef", "x")});
+  EXPECT_EQ(search.Matching("def"), (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(search.Matching("cd"), (std::vector<std::int32_t>{0, 2}));
+  EXPECT_EQ(search.Matching("h"), (std::vector<std::int32_t>{1}));
 }
 
 struct ListedDeletion : QuizFixture, testing::Test {
