@@ -9,6 +9,7 @@
 #include "ui/question_count_dialog.h"
 #include "ui/record_list_window.h"
 #include "ui/record_maintenance_window.h"
+#include "ui/restore_window.h"
 #include "ui/review_window.h"
 #include "ui/term_file_import.h"
 #include "ui/title_creation_dialog.h"
@@ -51,6 +52,7 @@ constexpr std::array kDataItems{
     MenuItemDesign{"mnuCsvKakidasi", "CSV書き出し",        "frmCsvKakidasi", &OpenerOf<CsvExportWindow>},
     MenuItemDesign{"mnuDataMnt",     "データメンテナンス", "DataMnt",        &OpenerOf<RecordMaintenanceWindow>},
     MenuItemDesign{"mnuItiran",      "一覧",               "frmItiran",      &OpenerOf<RecordListWindow>},
+    MenuItemDesign{"mnuBackup",      "バックアップから戻す", "frmBackup",     &OpenerOf<RestoreWindow>},
     MenuItemDesign{"mnuExcel",       "エクセル起動"},
 };
 constexpr std::array kOptionItems{
