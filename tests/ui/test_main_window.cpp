@@ -185,7 +185,7 @@ class TestMainWindow : public QObject {
                                  "mnuTitleMake", "タイトル作成",         "mnuTitleKanri",  "タイトル管理",
                                  "mnuNewFile",   "ファイル読込",         "mnuCsvKakidasi", "CSV書き出し",
                                  "mnuDataMnt",   "データメンテナンス",   "mnuItiran",      "一覧",
-                                 "mnuBackup",    "バックアップから戻す", 
+                                 "mnuBackup",    "バックアップから戻す", "mnuUndo",        "元に戻す",
                                  "mnuExcel",     "エクセル起動"};
     QTest::newRow("options") << "mnuOption"
                              << "オプション"
