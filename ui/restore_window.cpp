@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <algorithm>
 #include <array>
 
 #include "core/maintenance/restore.h"
@@ -31,8 +32,8 @@ constexpr FormDesign kForm{.name = "frmBackup",
 constexpr std::array kControls{
     ControlDesign{.kind = ControlKind::Table, .name = "grdBackup", .left = 240, .top = 240, .width = 12120,
                   .height = 5040, .font = {kPGothic, 11.25}},
-    ControlDesign{.kind = ControlKind::Label, .name = "lblNone", .left = 240, .top = 5640, .width = 6000,
-                  .height = 375},
+    ControlDesign{.kind = ControlKind::Label, .name = "lblState", .left = 240, .top = 5640, .width = 8760,
+                  .height = 375, .font = {kPGothic, 11.25}},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdModosu", .caption = "戻す", .left = 9240,
                   .top = 5580, .width = 1455, .height = 495, .systemColours = true},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdTojiru", .caption = "閉じる", .left = 10905,
@@ -42,12 +43,28 @@ constexpr std::array kControls{
 
 constexpr std::array<int, 3> kColumnWidths{2900, 3600, 2400};  // 日時, 操作, タイトル; 状態 takes the rest
 
+std::string StateOf(const Backup& backup) {
+  return backup.problem.empty() ? "" : "戻せません: " + backup.problem;
+}
+
+// The time a backup was made; one without a readable manifest has its
+// folder's name, "20270104-103015-1", which tells it too.
+std::string WhenOf(const Backup& backup) {
+  if (!backup.when.empty()) return backup.when;
+  const std::string& f = backup.folder;
+  const bool named = f.size() > 16 && f[8] == '-' && f[15] == '-' &&
+                     std::all_of(f.begin(), f.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }) &&
+                     std::all_of(f.begin() + 9, f.begin() + 15, [](char c) { return c >= '0' && c <= '9'; });
+  if (!named) return f;
+  return f.substr(0, 4) + "-" + f.substr(4, 2) + "-" + f.substr(6, 2) + " " + f.substr(9, 2) + ":" +
+         f.substr(11, 2) + ":" + f.substr(13, 2);
+}
+
 QList<QStandardItem*> RowOf(const Backup& backup) {
   std::string titles;
   for (const std::string& title : backup.titles) titles += (titles.empty() ? "" : "、") + title;
-  const std::string state = backup.problem.empty() ? "" : "戻せません: " + backup.problem;
   QList<QStandardItem*> row;
-  for (const std::string& text : {backup.when, backup.operation, titles, state}) {
+  for (const std::string& text : {WhenOf(backup), backup.operation, titles, StateOf(backup)}) {
     auto* cell = new QStandardItem(ToQString(text));
     cell->setToolTip(cell->text());  // the whole text of a cell too narrow for it
     row.append(cell);
@@ -59,7 +76,7 @@ QList<QStandardItem*> RowOf(const Backup& backup) {
 
 RestoreWindow::Controls RestoreWindow::BuildControls(QWidget& window) {
   BuildForm(window, kForm, kControls);
-  return {Child<QTableView>(window, "grdBackup"), Child<QLabel>(window, "lblNone"),
+  return {Child<QTableView>(window, "grdBackup"), Child<QLabel>(window, "lblState"),
           Child<QPushButton>(window, "cmdModosu")};
 }
 
@@ -125,7 +142,6 @@ void RestoreWindow::Reload() {
     model_->appendRow(RowOf(backups_[n]));
     if (backups_[n].folder == folder) row = static_cast<int>(n);
   }
-  controls_.none.setText(backups_.empty() ? QString::fromUtf8("バックアップはまだありません") : QString());
   if (!backups_.empty()) {
     controls_.table.setCurrentIndex(model_->index(row, 0));
     controls_.table.selectRow(row);
@@ -142,6 +158,12 @@ const Backup* RestoreWindow::Selected() const {
 void RestoreWindow::OfferRestore() {
   const Backup* selected = Selected();
   controls_.restore.setEnabled(selected != nullptr && selected->problem.empty());
+  // Below the table, in full: that there is nothing to list, or why the selected one cannot be restored.
+  if (backups_.empty()) {
+    controls_.state.setText(QString::fromUtf8("バックアップはまだありません"));
+  } else {
+    controls_.state.setText(selected ? ToQString(StateOf(*selected)) : QString());
+  }
 }
 
 void RestoreWindow::RestoreSelected() {

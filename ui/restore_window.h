@@ -39,7 +39,7 @@ class RestoreWindow final : public QWidget {
   // The controls the handlers work on, bound once when the form is built.
   struct Controls {
     QTableView& table;     // grdBackup
-    QLabel& none;          // lblNone
+    QLabel& state;         // lblState
     QPushButton& restore;  // cmdModosu
   };
   static Controls BuildControls(QWidget& window);

@@ -83,7 +83,7 @@ class RestoreWindowTest : public QObject {
     QCOMPARE(Cell(*window, 1, 2), "01 一");
     QVERIFY(QDateTime::fromString(Cell(*window, 0, 0), "yyyy-MM-dd HH:mm:ss").isValid());
     QCOMPARE(Cell(*window, 0, 3), "");
-    QCOMPARE(Caption(*window, "lblNone"), "");
+    QCOMPARE(Caption(*window, "lblState"), "");
     QVERIFY(Child<QPushButton>(*window, "cmdModosu").isEnabled());
     SaveScreenshot(*window, "frmBackup");
   }
@@ -145,6 +145,8 @@ class RestoreWindowTest : public QObject {
     QVERIFY(window);
     QCOMPARE(RowCount(*window), 1);
     QVERIFY2(Cell(*window, 0, 3).startsWith("戻せません: backup.txt"), qPrintable(Cell(*window, 0, 3)));
+    QCOMPARE(Cell(*window, 0, 0), "2027-01-01 12:00:00");  // from the folder's name
+    QCOMPARE(Caption(*window, "lblState"), Cell(*window, 0, 3));
     QVERIFY(!Child<QPushButton>(*window, "cmdModosu").isEnabled());
     QTableView& table = Backups(*window);
     table.setFocus();
@@ -160,7 +162,7 @@ class RestoreWindowTest : public QObject {
     QWidget* window = OpenRestore(*main);
     QVERIFY(window);
     QCOMPARE(RowCount(*window), 0);
-    QCOMPARE(Caption(*window, "lblNone"), "バックアップはまだありません");
+    QCOMPARE(Caption(*window, "lblState"), "バックアップはまだありません");
     QVERIFY(!Child<QPushButton>(*window, "cmdModosu").isEnabled());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!window->isVisible());
@@ -197,7 +199,7 @@ class RestoreWindowTest : public QObject {
     QVERIFY(list);
     DeleteFirstRow(fixture, *list);
     QCOMPARE(RowCount(*window), 1);
-    QCOMPARE(Caption(*window, "lblNone"), "");
+    QCOMPARE(Caption(*window, "lblState"), "");
   }
 };
 
