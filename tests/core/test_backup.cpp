@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "core/errors.h"
 #include "tests/core/test_faults_support.h"
@@ -103,6 +104,15 @@ TEST_F(Backups, IncompleteOnesAreListedWithWhatIsWrong) {
       {"foreign line",
        [](const fs::path& f) {
          std::ofstream(f / "backup.txt", std::ios::app) << "file ../../etc/passwd 12\n";
+       },
+       "書き方が違います"},
+      {"another program's manifest",
+       [](const fs::path& f) {
+         std::ifstream in(f / "backup.txt");
+         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+         in.close();
+         text.replace(0, text.find('\n'), "other-backup 1");
+         std::ofstream(f / "backup.txt", std::ios::trunc) << text;
        },
        "書き方が違います"},
   };
