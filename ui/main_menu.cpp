@@ -9,12 +9,14 @@
 #include "ui/question_count_dialog.h"
 #include "ui/record_list_window.h"
 #include "ui/record_maintenance_window.h"
+#include "ui/restore_window.h"
 #include "ui/review_window.h"
 #include "ui/term_file_import.h"
 #include "ui/title_creation_dialog.h"
 #include "ui/title_management_window.h"
 #include "ui/version_dialog.h"
 #include "ui/window_slot.h"
+#include "ui/window_undo.h"
 
 namespace pokopen {
 
@@ -35,6 +37,11 @@ WindowOpener OpenerOf<RecordMaintenanceWindow>(const RecordWindowSlot& recordWin
   return OpenerIn(recordWindow);
 }
 
+// 元に戻す opens no window: it takes back the last change of this run.
+WindowOpener UndoOpener(const RecordWindowSlot&) {
+  return [](const WindowContext& context, QWidget&) { UndoInWindow(context); };
+}
+
 // To add a window: include its header above and give its item the window's
 // objectName and OpenerOf<Window>.
 // clang-format off
@@ -51,6 +58,8 @@ constexpr std::array kDataItems{
     MenuItemDesign{"mnuCsvKakidasi", "CSV書き出し",        "frmCsvKakidasi", &OpenerOf<CsvExportWindow>},
     MenuItemDesign{"mnuDataMnt",     "データメンテナンス", "DataMnt",        &OpenerOf<RecordMaintenanceWindow>},
     MenuItemDesign{"mnuItiran",      "一覧",               "frmItiran",      &OpenerOf<RecordListWindow>},
+    MenuItemDesign{"mnuBackup",      "バックアップから戻す", "frmBackup",     &OpenerOf<RestoreWindow>},
+    MenuItemDesign{"mnuUndo",        "元に戻す",           nullptr,          &UndoOpener},
     MenuItemDesign{"mnuExcel",       "エクセル起動"},
 };
 constexpr std::array kOptionItems{

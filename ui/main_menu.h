@@ -27,7 +27,8 @@ struct MenuItemDesign {
   const char* caption;  // the text it shows
   // The objectName of the window it opens and the maker of its opener, with
   // a slot of its own; both null for an item the main window handles itself
-  // (テスト開始, エクセル起動, 終了).
+  // (テスト開始, エクセル起動, 終了). An item that acts on its own without a
+  // window (元に戻す) has an opener and no window.
   const char* window = nullptr;
   WindowOpener (*opener)(const RecordWindowSlot& recordWindow) = nullptr;
 };

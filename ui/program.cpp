@@ -7,14 +7,30 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "core/files/backup.h"
 #include "core/files/directory_lock.h"
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
+#include "ui/daily_backup.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/messenger.h"
 
 namespace pokopen {
+
+namespace {
+
+ChangeHistory* keptChangeHistory = nullptr;
+
+}  // namespace
+
+KeepChangeHistory::KeepChangeHistory(ChangeHistory& history) : before_(keptChangeHistory) {
+  keptChangeHistory = &history;
+}
+
+KeepChangeHistory::~KeepChangeHistory() { keptChangeHistory = before_; }
+
+ChangeHistory* KeptChangeHistory() { return keptChangeHistory; }
 
 int RunHoldingWorkingDirectory(Messenger& messenger, const std::function<int()>& program) {
   std::optional<DirectoryLock> hold;
@@ -42,7 +58,10 @@ int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, M
     SharedState state;
     TestReview review;
     RandomSource random = RandomSource::FromClock();
+    ChangeHistory changes;
+    const KeepChangeHistory keep(changes);
     MainWindow mainWindow(state, review, random, messenger);
+    KeepDailyBackupAfterFirstPaint(mainWindow, messenger);
     return run(application, mainWindow);
   });
 }

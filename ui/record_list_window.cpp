@@ -21,6 +21,7 @@
 #include "ui/form_builder.h"
 #include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
+#include "ui/window_undo.h"
 
 namespace pokopen {
 
@@ -151,6 +152,8 @@ RecordListWindow::RecordListWindow(const WindowContext& context, QWidget& parent
   }
   auto* remove = new QShortcut(Qt::Key_Delete, &table, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, &RecordListWindow::DeleteSelected);
+  // Ctrl+Z: 元に戻す, the last change of this run taken back.
+  AddUndoShortcut(*this, context_);
   // Titles changed elsewhere may have changed their numbers and names, so the
   // list starts again from the title in use; records changed are read again
   // now when the window is in front, else when it comes to the front.

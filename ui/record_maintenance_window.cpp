@@ -11,6 +11,7 @@
 #include "ui/form_builder.h"
 #include "ui/form_controls.h"
 #include "ui/window_slot.h"
+#include "ui/window_undo.h"
 
 namespace pokopen {
 
@@ -111,6 +112,9 @@ RecordMaintenanceWindow::RecordMaintenanceWindow(const WindowContext& context, Q
   context_.notices.Subscribe(*this, [this](const DataChange& change) {
     Run([&](RecordWindow& window) { FollowDataChange(window, change); });
   });
+  // Ctrl+Z: 元に戻す, the last change of this run taken back; the window,
+  // being in front, shows at once what its record holds now.
+  AddUndoShortcut(*this, context_, [this] { Run(ShowRecordPutBack); });
 }
 
 bool RecordMaintenanceWindow::RunOpeningSteps() {
@@ -147,6 +151,15 @@ bool RecordMaintenanceWindow::RunWrite(bool (*step)(RecordWindow&, const RecordB
   });
   // A refused box is there to be corrected at once.
   if (!refusedBox.empty()) Child<QWidget>(*this, refusedBox.c_str()).setFocus();
+  // What was written is no longer typing to undo: Ctrl+Z now takes back the write.
+  if (written) {
+    for (const char* box : {"txtEigo", "txtJapan"}) {
+      auto& edit = Child<QLineEdit>(*this, box);
+      const int cursor = edit.cursorPosition();
+      edit.setText(edit.text());
+      edit.setCursorPosition(cursor);
+    }
+  }
   return written;
 }
 

@@ -12,17 +12,23 @@
 
 namespace pokopen {
 
+struct ChangeHistory;
 class Messenger;
 class RandomSource;
 class Screen;
 struct SharedState;
 struct TestReview;
 
+// The history of this run's changes that the program keeps while it runs
+// (KeepChangeHistory in ui/program.h); null while none is kept.
+ChangeHistory* KeptChangeHistory();
+
 // What a window is handed when it is opened: the state, the review of the
 // last test, the random source,
 // the messenger, the notices of changed data, the main window's controls, a way to bring the main window
 // to the front, one to read its title box, one to start a test on it and one
-// to show a record in the record maintenance window. A window knows nothing
+// to show a record in the record maintenance window, and the history of
+// this run's changes. A window knows nothing
 // else of the main window.
 struct WindowContext {
   SharedState& state;
@@ -42,6 +48,9 @@ struct WindowContext {
   // Opens the record maintenance window, or brings it to the front, on the
   // record at a position of a title (as its catalogue record holds it).
   std::function<void(const std::string& title, std::int32_t position)> showRecord;
+  // The changes of this run, which undo takes back one at a time; every
+  // operation run through Perform records its backups there.
+  ChangeHistory* changes = KeptChangeHistory();
 
   // Runs one user action as an operation on the given controls (the main
   // window's unless a window passes its own). A UserError stops it and is
@@ -56,7 +65,7 @@ struct WindowContext {
                   "an action gives nothing or whether it went through");
     bool wentThrough = false;
     Guarded(mainScreen, [&] {
-      Context context{state, screen, random, review};
+      Context context{state, screen, random, review, changes};
       if constexpr (std::is_void_v<Result>) {
         std::forward<Operation>(operation)(context);
         wentThrough = true;

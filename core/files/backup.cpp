@@ -395,6 +395,19 @@ bool HasDailyBackup(std::time_t now) {
   });
 }
 
+std::optional<std::string> KeepDailyBackup(std::time_t now) {
+  if (HasDailyBackup(now) || !TermFileExists(CatalogueFileName)) return std::nullopt;
+  BackupRequest request{BackupKind::kDaily, "毎日のバックアップ", {}, {std::string(CatalogueFileName)}};
+  for (int n = 1; n <= kTitleListLimit; ++n) {
+    const TitleRecord title = ReadTitle(n);
+    if (IsEndMarker(title)) break;
+    if (std::optional<std::string> termFile = TermFileNameOf(title)) request.files.push_back(*termFile);
+  }
+  const std::string folder = MakeBackup(request, now);
+  PruneBackups(now);
+  return folder;
+}
+
 std::string BackupTitle(const TitleRecord& title) {
   return title.number + " " + std::string(WithoutTrailingBlanks(title.title));
 }

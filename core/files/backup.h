@@ -82,6 +82,12 @@ void PruneBackups(std::time_t now);
 // Whether a daily backup of the day of now is there.
 bool HasDailyBackup(std::time_t now);
 
+// At the first start of a day: a daily backup of the catalogue and every
+// term file it lists, then the prune. Gives the new backup's folder, or
+// nothing when the day has one already or there is no catalogue to keep.
+// Throws as MakeBackup does.
+std::optional<std::string> KeepDailyBackup(std::time_t now);
+
 // A change made in this run, which undo may take back: the backup made before it.
 struct MadeBackup {
   std::string folder;

@@ -424,4 +424,12 @@ void ShowMovedRecords(RecordWindow& window) {
   StandAt(editing, window.screen, to >= 1 && to <= editing.recordCount ? to : editing.recordCount + 1);
 }
 
+void ShowRecordPutBack(RecordWindow& window) {
+  RecordEditing& editing = window.editing;
+  ShowMovedRecords(window);
+  if (editing.position >= 1 && editing.position <= editing.recordCount) {
+    ShowRecordAt(editing, window.screen, editing.position);
+  }
+}
+
 }  // namespace pokopen

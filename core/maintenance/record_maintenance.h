@@ -162,6 +162,12 @@ void FollowDataChange(RecordWindow& window, const DataChange& change);
 // record is shown, データ更新 writes nothing (see ReplaceRecord).
 void ShowMovedRecords(RecordWindow& window);
 
+// After a change was taken back from this window itself: the counters as
+// ShowMovedRecords gives them, and the record now at the position on show in
+// the boxes, so the window shows what the file holds again. At the free
+// position the boxes keep what the user typed.
+void ShowRecordPutBack(RecordWindow& window);
+
 // Closing: the main window's record count shows that of the term file in use.
 void ShowRecordCountOnMainWindow(const SharedState& state, Screen& mainScreen);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "core/errors.h"
 #include "tests/core/test_faults_support.h"
@@ -105,6 +106,15 @@ TEST_F(Backups, IncompleteOnesAreListedWithWhatIsWrong) {
          std::ofstream(f / "backup.txt", std::ios::app) << "file ../../etc/passwd 12\n";
        },
        "書き方が違います"},
+      {"another program's manifest",
+       [](const fs::path& f) {
+         std::ifstream in(f / "backup.txt");
+         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+         in.close();
+         text.replace(0, text.find('\n'), "other-backup 1");
+         std::ofstream(f / "backup.txt", std::ios::trunc) << text;
+       },
+       "書き方が違います"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +193,33 @@ TEST_F(Backups, ThePruneKeepsTheNewestFiftyAndTheDailyOnesOfAWeek) {
 
   EXPECT_TRUE(HasDailyBackup(At(4, 23, 0, 0)));
   EXPECT_FALSE(HasDailyBackup(At(5, 0, 0, 1)));
+}
+
+TEST_F(Backups, TheDailyOneHoldsTheCatalogueAndEveryTermFileOnceADay) {
+  dir.Write("tatol.txt", EncodeTitleRecord({"03", "英単語"}) + EncodeTitleRecord({"05", "数学"}));
+  MakeBackup({BackupKind::kDaily, "毎日のバックアップ", {}, {"tatol.txt"}}, At(-3, 7, 0, 0));  // 2026-12-28
+
+  const std::optional<std::string> folder = KeepDailyBackup(kMorning);
+  ASSERT_TRUE(folder);
+  const Backup kept = ReadBackup(*folder);
+  EXPECT_EQ(kept.problem, "");
+  EXPECT_EQ(kept.kind, BackupKind::kDaily);
+  EXPECT_EQ(kept.files, (std::vector<BackedUpFile>{{"tatol.txt", dir.Read("tatol.txt").size()},
+                                                   {"tango03.txt", 116},
+                                                   {"tango05.txt", std::nullopt}}));
+  EXPECT_EQ(dir.Read("backup/" + *folder + "/tango03.txt"), dir.Read("tango03.txt"));
+  // The week-old daily one went with the prune.
+  EXPECT_FALSE(fs::exists(dir.path() / "backup" / "20261228-070000-1"));
+
+  EXPECT_EQ(KeepDailyBackup(kMorning + 3600), std::nullopt);
+  EXPECT_TRUE(KeepDailyBackup(At(5, 0, 0, 1)));
+  EXPECT_EQ(ListBackups().size(), 2u);
+}
+
+TEST_F(Backups, NoDailyOneWithoutACatalogue) {
+  fs::remove(dir.path() / "tatol.txt");
+  EXPECT_EQ(KeepDailyBackup(kMorning), std::nullopt);
+  EXPECT_TRUE(ListBackups().empty());
 }
 
 }  // namespace

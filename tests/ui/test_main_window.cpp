@@ -181,11 +181,12 @@ class TestMainWindow : public QObject {
                                                        "mnuStart",   "テスト開始", "mnuFukusyu", "復習"};
     QTest::newRow("data") << "mnuData"
                           << "データメンテ"
-                          << QStringList{"mnuTitleMake",       "タイトル作成", "mnuTitleKanri",
-                                         "タイトル管理",       "mnuNewFile",   "ファイル読込",
-                                         "mnuCsvKakidasi",     "CSV書き出し",  "mnuDataMnt",
-                                         "データメンテナンス", "mnuItiran",    "一覧",
-                                         "mnuExcel",           "エクセル起動"};
+                          << QStringList{
+                                 "mnuTitleMake", "タイトル作成",         "mnuTitleKanri",  "タイトル管理",
+                                 "mnuNewFile",   "ファイル読込",         "mnuCsvKakidasi", "CSV書き出し",
+                                 "mnuDataMnt",   "データメンテナンス",   "mnuItiran",      "一覧",
+                                 "mnuBackup",    "バックアップから戻す", "mnuUndo",        "元に戻す",
+                                 "mnuExcel",     "エクセル起動"};
     QTest::newRow("options") << "mnuOption"
                              << "オプション"
                              << QStringList{"mnuHint", "答え表示", "mnuVer", "バージョン情報"};

@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/backup.h"
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
 #include "ui/messenger.h"
+#include "ui/program.h"
 
 namespace pokopen {
 
@@ -44,7 +46,8 @@ struct TitleFixture {
 
 // Each window test builds one of these on the stack: a fresh temporary
 // working directory (the current directory while it lives), a state record,
-// a replayable random source and a recording messenger.
+// a replayable random source, a recording messenger and the history of
+// changes that undo takes back, kept for the windows built while it lives.
 class UiFixture {
  public:
   UiFixture();
@@ -77,8 +80,10 @@ class UiFixture {
   TestReview review;
   RandomSource random{[] { return std::uint64_t{12345}; }};
   RecordingMessenger messenger;
+  ChangeHistory changes;
 
  private:
+  KeepChangeHistory keepChanges_{changes};
   QTemporaryDir dir_;
   QString previousDir_;
 };
