@@ -167,21 +167,22 @@ void MainWindow::ConnectWindowMenu() {
   }
 }
 
-MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger)
+MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger,
+                       ChangeHistory& changes)
     : state_(state),
       surface_(new QWidget(this)),
       screen_(*surface_, messenger, notices_),
-      windowContext_{
-          state,
-          review,
-          random,
-          messenger,
-          notices_,
-          screen_,
-          [this] { ShowInFront(); },
-          [this] { return TitleBox(); },
-          [this](void (*start)(Context&)) { return StartTestBy(start); },
-          [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); }},
+      windowContext_{state,
+                     review,
+                     random,
+                     messenger,
+                     notices_,
+                     screen_,
+                     [this] { ShowInFront(); },
+                     [this] { return TitleBox(); },
+                     [this](void (*start)(Context&)) { return StartTestBy(start); },
+                     [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); },
+                     &changes},
       recordWindow_(std::make_shared<WindowSlot<RecordMaintenanceWindow>>()) {
   PlaceWindow(*this, kForm);
   // The menu bar first: a screen too small for the window leaves the

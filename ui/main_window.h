@@ -17,6 +17,7 @@ class QRadioButton;
 
 namespace pokopen {
 
+struct ChangeHistory;
 struct SharedState;
 class RandomSource;
 class RecordMaintenanceWindow;
@@ -32,7 +33,8 @@ class MainWindow final : public QMainWindow {
  public:
   // Builds the window from its design values, runs the start-up and fits
   // the window to its screen; the caller shows it.
-  MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger);
+  MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger,
+             ChangeHistory& changes);
   ~MainWindow() override;
 
   QtScreen& screen() { return screen_; }

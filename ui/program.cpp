@@ -18,20 +18,6 @@
 
 namespace pokopen {
 
-namespace {
-
-ChangeHistory* keptChangeHistory = nullptr;
-
-}  // namespace
-
-KeepChangeHistory::KeepChangeHistory(ChangeHistory& history) : before_(keptChangeHistory) {
-  keptChangeHistory = &history;
-}
-
-KeepChangeHistory::~KeepChangeHistory() { keptChangeHistory = before_; }
-
-ChangeHistory* KeptChangeHistory() { return keptChangeHistory; }
-
 int RunHoldingWorkingDirectory(Messenger& messenger, const std::function<int()>& program) {
   std::optional<DirectoryLock> hold;
   try {
@@ -59,8 +45,7 @@ int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, M
     TestReview review;
     RandomSource random = RandomSource::FromClock();
     ChangeHistory changes;
-    const KeepChangeHistory keep(changes);
-    MainWindow mainWindow(state, review, random, messenger);
+    MainWindow mainWindow(state, review, random, messenger, changes);
     KeepDailyBackupAfterFirstPaint(mainWindow, messenger);
     return run(application, mainWindow);
   });

@@ -6,23 +6,8 @@ class QApplication;
 
 namespace pokopen {
 
-struct ChangeHistory;
 class MainWindow;
 class Messenger;
-
-// Makes history the process's one history of changes while this lives:
-// every WindowContext built meanwhile hands it to its operations, so that
-// undo finds the changes made in any window of this run.
-class KeepChangeHistory {
- public:
-  explicit KeepChangeHistory(ChangeHistory& history);
-  ~KeepChangeHistory();
-  KeepChangeHistory(const KeepChangeHistory&) = delete;
-  KeepChangeHistory& operator=(const KeepChangeHistory&) = delete;
-
- private:
-  ChangeHistory* before_;
-};
 
 // The program's start-up: the application, its fonts, the hold
 // on the working directory, the one state record, the clock-seeded random

@@ -19,10 +19,6 @@ class Screen;
 struct SharedState;
 struct TestReview;
 
-// The history of this run's changes that the program keeps while it runs
-// (KeepChangeHistory in ui/program.h); null while none is kept.
-ChangeHistory* KeptChangeHistory();
-
 // What a window is handed when it is opened: the state, the review of the
 // last test, the random source,
 // the messenger, the notices of changed data, the main window's controls, a way to bring the main window
@@ -50,7 +46,7 @@ struct WindowContext {
   std::function<void(const std::string& title, std::int32_t position)> showRecord;
   // The changes of this run, which undo takes back one at a time; every
   // operation run through Perform records its backups there.
-  ChangeHistory* changes = KeptChangeHistory();
+  ChangeHistory* changes = nullptr;
 
   // Runs one user action as an operation on the given controls (the main
   // window's unless a window passes its own). A UserError stops it and is

@@ -80,7 +80,7 @@ void UiFixture::CopyPictures() {
 }
 
 std::unique_ptr<MainWindow> UiFixture::OpenMainWindow() {
-  auto window = std::make_unique<MainWindow>(state, review, random, messenger);
+  auto window = std::make_unique<MainWindow>(state, review, random, messenger, changes);
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) qFatal("the main window was never exposed");
   return window;

@@ -11,7 +11,6 @@
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
 #include "ui/messenger.h"
-#include "ui/program.h"
 
 namespace pokopen {
 
@@ -47,7 +46,7 @@ struct TitleFixture {
 // Each window test builds one of these on the stack: a fresh temporary
 // working directory (the current directory while it lives), a state record,
 // a replayable random source, a recording messenger and the history of
-// changes that undo takes back, kept for the windows built while it lives.
+// changes that undo takes back, handed to the main window it opens.
 class UiFixture {
  public:
   UiFixture();
@@ -83,7 +82,6 @@ class UiFixture {
   ChangeHistory changes;
 
  private:
-  KeepChangeHistory keepChanges_{changes};
   QTemporaryDir dir_;
   QString previousDir_;
 };
