@@ -106,6 +106,16 @@ TEST_F(Backups, IncompleteOnesAreListedWithWhatIsWrong) {
          std::ofstream(f / "backup.txt", std::ios::app) << "file ../../etc/passwd 12\n";
        },
        "書き方が違います"},
+      // Lines of no word of its own, before the time and after it.
+      {"unknown line before the time",
+       [](const fs::path& f) {
+         std::ofstream(f / "backup.txt", std::ios::trunc)
+             << "pokopen-backup 1\nkind operation\nnote x\nwhen 2027-01-04 10:30:15\noperation x\n";
+       },
+       "書き方が違います"},
+      {"unknown word before a file's name",
+       [](const fs::path& f) { std::ofstream(f / "backup.txt", std::ios::app) << "gone tatol.txt\n"; },
+       "書き方が違います"},
       {"another program's manifest",
        [](const fs::path& f) {
          std::ifstream in(f / "backup.txt");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/files/backup.h"
 #include "core/files/checksum.h"
 #include "core/files/intent_journal.h"
 #include "core/guard.h"
@@ -537,6 +538,10 @@ TEST_P(KilledAtEveryCall, AFullDiskAtAnyWriteIsToldAndChangesNothing) {
     const Outcome start = RunIn(dir.path(), Probe({"start"}));
     EXPECT_TRUE(Succeeded(start)) << start.output;
     EXPECT_EQ(State(dir.path()), oldState);
+    // A backup the disk stopped half-way is gone; one made before the failure is whole.
+    for (const Backup& backup : ListBackups()) {
+      EXPECT_EQ(backup.problem, "") << backup.folder;
+    }
   }
 }
 

@@ -188,6 +188,15 @@ TEST_F(Restore, TheRecordWindowShowsARecordPutBackBeforeWritingOverIt) {
   EXPECT_EQ(f.editing.position, 1);
 }
 
+// A catalogue put back keeps the title in use when it still lists it.
+TEST_F(Restore, TheTitleInUseStaysWhenTheCatalogueStillListsIt) {
+  ASSERT_TRUE(f.Run([](Context& context) { SelectTitle(context, "Birds"); }));
+  RenameTitle(f.context, Listed(3), "Oaks");
+  ASSERT_TRUE(Confirmed([&](Context& context) { return UndoLastChange(context); }));
+  EXPECT_EQ(f.state.TermFileName, "tango02.txt");
+  EXPECT_EQ(f.state.RecordCount, 2);
+}
+
 TEST_F(Restore, RefusesABackupThatIsIncompleteOrNotOfTheDataFilesForm) {
   RenameTitle(f.context, Listed(2), "Owls");
   const std::string folder = history.made.back().folder;
