@@ -25,9 +25,10 @@ enum class FileAction;
 // deletions and renumbering never mix the histories of two records; a title
 // renamed keeps its history, a title deleted keeps it too.
 // The history never stops a test: when the database cannot be opened or
-// written, nothing is kept, and the first failure of the run gives one
-// message (TakeNotice); a damaged database is set aside under a name of its
-// own and a new one begun, and the notice names both.
+// written, nothing more is kept until the program ends, and the first failure
+// of the run gives one message (TakeNotice); a symbolic link, a pipe or a
+// device at its name is refused so. A damaged database is set aside under a
+// name of its own and a new one begun, and the notice names both.
 namespace pokopen {
 
 inline constexpr std::string_view kHistoryFileName = "pokopen-history.sqlite3";
@@ -108,7 +109,8 @@ class AnswerHistory {
   void RenameTitle(const std::string& from, const std::string& to);
 
   // Writes a consistent copy of the database to path through SQLite's
-  // backup interface; false when there is no database or it cannot be read.
+  // backup interface (never through a link at path); false when there is no
+  // database yet, or it cannot be read or the copy written.
   bool CopyTo(const std::string& path);
 
   // What the user must be told of the history's failures, once a run; empty
