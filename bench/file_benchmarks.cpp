@@ -1,12 +1,13 @@
 // Reads and writes of single records: a question shown and a test reviewed
 // against the bare file operations they need, a record write with and
-// without its flush to disk.
+// without its flush to disk, a check recorded in the history of answers.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <random>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/context.h"
 #include "core/files/catalogue.h"
 #include "core/files/record_file.h"
+#include "core/history/answer_history.h"
 #include "core/quiz/quiz_review.h"
 #include "core/quiz/quiz_run.h"
 #include "core/quiz/random_lists.h"
@@ -59,6 +61,51 @@ void BM_ShowQuestion(benchmark::State& run) {
   if (quiz.state.CurrentItem == BlankTermRecord()) run.SkipWithError("the question's record was not read");
 }
 BENCHMARK(BM_ShowQuestion)->Repetitions(5);
+
+constexpr int kHistoryTests = 10'000;
+constexpr int kChecksPerTest = 20;
+constexpr int kHistoryRecords = 1'000;
+
+CheckedAnswer CheckOf(int n, std::time_t when) {
+  const std::string record = std::to_string(n % kHistoryRecords);
+  return {{"term" + record, "content" + record}, n % 5 != 0, true, "content" + record, when};
+}
+
+// The history of a title with 10,000 tests of 20 checks each, made once a
+// run through the history's own writes.
+const std::string& HistoryOfTenThousandTests() {
+  static const std::string path = [] {
+    const std::string folder = Data().root + "/history";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/" + std::string(kHistoryFileName);
+    AnswerHistory history(file);
+    std::time_t when = 1'700'000'000;
+    for (int test = 0; test < kHistoryTests; ++test) {
+      const std::int64_t id = history.BeginTest({"英単語", true, kChecksPerTest, kChoices, when}).value_or(0);
+      for (int check = 0; check < kChecksPerTest; ++check) {
+        history.RecordCheck(id, "英単語", CheckOf(test * kChecksPerTest + check, when += 5));
+      }
+      history.EndTest(id, kChecksPerTest, kChecksPerTest - 4);
+    }
+    return file;
+  }();
+  return path;
+}
+
+// One first check recorded: the check's row and its record's memory updated,
+// in one transaction, on the database above.
+void BM_RecordCheck(benchmark::State& run) {
+  AnswerHistory history(HistoryOfTenThousandTests());
+  const std::int64_t id =
+      history.BeginTest({"英単語", true, kChecksPerTest, kChoices, 1'800'000'000}).value_or(0);
+  int n = 0;
+  for (auto _ : run) {
+    ++n;
+    history.RecordCheck(id, "英単語", CheckOf(n, 1'800'000'000 + n));
+  }
+  if (!history.TakeNotice().empty()) run.SkipWithError("the history could not be written");
+}
+BENCHMARK(BM_RecordCheck)->Repetitions(5);
 
 // For each record: open the term file, read the record, close it.
 void ReadEachRecord(benchmark::State& run, std::span<const std::int32_t> records) {

@@ -132,6 +132,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
 
   ratioRow("ShowQuestion, 20 choices, term file of 100,000 records", "BM_ShowQuestion",
            "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 0.6);
+  ratioRow("One first check recorded in the history (a title of 10,000 tests), with its memory update",
+           "BM_RecordCheck", "ShowQuestion", "BM_ShowQuestion", 0);
   ratioRow("Review of a test of 500 questions, each missed with 19 wrong choices", "BM_ReviewOf500Misses",
            "10,000 × (open, read 112 bytes, close)", "BM_TenThousandRecordReads", 2.0);
 

@@ -6,7 +6,7 @@
 # --build-only leaves out what only the tests need (the run command's choice).
 set -euo pipefail
 
-build_packages=(cmake g++ ninja-build qt6-base-dev libutf8proc-dev libgtest-dev libgmock-dev
+build_packages=(cmake g++ ninja-build qt6-base-dev libutf8proc-dev libsqlite3-dev libgtest-dev libgmock-dev
   fonts-ipafont-gothic qt6-translations-l10n)
 test_packages=(
   # the Debian package and its test

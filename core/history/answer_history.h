@@ -14,6 +14,10 @@
 
 struct sqlite3;
 
+namespace pokopen {
+enum class FileAction;
+}
+
 // The history of every checked answer, kept beside the data files in an
 // SQLite database of its own ("pokopen-history.sqlite3", write-ahead log,
 // one short transaction a write). A record is known by its title and its
@@ -21,9 +25,10 @@ struct sqlite3;
 // deletions and renumbering never mix the histories of two records; a title
 // renamed keeps its history, a title deleted keeps it too.
 // The history never stops a test: when the database cannot be opened or
-// written, nothing is kept, and the first failure of the run gives one
-// message (TakeNotice); a damaged database is set aside under a name of its
-// own and a new one begun, and the notice names both.
+// written, nothing more is kept until the program ends, and the first failure
+// of the run gives one message (TakeNotice); a symbolic link, a pipe or a
+// device at its name is refused so. A damaged database is set aside under a
+// name of its own and a new one begun, and the notice names both.
 namespace pokopen {
 
 inline constexpr std::string_view kHistoryFileName = "pokopen-history.sqlite3";
@@ -97,12 +102,15 @@ class AnswerHistory {
   // Every record of the title the model has reviewed.
   std::map<RecordKey, RecordMemory> MemoriesOf(const std::string& title);
 
-  // Removes the title's history (記録を消す); a rename moves it to the new name.
+  // Removes the title's history (記録を消す); a rename moves it to the new
+  // name, where the memory of a record the new name already knew gives way
+  // to the moved one.
   void ClearTitle(const std::string& title);
   void RenameTitle(const std::string& from, const std::string& to);
 
   // Writes a consistent copy of the database to path through SQLite's
-  // backup interface; false when there is no database or it cannot be read.
+  // backup interface (never through a link at path); false when there is no
+  // database yet, or it cannot be read or the copy written.
   bool CopyTo(const std::string& path);
 
   // What the user must be told of the history's failures, once a run; empty
@@ -110,13 +118,25 @@ class AnswerHistory {
   std::string TakeNotice();
 
  private:
-  bool Open();
-  void Fail(const std::string& what);
+  // The database, opened (and a damaged one set aside) at the first use;
+  // null once a failure has switched the history off for this run.
+  sqlite3* Database();
+  // No database yet: nothing to change or copy, and none is made for it.
+  bool Absent() const;
+  bool OpenFresh();
+  bool SetUp();
+  bool SetAside();
+  void Close();
+  // Switches the history off for the run and keeps the notice of the first failure.
+  void Fail(FileAction action, int errorNumber);
+  void Tell(const std::string& message);
 
   std::string path_;
   sqlite3* database_ = nullptr;
-  bool opened_ = false;  // tried to open already
-  bool failed_ = false;  // a failure was told this run
+  bool opened_ = false;    // tried to open already
+  bool off_ = false;       // a failure switched the history off for this run
+  bool told_ = false;      // the first failure was told
+  bool setAside_ = false;  // a damaged file was set aside this run
   std::string notice_;
 };
 

@@ -14,6 +14,7 @@
 #include "core/files/intent_journal.h"
 #include "core/files/interrupted_writes.h"
 #include "core/files/pending_work.h"
+#include "core/history/learning.h"
 #include "core/main_controls.h"
 #include "core/maintenance/title_creation.h"
 #include "core/quiz/shared_state.h"
@@ -171,6 +172,13 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
       context,
       {BackupKind::kOperation, "タイトルの名前変更", {BackupTitle(title)}, {std::string(CatalogueFileName)}});
   WriteCatalogue(bytes);
+  // The title's history goes with its name; a deleted title keeps its own.
+  if (Learning* learning = context.learning) {
+    learning->history.RenameTitle(title.title, renamed);
+    if (learning->test && learning->test->title == WithoutTrailingBlanks(title.title)) {
+      learning->test->title = std::string(WithoutTrailingBlanks(renamed));
+    }
+  }
 
   const std::optional<std::string> fileName = TermFileNameOf(title);
   if (fileName && context.state.TermFileName == *fileName) {
@@ -186,6 +194,7 @@ void RenameTitle(Context& context, const TitleRecord& title, std::string_view ty
                                  std::string(WithoutTrailingBlanks(renamed)) + "] に変更しました" +
                                  (cut ? "\n" + std::string(kTitleCutNote) : std::string()),
                              kMessageTitle);
+  ShowHistoryNotice(context);
 }
 
 bool DeleteTitle(Context& context, const TitleRecord& title) {

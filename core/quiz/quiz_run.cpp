@@ -1,12 +1,16 @@
 #include "core/quiz/quiz_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/files/catalogue.h"
+#include "core/history/learning.h"
+#include "core/history/memory_model.h"
 #include "core/main_controls.h"
 #include "core/quiz/design_colours.h"
 #include "core/quiz/quiz_review.h"
@@ -14,6 +18,7 @@
 #include "core/quiz/shared_state.h"
 #include "core/screen.h"
 #include "core/text/numbers.h"
+#include "core/text/text_checks.h"
 
 namespace pokopen {
 
@@ -98,6 +103,84 @@ void ShowResult(Context& context, std::string_view picture, std::string_view wor
   context.screen.SetCaption(controls::lblMsgOut, word);
 }
 
+std::string Trimmed(std::string_view text) { return std::string(WithoutTrailingBlanks(text)); }
+
+// The questions of the last test right at their first check.
+std::int32_t RightAtFirstCheck(const TestReview& review) {
+  if (!review.last) return 0;
+  return static_cast<std::int32_t>(
+      std::count_if(review.last->questions.begin(), review.last->questions.end(),
+                    [](const AskedQuestion& question) { return question.rightAtFirstCheck; }));
+}
+
+// 覚えていない順: the question list drawn again by the memory model from the
+// recall of each record of the term file now (a retest keeps its own draw).
+void DrawLeastRemembered(Context& context, const std::string& title) {
+  SharedState& state = context.state;
+  Learning& learning = *context.learning;
+  const std::map<RecordKey, RecordMemory> memories = learning.history.MemoriesOf(title);
+  const std::time_t now = learning.now();
+  std::vector<std::optional<double>> recalls(static_cast<std::size_t>(state.RecordCount));
+  TermReader read(state.TermFileName);
+  for (std::int32_t n = 1; n <= state.RecordCount; ++n) {
+    const TermRecord record = read.Read(n);
+    const auto found = memories.find({Trimmed(record.term), Trimmed(record.content)});
+    if (found == memories.end()) continue;
+    const double days = static_cast<double>(now - found->second.lastReview) / 86400.0;
+    recalls[static_cast<std::size_t>(n - 1)] = memory::Recall(days, found->second.memory.stability);
+  }
+  MakeLeastRememberedList(context, recalls, state.QuestionCount);
+}
+
+void BeginRecordedTest(Context& context, const std::string& title) {
+  Learning* learning = context.learning;
+  if (learning == nullptr) return;
+  const SharedState& state = context.state;
+  const std::optional<std::int64_t> id = learning->history.BeginTest(
+      {title, state.AskMode == ask_mode::kTerm, state.QuestionCount, state.ChoiceCount, learning->now()});
+  if (id) learning->test = Learning::RecordedTest{*id, title, std::nullopt};
+}
+
+// The test's counts as its end box gives them, once for each change of them.
+void RecordTestEnd(Context& context) {
+  Learning* learning = context.learning;
+  if (learning == nullptr || !learning->test) return;
+  const std::pair<std::int32_t, std::int32_t> counts{context.state.CorrectCount,
+                                                     RightAtFirstCheck(context.review)};
+  if (learning->test->ended == counts) return;
+  learning->history.EndTest(learning->test->id, counts.first, counts.second);
+  learning->test->ended = counts;
+}
+
+// The text of the choice checked. The history never stops a check: a term
+// file that cannot be read now leaves the pick without its text.
+std::string PickedText(const SharedState& state, bool right) {
+  if (right) return AnswerSide(state.CurrentItem, state.AskMode);
+  const std::int32_t record = PickedRecord(state);
+  if (record < 1) return {};
+  try {
+    return AnswerSide(TermReader(state.TermFileName).Read(record), state.AskMode);
+  } catch (const UserError&) {
+    return {};
+  }
+}
+
+void RecordCheck(Context& context, bool firstCheck) {
+  Learning* learning = context.learning;
+  if (learning == nullptr || !learning->test) return;
+  const SharedState& state = context.state;
+  const bool right = state.SelectedChoice == state.CorrectChoice;
+  learning->history.RecordCheck(learning->test->id, learning->test->title,
+                                {{Trimmed(state.CurrentItem.term), Trimmed(state.CurrentItem.content)},
+                                 right,
+                                 firstCheck,
+                                 Trimmed(PickedText(state, right)),
+                                 learning->now()});
+  // The last question checked right ends the test.
+  if (right && state.QuestionNumber >= state.QuestionCount) RecordTestEnd(context);
+  ShowHistoryNotice(context);
+}
+
 }  // namespace
 
 std::string LoweredToRecordsMessage(std::int64_t records, std::string_view what) {
@@ -116,6 +199,7 @@ void StartTest(Context& context, std::string_view title) {
   SharedState& state = context.state;
   Screen& screen = context.screen;
   if (state.RestartRequired == restart_required::kRequired) throw Refusal(std::string(kRestartMessage));
+  if (context.learning != nullptr) context.learning->test.reset();
   state.CorrectCount = 0;
   state.QuestionNumber = 0;
   UseTitle(context, title);
@@ -140,6 +224,12 @@ void StartTest(Context& context, std::string_view title) {
   ShowCounter(screen, controls::txtCuiMonSu, state.QuestionNumber);
 
   DrawQuestions(context, title);
+  // The history knows a title by its text in the catalogue, without trailing blanks.
+  const std::string titleKey = context.learning != nullptr ? Trimmed(FindTitle(title).title) : std::string();
+  if (context.learning != nullptr && context.learning->order == QuestionOrder::kLeastRemembered &&
+      context.review.last->earlierMisses.empty()) {
+    DrawLeastRemembered(context, titleKey);
+  }
   do {
     MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
   } while (AnswerAmongOthers(context) != among_others::kNone);
@@ -153,6 +243,8 @@ void StartTest(Context& context, std::string_view title) {
   ShowCounter(screen, controls::TotalSu, state.RecordCount);
   screen.SetCaption(controls::LblTakusu, ChoiceCountCaption(state.ChoiceCount));
   state.TestState = test_state::kRunning;
+  BeginRecordedTest(context, titleKey);
+  ShowHistoryNotice(context);
 }
 
 void StartRetest(Context& context) {
@@ -210,8 +302,11 @@ void CheckAnswer(Context& context) {
     ShowResult(context, kWrongPicture, "間違い");
     RevealAnswer(context);
   }
+  const bool firstCheck = context.review.last && !context.review.last->questions.empty() &&
+                          !context.review.last->questions.back().checked;
   LogCheck(state, context.review, PickedRecord(state));
   ShowCounter(context.screen, controls::txtSeikaiSu, state.CorrectCount);
+  RecordCheck(context, firstCheck);
 }
 
 void NextQuestion(Context& context) {
@@ -243,15 +338,13 @@ void NextQuestion(Context& context) {
         DivideRoundHalfEven(std::int64_t{state.CorrectCount} * 100, state.QuestionCount);
     // A check after a wrong one counts in the design's rate; the second line
     // gives what no retry can raise: the questions right at their first check.
-    const std::int64_t first =
-        context.review.last
-            ? std::count_if(context.review.last->questions.begin(), context.review.last->questions.end(),
-                            [](const AskedQuestion& question) { return question.rightAtFirstCheck; })
-            : 0;
+    const std::int64_t first = RightAtFirstCheck(context.review);
+    RecordTestEnd(context);
     const std::int64_t firstRate = DivideRoundHalfEven(first * 100, state.QuestionCount);
     context.screen.ShowMessage("正解率 " + BlankLedNumber(rate) + " %\n最初のチェックで正解 " +
                                    PlainNumber(first) + " 問 (" + PlainNumber(firstRate) + " %)",
                                "成績");
+    ShowHistoryNotice(context);
   }
 }
 
@@ -274,5 +367,9 @@ void UnmarkRightChoice(Context& context, int button) {
 void ChoiceClicked(Context& context, int n) { context.state.SelectedChoice = static_cast<std::int16_t>(n); }
 
 void AskModeChosen(Context& context, ask_mode::Code askMode) { context.state.AskMode = askMode; }
+
+void QuestionOrderChosen(Context& context, QuestionOrder order) {
+  if (context.learning != nullptr) context.learning->order = order;
+}
 
 }  // namespace pokopen

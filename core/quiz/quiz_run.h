@@ -9,6 +9,7 @@
 namespace pokopen {
 
 struct Context;
+enum class QuestionOrder;
 
 inline constexpr std::string_view kRightPicture = "FACE02.ICO";
 inline constexpr std::string_view kWrongPicture = "MISC20.ICO";
@@ -40,5 +41,8 @@ void UnmarkRightChoice(Context& context, int button);
 void ChoiceClicked(Context& context, int n);
 // The question-side options: ask_mode::kTerm or ask_mode::kContent.
 void AskModeChosen(Context& context, ask_mode::Code askMode);
+// 出題順: how the next テスト開始 draws its questions; kept until the program
+// ends (nothing without a history).
+void QuestionOrderChosen(Context& context, QuestionOrder order);
 
 }  // namespace pokopen

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/context.h"
 #include "core/main_controls.h"
@@ -83,6 +85,34 @@ void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, list_targe
       break;
     default:
       break;
+  }
+}
+
+void MakeLeastRememberedList(Context& context, std::span<const std::optional<double>> recalls,
+                             std::int32_t k) {
+  struct Ranked {
+    int group;  // 0 due, 1 never asked, 2 not due
+    double recall;
+    double tie;
+    std::int32_t record;
+  };
+  context.random.Reseed();
+  std::vector<Ranked> ranked;
+  ranked.reserve(recalls.size());
+  for (std::size_t i = 0; i < recalls.size(); ++i) {
+    const std::optional<double>& recall = recalls[i];
+    const int group = !recall ? 1 : *recall < kDueRecall ? 0 : 2;
+    ranked.push_back({group, recall.value_or(0), context.random.Next(), static_cast<std::int32_t>(i + 1)});
+  }
+  const auto count = static_cast<std::size_t>(std::clamp<std::int32_t>(k, 0, kListSlots));
+  const std::size_t drawn = std::min(count, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(drawn), ranked.end(),
+                    [](const Ranked& a, const Ranked& b) {
+                      return std::tie(a.group, a.recall, a.tie) < std::tie(b.group, b.recall, b.tie);
+                    });
+  SharedState& state = context.state;
+  for (std::size_t slot = 0; slot < count; ++slot) {
+    state.QuestionList[slot] = slot < drawn ? ranked[slot].record : 0;
   }
 }
 

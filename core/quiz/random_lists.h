@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
+#include <span>
 
 namespace pokopen {
 
@@ -39,6 +41,19 @@ using enum Code;
 // order of them equally likely; slots above K keep their values. With K above
 // N, all N numbers come first and the slots after them hold 0.
 void MakeRandomList(Context& context, std::int32_t n, std::int32_t k, list_target::Code target);
+
+// A record whose predicted recall is below this is due: the memory model
+// expects it to be forgotten more often than one time in ten.
+inline constexpr double kDueRecall = 0.9;
+
+// Draws the first k questions into QuestionList slots 0 to k - 1 by the
+// memory model: the records due, lowest recall first; then the records never
+// asked; then the others, lowest recall first. Equal recalls, and the records
+// never asked among themselves, come in a random order. recalls[i] is the
+// recall now of record i + 1, nothing for a record never asked. With k above
+// the records, the slots after them hold 0.
+void MakeLeastRememberedList(Context& context, std::span<const std::optional<double>> recalls,
+                             std::int32_t k);
 
 // What AnswerAmongOthers gives.
 namespace among_others {

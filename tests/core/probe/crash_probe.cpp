@@ -3,7 +3,7 @@
 // or make one of them fail:
 //   crash_probe OPERATION [then OPERATION]...
 //   OPERATION: create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace
-//              | delete | rename N TITLE | drop N | restore FOLDER
+//              | delete | rename N TITLE | drop N | restore FOLDER | drill
 // Operations joined by "then" run one after the other in the one process, as
 // one run of the program would; the record and title operations start the
 // program first, once a run. "pick" is a pick in the main window's title
@@ -12,13 +12,16 @@
 // last record; "delete" deletes the last record there, answering はい.
 // "rename" and "drop" rename and delete (answering はい) the title at
 // position N of the catalogue, as the title management window does;
-// "restore" puts the backup in backup/FOLDER back, answering はい. At SIGUSR1 an import's source is
+// "restore" puts the backup in backup/FOLDER back, answering はい. "drill"
+// runs a test of the first title with the history of the answers, every
+// question checked right, and prints "counts RIGHT FIRST-CHECK-RIGHT". At SIGUSR1 an import's source is
 // rewritten in place with the bytes of SOURCE.next, as an editor saving meanwhile would. Prints every message
 // shown, one a line; "start" also prints the title list. Exits 0 when every operation went through. The
 // operation itself begins after one getppid call, which marks where the start of the process ends in a trace.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -31,12 +34,14 @@
 
 #include "core/context.h"
 #include "core/guard.h"
+#include "core/history/learning.h"
 #include "core/main_controls.h"
 #include "core/maintenance/record_maintenance.h"
 #include "core/maintenance/restore.h"
 #include "core/maintenance/term_import.h"
 #include "core/maintenance/title_creation.h"
 #include "core/maintenance/title_management.h"
+#include "core/quiz/quiz_run.h"
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
 #include "tests/core/recording_screen.h"
@@ -135,6 +140,29 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
       }
     });
     return done && changed;
+  }
+  if (operation == "drill" && words.size() == 1) {
+    static Learning learning;
+    Context drill = context;
+    drill.learning = &learning;
+    bool ended = false;
+    const bool done = Guarded(screen, [&] {
+      StartOnce(drill);
+      StartTest(drill, screen.Caption(controls::LstTitol));
+      for (int question = 1; question <= drill.state.QuestionCount; ++question) {
+        ChoiceClicked(drill, drill.state.CorrectChoice);
+        CheckAnswer(drill);
+        NextQuestion(drill);
+      }
+      ended = true;
+    });
+    const std::vector<AskedQuestion> none;
+    const std::vector<AskedQuestion>& asked = drill.review.last ? drill.review.last->questions : none;
+    std::printf("counts %d %d\n", drill.state.CorrectCount,
+                static_cast<int>(std::count_if(asked.begin(), asked.end(), [](const AskedQuestion& question) {
+                  return question.rightAtFirstCheck;
+                })));
+    return done && ended;
   }
   if (operation == "restore" && words.size() == 2) {
     bool restored = false;
