@@ -35,17 +35,7 @@ constexpr std::size_t kChunk = 1 << 16;
 // Text never holds control codes other than tabs, line ends, form feeds and
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
 // CP932 nor UTF-8 uses these bytes inside a character.
-bool HoldsControlCodes(std::string_view bytes) {
-  // Counted with comparisons only, which the compiler runs on many bytes at
-  // once: each byte adds 1 when it is a control code other than the five.
-  std::size_t controls = 0;
-  for (char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    controls += static_cast<std::size_t>((code < 0x20) - (code == '\t') - (code == '\n') - (code == '\f') -
-                                         (code == '\r') - (code == 0x1A));
-  }
-  return controls != 0;
-}
+bool HoldsControlCodes(std::string_view bytes) { return byte_scan::HoldsControlCodes(bytes); }
 
 Refusal NotText(const std::string& path) {
   return Refusal("ファイル " + path + " はテキストファイルではありません。\n" +
