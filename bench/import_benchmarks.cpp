@@ -1,8 +1,13 @@
-// The import of a comma-separated source in the process, against plain
-// buffered copying of the same source, and at growing sizes.
+// The import of a comma-separated source in the process, against what any
+// import of it must do at least (and plain buffered copying of the same
+// source), and at growing sizes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +16,7 @@
 #include "bench/silent_screen.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/files/catalogue.h"
 #include "core/maintenance/term_import.h"
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
@@ -73,6 +79,100 @@ void BM_BufferedCopy(benchmark::State& run) {
   }
 }
 BENCHMARK(BM_BufferedCopy)->Arg(kImportPairs)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The import of the same pairs in UTF-8, in the process.
+void BM_ImportUtf8(benchmark::State& run) {
+  const std::string& source = CsvSource(run.range(0), SourceEncoding::Utf8);
+  const std::string& folder = Data().imports;
+  EnterFolder(folder);
+  SharedState state;
+  SilentScreen screen;
+  RandomSource random = RandomSource::FromClock();
+  TestReview review;
+  Context context{state, screen, random, review};
+  for (auto _ : run) {
+    run.PauseTiming();
+    ClearImport(folder);
+    state.RestartRequired = restart_required::kNormal;
+    run.ResumeTiming();
+    try {
+      ImportTermFile(context, "取り込み", source);
+    } catch (const UserError& error) {
+      run.SkipWithError(error.what());
+      break;
+    }
+    if (state.RestartRequired != restart_required::kRequired) {
+      run.SkipWithError("the import registered nothing");
+      break;
+    }
+  }
+  run.counters["pairs"] = static_cast<double>(run.range(0));
+}
+BENCHMARK(BM_ImportUtf8)->Arg(kImportPairs)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// Writes all of bytes to descriptor; false when a write fails.
+bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(descriptor, bytes, count);
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// What any import of the source must do at least: read it, write the term
+// file and work.tmp (new files, each of the 112 bytes a pair the import
+// writes, in writes of the import's size) and flush the term file to disk.
+// range(1) 0 for the CP932 source, 1 for the UTF-8 one.
+void BM_ImportFloor(benchmark::State& run) {
+  const SourceEncoding encoding = run.range(1) == 0 ? SourceEncoding::Cp932 : SourceEncoding::Utf8;
+  const std::string& source = CsvSource(run.range(0), encoding);
+  const std::string& folder = Data().imports;
+  const std::string term = folder + "/tango01.txt";
+  const std::string scratch = folder + "/work.tmp";
+  const auto recordBytes = static_cast<std::size_t>(run.range(0)) * kTermRecordSize;
+  constexpr std::size_t kChunk = 1 << 16;
+  std::string chunk(kChunk, ' ');
+  for (auto _ : run) {
+    run.PauseTiming();
+    ClearImport(folder);
+    run.ResumeTiming();
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int termOut = ::open(term.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int scratchOut = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool fine = in >= 0 && termOut >= 0 && scratchOut >= 0;
+    std::size_t left = recordBytes;
+    while (fine) {
+      const ssize_t read = ::read(in, chunk.data(), chunk.size());
+      if (read < 0) fine = false;
+      if (read <= 0) break;
+      // The records of a chunk of the source take about twice its bytes.
+      for (int half = 0; half < 2 && left > 0 && fine; ++half) {
+        const std::size_t count = std::min(left, chunk.size());
+        fine = WriteAll(termOut, chunk.data(), count) && WriteAll(scratchOut, chunk.data(), count);
+        left -= count;
+      }
+    }
+    for (; left > 0 && fine; left -= std::min(left, chunk.size())) {
+      const std::size_t count = std::min(left, chunk.size());
+      fine = WriteAll(termOut, chunk.data(), count) && WriteAll(scratchOut, chunk.data(), count);
+    }
+    fine = fine && ::fsync(termOut) == 0;
+    for (const int descriptor : {in, termOut, scratchOut}) {
+      if (descriptor >= 0 && ::close(descriptor) != 0) fine = false;
+    }
+    if (!fine) {
+      run.SkipWithError("cannot read the source or write the two files");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ImportFloor)
+    ->Args({kImportPairs, 0})
+    ->Args({kImportPairs, 1})
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pokopen::bench

@@ -176,8 +176,13 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
                     "—", "say how it grows", "—"});
   }
 
-  ratioRow("Import of a CP932 source of 100,000 pairs", "BM_ImportCp932/100000",
-           "buffered read and write of the source", "BM_BufferedCopy/100000", 3.5);
+  const std::string floor = "source read, term file and work.tmp written, term file flushed";
+  ratioRow("Import of a CP932 source of 100,000 pairs", "BM_ImportCp932/100000", floor,
+           "BM_ImportFloor/100000/0", 1.3);
+  ratioRow("Import of the same source in UTF-8", "BM_ImportUtf8/100000", floor, "BM_ImportFloor/100000/1",
+           1.3);
+  ratioRow("The CP932 import, against the old baseline", "BM_ImportCp932/100000",
+           "buffered read and write of the source", "BM_BufferedCopy/100000", 0);
   ratioRow("Import of the same source in UTF-8 (whole process)", "BM_ImportProcess/100000/1",
            "iconv -f UTF-8 -t CP932 (whole process)", "BM_Iconv/100000", 1.5);
 

@@ -1,9 +1,12 @@
 // The separated-list reader on any bytes: it must end, keep every field
-// within its limit, and count lines and rows forwards only.
+// within its limit, and count lines and rows forwards only. Its searches
+// several bytes at a time find what the plain loops find, from every start.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "check.h"
 #include "core/text/csv_reader.h"
@@ -30,6 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const bool quoted = text.find('"') != std::string::npos;
   const std::int64_t lines = LineCount(text);
+
+  // Sixteen starts split the text into blocks in every way there is.
+  for (std::size_t start = 0; start <= std::min<std::size_t>(text.size(), 16); ++start) {
+    const char* from = text.data() + start;
+    const char* end = text.data() + text.size();
+    for (const char stop : {',', '\t', '"'}) {
+      FUZZ_CHECK(pokopen::byte_scan::FindStopOrLineEnd(from, end, stop) ==
+                 pokopen::byte_scan::FindStopOrLineEndPlain(from, end, stop));
+    }
+    const std::string_view rest(from, static_cast<std::size_t>(end - from));
+    FUZZ_CHECK(pokopen::byte_scan::HoldsControlCodes(rest) ==
+               pokopen::byte_scan::HoldsControlCodesPlain(rest));
+  }
 
   std::stringbuf source(text);
   pokopen::CsvReader reader(source, limit, separator);

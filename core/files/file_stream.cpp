@@ -174,6 +174,8 @@ StagedFile::~StagedFile() {
 }
 
 void StagedFile::Write(std::string_view bytes) {
+  // A run as large as a write goes out from the caller's buffer, uncopied.
+  if (pending_.empty() && bytes.size() >= kWriteChunk) return WriteOut(bytes);
   pending_.append(bytes);
   if (pending_.size() >= kWriteChunk) Flush();
 }
@@ -189,7 +191,11 @@ void StagedFile::CopyFrom(InputFile& source, ProgressReport* report) {
 }
 
 void StagedFile::Flush() {
-  std::string_view rest = pending_;
+  WriteOut(pending_);
+  pending_.clear();
+}
+
+void StagedFile::WriteOut(std::string_view rest) {
   while (!rest.empty()) {
     const ssize_t written = ::write(descriptor_, rest.data(), rest.size());
     if (written < 0 && errno == EINTR) continue;
@@ -197,7 +203,6 @@ void StagedFile::Flush() {
     if (written == 0) throw FileError(target_, FileAction::Write, 0);
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
-  pending_.clear();
 }
 
 void StagedFile::Seal() {

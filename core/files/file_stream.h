@@ -147,6 +147,8 @@ class StagedFile {
 
  private:
   void Flush();
+  // Writes all of bytes to the file itself.
+  void WriteOut(std::string_view bytes);
   // Throws unless the staging name still holds the file this object created.
   void CheckStillOurs() const;
 

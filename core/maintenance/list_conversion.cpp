@@ -35,28 +35,24 @@ constexpr std::size_t kChunk = 1 << 16;
 // Text never holds control codes other than tabs, line ends, form feeds and
 // the end-of-file mark old editors wrote; a file that does is binary. Neither
 // CP932 nor UTF-8 uses these bytes inside a character.
-bool HoldsControlCodes(std::string_view bytes) {
-  // Counted with comparisons only, which the compiler runs on many bytes at
-  // once: each byte adds 1 when it is a control code other than the five.
-  std::size_t controls = 0;
-  for (char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    controls += static_cast<std::size_t>((code < 0x20) - (code == '\t') - (code == '\n') - (code == '\f') -
-                                         (code == '\r') - (code == 0x1A));
-  }
-  return controls != 0;
-}
+bool HoldsControlCodes(std::string_view bytes) { return byte_scan::HoldsControlCodes(bytes); }
 
 Refusal NotText(const std::string& path) {
   return Refusal("ファイル " + path + " はテキストファイルではありません。\n" +
                  std::string(kChooseTextMessage));
 }
 
-// Appends one 50-byte field of a term record made from CP932 bytes.
-void AppendTermField(std::string& record, std::string_view cp932) {
+// A term record of blanks, into which the fields are put.
+constexpr std::string_view kBlankRecord = "                                                  "
+                                          "          "
+                                          "                                                  "
+                                          "\r\n";
+static_assert(kBlankRecord.size() == kTermRecordSize);
+
+// Puts the CP932 bytes of one field, cut to its 50 bytes, over the blanks at field.
+void PutTermField(char* field, std::string_view cp932) {
   const std::string_view kept = cp932::CutToWidth(cp932, kTermWidth);
-  record.append(kept);
-  record.append(kTermWidth - kept.size(), ' ');
+  std::copy(kept.begin(), kept.end(), field);
 }
 
 // Counts a field that its record cannot hold whole, remembering the line of the first.
@@ -187,7 +183,9 @@ class TextChecked final : public std::streambuf {
 // Thrown when a list read as UTF-8 turns out not to be: it is read again as CP932.
 struct NotUtf8 {};
 
-constexpr std::size_t kRecordsPerWrite = 512;
+// The records written at once: more than a staged file's write, so each
+// staged file writes them from the one buffer, without a copy of its own.
+constexpr std::size_t kRecordsPerWrite = 1024;
 
 // One reading of a list from its first byte: as UTF-8 or as CP932 bytes.
 // Without a byte-order mark, a UTF-8 reading gives up (NotUtf8) at the first
@@ -235,31 +233,29 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   Converted converted;
   Conversion& conversion = converted.conversion;
   OddRowFinder rows;
-  const auto appendField = [&](std::string& records, std::string_view bytes) {
-    rows.Field(reader.RowLine());
-    NoteIfCut(conversion, bytes, reader.FieldLine());
-    AppendTermField(records, bytes);
-  };
   std::string records;  // the records not written yet, their room used again
   records.reserve(kRecordsPerWrite * kTermRecordSize);
+  // Each field is put into its record at once: the record is made of blanks
+  // first, which every field shorter than 50 bytes ends in.
+  const auto putField = [&](std::size_t at, std::string_view bytes) {
+    rows.Field(reader.RowLine());
+    NoteIfCut(conversion, bytes, reader.FieldLine());
+    PutTermField(records.data() + at, bytes);
+  };
   std::string term;
   std::string content;
   while ((reading.recordLimit == 0 || conversion.records < reading.recordLimit) && nextField(term)) {
     report.At(source.Position());
     const std::int64_t termLine = reader.FieldLine();
-    appendField(records, term);
-    records.append(kReservedWidth, ' ');
+    const std::size_t record = records.size();
+    records.append(kBlankRecord);
+    putField(record, term);
     const bool paired = nextField(content);
-    if (paired) {
-      appendField(records, content);
-    } else {
-      AppendTermField(records, "");
-    }
+    if (paired) putField(record + kTermWidth + kReservedWidth, content);
     if (IsBlank(term) || !paired || IsBlank(content)) {
       if (conversion.emptySides++ == 0) conversion.firstEmptyLine = termLine;
     }
     conversion.lastTermAlone = !paired;
-    records += "\r\n";
     if (++conversion.records % kRecordsPerWrite == 0) {
       output.Write(records);
       records.clear();

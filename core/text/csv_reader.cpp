@@ -1,6 +1,11 @@
 #include "core/text/csv_reader.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pokopen {
 namespace {
@@ -33,12 +38,7 @@ int CsvReader::Take() {
   return byte;
 }
 
-template <typename IsStop>
-const char* CsvReader::FindStop(IsStop isStop) const {
-  const char* stop = next_;
-  while (stop != end_ && !isStop(*stop)) ++stop;
-  return stop;
-}
+const char* CsvReader::FindStop(char stop) const { return byte_scan::FindStopOrLineEnd(next_, end_, stop); }
 
 void CsvReader::Keep(std::string_view bytes) {
   const std::size_t room = maxFieldBytes_ - std::min(kept_, maxFieldBytes_);
@@ -152,7 +152,7 @@ bool CsvReader::NextField(FieldSink& sink) {
   if (Peek() == '"') {
     Take();
     while (Peek() != kEnd) {
-      const char* stop = FindStop([](char byte) { return byte == '"' || IsLineEnd(byte); });
+      const char* stop = FindStop('"');
       Keep(std::string_view(next_, static_cast<std::size_t>(stop - next_)));
       next_ = stop;
       if (stop == end_) continue;
@@ -174,8 +174,10 @@ bool CsvReader::NextField(FieldSink& sink) {
 
   while (Peek() != kEnd) {
     const char separator = separator_;
-    const char* stop = FindStop([separator](char byte) { return byte == separator || IsLineEnd(byte); });
-    if (separator != ',' && std::find(next_, stop, ',') != stop) commaOutsideQuotes_ = true;
+    const char* stop = FindStop(separator);
+    if (separator != ',' && std::memchr(next_, ',', static_cast<std::size_t>(stop - next_)) != nullptr) {
+      commaOutsideQuotes_ = true;
+    }
     KeepUnquotedUpTo(stop);
     if (stop == end_) continue;
     const int byte = Take();
@@ -190,6 +192,77 @@ bool CsvReader::NextField(FieldSink& sink) {
   if (kept_ + blanksHeld_ > maxFieldBytes_) fieldCut_ = true;
   return true;
 }
+
+namespace byte_scan {
+namespace {
+
+bool IsControlCode(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  return code < 0x20 && code != '\t' && code != '\n' && code != '\f' && code != '\r' && code != 0x1A;
+}
+
+}  // namespace
+
+const char* FindStopOrLineEndPlain(const char* from, const char* end, char stop) {
+  while (from != end && *from != stop && !IsLineEnd(*from)) ++from;
+  return from;
+}
+
+bool HoldsControlCodesPlain(std::string_view bytes) { return std::ranges::any_of(bytes, IsControlCode); }
+
+#if defined(__SSE2__)
+
+namespace {
+
+constexpr std::size_t kBlock = sizeof(__m128i);
+
+__m128i Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+__m128i Matches(__m128i block, char byte) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(byte)); }
+
+}  // namespace
+
+const char* FindStopOrLineEnd(const char* from, const char* end, char stop) {
+  for (; end - from >= static_cast<std::ptrdiff_t>(kBlock); from += kBlock) {
+    const __m128i block = Load(from);
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(Matches(block, stop), Matches(block, '\r')), Matches(block, '\n'));
+    if (const int mask = _mm_movemask_epi8(found); mask != 0) return from + __builtin_ctz(mask);
+  }
+  return FindStopOrLineEndPlain(from, end, stop);
+}
+
+bool HoldsControlCodes(std::string_view bytes) {
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  // The control codes of every block gathered, looked at once at the end:
+  // text seldom holds one, so nothing is gained by stopping early.
+  __m128i controls = _mm_setzero_si128();
+  for (; end - from >= static_cast<std::ptrdiff_t>(kBlock); from += kBlock) {
+    const __m128i block = Load(from);
+    // Bytes up to 0x1F are those the unsigned minimum with 0x1F leaves alone.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+    const __m128i allowed =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(Matches(block, '\t'), Matches(block, '\n')),
+                                  _mm_or_si128(Matches(block, '\f'), Matches(block, '\r'))),
+                     Matches(block, 0x1A));
+    controls = _mm_or_si128(controls, _mm_andnot_si128(allowed, low));
+  }
+  return _mm_movemask_epi8(controls) != 0 ||
+         HoldsControlCodesPlain(std::string_view(from, static_cast<std::size_t>(end - from)));
+}
+
+#else
+
+const char* FindStopOrLineEnd(const char* from, const char* end, char stop) {
+  return FindStopOrLineEndPlain(from, end, stop);
+}
+
+bool HoldsControlCodes(std::string_view bytes) { return HoldsControlCodesPlain(bytes); }
+
+#endif
+
+}  // namespace byte_scan
 
 char ChooseSeparator(std::streambuf& source) {
   CsvReader reader(source, 0, '\t');

@@ -78,10 +78,9 @@ class CsvReader {
   int Peek();
   // Reads the next part of the source into the buffer; false at its end.
   bool Refill();
-  // The position of the first byte from next_ on that is one of the stops,
-  // or end_.
-  template <typename IsStop>
-  const char* FindStop(IsStop isStop) const;
+  // The position of the first byte from next_ on that is stop or a line
+  // end, or end_.
+  const char* FindStop(char stop) const;
   // Consumes a line end outside quotes whose first byte (CR or LF) was just
   // taken; it ends the row.
   void FinishLineEnd(int first);
@@ -114,6 +113,23 @@ class CsvReader {
   bool separatorRead_ = false;
   bool commaOutsideQuotes_ = false;
 };
+
+// The byte searches of the reader and of the import's check for control
+// codes, several bytes at a time where the machine has SSE2 (chosen when
+// compiled); the plain loops, byte by byte, serve every other machine and
+// give the same results.
+namespace byte_scan {
+
+// The first byte from from up to end that is stop, CR or LF; end if none is.
+const char* FindStopOrLineEnd(const char* from, const char* end, char stop);
+const char* FindStopOrLineEndPlain(const char* from, const char* end, char stop);
+
+// True when bytes hold a control code other than the tab, the line ends
+// (LF, CR), the form feed and the end-of-file mark 0x1A.
+bool HoldsControlCodes(std::string_view bytes);
+bool HoldsControlCodesPlain(std::string_view bytes);
+
+}  // namespace byte_scan
 
 // The separator a list is written with: the tab when the list, read with the
 // tab as separator, has a tab between fields and no comma outside quotes;

@@ -43,5 +43,25 @@ TEST(CsvReaderLongSource, ReadsFieldsThatCrossBufferBoundaries) {
   }
 }
 
+// Blanks inside a field are kept and blanks after it dropped, wherever a
+// read of the source ends among them: the field starts after empty lines
+// (which give no field) at every place around the end of the first 16 KiB.
+TEST(CsvReaderLongSource, TellsBlanksInsideAFieldFromBlanksAfterItAcrossReads) {
+  for (std::size_t start = (1 << 14) - 45; start <= (1 << 14) + 5; ++start) {
+    for (const std::size_t count : {1, 2, 40}) {
+      const std::string blanks(count, ' ');
+      for (const bool inside : {true, false}) {
+        const std::string field = inside ? "x" + blanks + "y" : "x" + blanks;
+        std::stringbuf buffer(std::string(start, '\n') + field + ",z");
+        CsvReader reader(buffer);
+        std::vector<std::string> fields;
+        while (auto read = reader.NextField()) fields.push_back(*read);
+        const std::vector<std::string> expected{inside ? field : "x", "z"};
+        ASSERT_EQ(fields, expected) << "start " << start << ", " << count << " blanks";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pokopen
