@@ -91,8 +91,10 @@ bool Newer(const Backup& a, const Backup& b) {
   return std::stoul(a.folder.substr(16)) > std::stoul(b.folder.substr(16));
 }
 
-// A data file a backup may hold: the catalogue or a term file.
-bool IsDataFileName(std::string_view name) { return name == CatalogueFileName || IsTermFileName(name); }
+// A file a backup may hold: the catalogue, a term file or the history of answers.
+bool IsDataFileName(std::string_view name) {
+  return name == CatalogueFileName || IsTermFileName(name) || name == kHistoryFileName;
+}
 
 void WriteAll(int descriptor, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
@@ -142,11 +144,12 @@ struct Source {
 
 void OpenSource(const std::string& name, std::list<Source>& sources) {
   const std::string path = WorkingPath(name);
-  Source& source = sources.emplace_back(
-      name, Descriptor(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)), std::nullopt);
-  if (!source.file && errno == ENOENT) return;
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int error = errno;  // before anything else may set it
+  Source& source = sources.emplace_back(Source{name, std::move(file), std::nullopt});
+  if (!source.file && error == ENOENT) return;
   if (!source.file)
-    throw FileError(path, FileAction::Open, OpenFailure(path, errno, OpenedFor::Read), kNotMade);
+    throw FileError(path, FileAction::Open, OpenFailure(path, error, OpenedFor::Read), kNotMade);
   struct stat status {};
   if (const int reason = UnusableReason(source.file.get(), Accepted::RegularFiles, status); reason != 0) {
     throw FileError(path, FileAction::Open, reason, kNotMade);
@@ -162,6 +165,15 @@ void CopyInto(int folder, const std::string& folderPath, const Source& source) {
   if (!to) throw FileError(copy, FileAction::Write, errno, kNotMade);
   CopyBytes(source.file.get(), to.get(), *source.size, WorkingPath(source.name), copy);
   Flush(to.get(), copy);
+}
+
+// The size of a file a copier wrote, once it is on disk.
+std::uint64_t FlushedSize(const std::string& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status {};
+  if (!file || ::fstat(file.get(), &status) != 0) throw FileError(path, FileAction::Write, errno, kNotMade);
+  Flush(file.get(), path);
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 std::string ManifestText(const BackupRequest& request, std::time_t now,
@@ -295,7 +307,7 @@ std::string BackupPath(const std::string& folder, std::string_view file) {
   return path;
 }
 
-std::string MakeBackup(const BackupRequest& request, std::time_t now) {
+std::string MakeBackup(const BackupRequest& request, std::time_t now, const std::vector<CopiedFile>& copied) {
   std::list<Source> sources;
   for (const std::string& name : request.files) OpenSource(name, sources);
   struct stat status {};
@@ -323,6 +335,12 @@ std::string MakeBackup(const BackupRequest& request, std::time_t now) {
         made.push_back(source.name);
       }
       files.push_back({source.name, source.size});
+    }
+    for (const CopiedFile& file : copied) {
+      const std::string path = folderPath + "/" + file.name;
+      if (!file.write(path)) continue;
+      made.push_back(file.name);
+      files.push_back({file.name, FlushedSize(path)});
     }
     // Written last: a backup with it is complete.
     const std::string manifestPath = folderPath + "/" + std::string(kBackupManifestName);
@@ -395,7 +413,7 @@ bool HasDailyBackup(std::time_t now) {
   });
 }
 
-std::optional<std::string> KeepDailyBackup(std::time_t now) {
+std::optional<std::string> KeepDailyBackup(std::time_t now, const std::vector<CopiedFile>& copied) {
   if (HasDailyBackup(now) || !TermFileExists(CatalogueFileName)) return std::nullopt;
   BackupRequest request{BackupKind::kDaily, "毎日のバックアップ", {}, {std::string(CatalogueFileName)}};
   for (int n = 1; n <= kTitleListLimit; ++n) {
@@ -403,7 +421,7 @@ std::optional<std::string> KeepDailyBackup(std::time_t now) {
     if (IsEndMarker(title)) break;
     if (std::optional<std::string> termFile = TermFileNameOf(title)) request.files.push_back(*termFile);
   }
-  const std::string folder = MakeBackup(request, now);
+  const std::string folder = MakeBackup(request, now, copied);
   PruneBackups(now);
   return folder;
 }
@@ -426,14 +444,17 @@ std::vector<std::string> FilesOfPlan(const JournalContents& journal) {
   return {files.begin(), files.end()};
 }
 
-void BackUpBefore(Context& context, const BackupRequest& request) {
-  const std::time_t now = std::time(nullptr);
-  const std::string folder = MakeBackup(request, now);
-  // What is left of older backups changes nothing of this one.
+void PruneQuietly() {
+  // What is left of older backups changes nothing of the newest.
   try {
-    PruneBackups(now);
+    PruneBackups(std::time(nullptr));
   } catch (const UserError&) {
   }
+}
+
+void BackUpBefore(Context& context, const BackupRequest& request, Pruning pruning) {
+  const std::string folder = MakeBackup(request, std::time(nullptr));
+  if (pruning == Pruning::kNow) PruneQuietly();
   if (context.changes) context.changes->made.push_back({folder, request.operation, request.titles});
 }
 

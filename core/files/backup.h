@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ inline constexpr int kKeptDailyBackupDays = 7;
 
 enum class BackupKind { kOperation, kDaily };
 
+// A file a backup holds that is written by a copier of its own instead of
+// copied byte for byte: the history database, whose live file only SQLite
+// can copy consistently. write makes the copy at the path it is given and
+// gives false when there is nothing to copy.
+struct CopiedFile {
+  std::string name;  // "pokopen-history.sqlite3"
+  std::function<bool(const std::string& path)> write;
+};
+
 // What a backup is made of, and for what.
 struct BackupRequest {
   BackupKind kind = BackupKind::kOperation;
@@ -63,7 +73,9 @@ struct Backup {
 // Copies the files into a new backup, complete and on disk before it
 // returns; gives its folder's name. Throws FileError naming what could not
 // be copied or written; a backup left half-made is removed.
-std::string MakeBackup(const BackupRequest& request, std::time_t now);
+// The copied files are written by their copiers after the files.
+std::string MakeBackup(const BackupRequest& request, std::time_t now,
+                       const std::vector<CopiedFile>& copied = {});
 
 // The backups of the working directory, newest first; nothing without the folder.
 std::vector<Backup> ListBackups();
@@ -83,10 +95,11 @@ void PruneBackups(std::time_t now);
 bool HasDailyBackup(std::time_t now);
 
 // At the first start of a day: a daily backup of the catalogue and every
-// term file it lists, then the prune. Gives the new backup's folder, or
+// term file it lists, and the files copied (the history of answers), then
+// the prune. Gives the new backup's folder, or
 // nothing when the day has one already or there is no catalogue to keep.
 // Throws as MakeBackup does.
-std::optional<std::string> KeepDailyBackup(std::time_t now);
+std::optional<std::string> KeepDailyBackup(std::time_t now, const std::vector<CopiedFile>& copied = {});
 
 // A change made in this run, which undo may take back: the backup made before it.
 struct MadeBackup {
@@ -111,6 +124,13 @@ std::vector<std::string> FilesOfPlan(const JournalContents& journal);
 // Backs up what a change is about to replace or remove, before anything of
 // it is written: makes the backup, prunes the old ones, and adds it to the
 // context's history of changes when there is one. Throws as MakeBackup does.
-void BackUpBefore(Context& context, const BackupRequest& request);
+// A restore passes Pruning::kLater: the backup it puts back must not be
+// pruned by its own backup, and it prunes once it is done.
+enum class Pruning { kNow, kLater };
+void BackUpBefore(Context& context, const BackupRequest& request, Pruning pruning = Pruning::kNow);
+
+// Removes what the newest backups leave to remove; a failure changes no
+// backup kept and is not told.
+void PruneQuietly();
 
 }  // namespace pokopen

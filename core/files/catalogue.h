@@ -17,6 +17,9 @@ inline constexpr std::string_view CatalogueFileName = "tatol.txt";
 // Scratch file of the comma-separated import, in the working directory: holds
 // the converted source until it is copied, and stays in place afterwards.
 inline constexpr std::string_view kScratchFileName = "work.tmp";
+// The history of answers, an SQLite database beside the data files; its
+// name stands here, as backups hold a copy of it.
+inline constexpr std::string_view kHistoryFileName = "pokopen-history.sqlite3";
 
 inline constexpr std::size_t kTitleRecordSize = 34;
 inline constexpr std::size_t kTitleWidth = 30;

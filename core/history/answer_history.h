@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/catalogue.h"
 #include "core/history/memory_model.h"
 
 struct sqlite3;
@@ -30,8 +31,6 @@ enum class FileAction;
 // device at its name is refused so. A damaged database is set aside under a
 // name of its own and a new one begun, and the notice names both.
 namespace pokopen {
-
-inline constexpr std::string_view kHistoryFileName = "pokopen-history.sqlite3";
 
 // A record as the history knows it.
 struct RecordKey {

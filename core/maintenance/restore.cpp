@@ -32,9 +32,17 @@ bool IsCatalogueForm(InputFile& file) {
   return true;
 }
 
+// The backup without its copy of the history of answers: the running
+// program holds the live database open, so a restore never puts it back;
+// the copy stays in the backup for the user.
+Backup WithoutHistory(Backup backup) {
+  std::erase_if(backup.files, [](const BackedUpFile& file) { return file.name == kHistoryFileName; });
+  return backup;
+}
+
 // What makes a backup's file other than a data file of its name, or "".
 std::string FormProblem(const Backup& backup) {
-  for (const BackedUpFile& file : backup.files) {
+  for (const BackedUpFile& file : WithoutHistory(backup).files) {
     if (!file.size || *file.size == 0) continue;
     InputFile held(BackupPath(backup.folder, file.name));
     const bool form = file.name == CatalogueFileName ? IsCatalogueForm(held) : IsFixedFormat(held);
@@ -154,7 +162,7 @@ void PutBack(const Backup& backup) {
 // backed up first, as a change of this run when recorded.
 bool Restore(Context& context, const std::string& folder, const std::string& change, bool recorded) {
   RequireNoPendingWork(context);
-  const Backup backup = Checked(ReadBackup(folder));
+  const Backup backup = WithoutHistory(Checked(ReadBackup(folder)));
   if (!backup.problem.empty()) {
     throw Refusal("バックアップ " + folder + " は戻せません。" + backup.problem);
   }
@@ -167,8 +175,9 @@ bool Restore(Context& context, const std::string& folder, const std::string& cha
   }
   Context unrecorded = context;
   if (!recorded) unrecorded.changes = nullptr;
-  BackUpBefore(unrecorded, before);
+  BackUpBefore(unrecorded, before, Pruning::kLater);
   PutBack(backup);
+  PruneQuietly();
   std::string note;
   try {
     FollowRestoredFiles(context, files);

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/files/backup.h"
 #include "core/history/learning.h"
 #include "core/history/memory_model.h"
 #include "core/main_controls.h"
 #include "core/maintenance/record_maintenance.h"
+#include "core/maintenance/restore.h"
 #include "core/maintenance/title_management.h"
 #include "core/quiz/quiz_run.h"
 #include "core/quiz/random_lists.h"
@@ -483,6 +485,27 @@ TEST(AnswerHistory, CopiesTheLiveDatabase) {
   EXPECT_EQ(Count("copy.sqlite3", "checks"), "6");
   EXPECT_EQ(Count("copy.sqlite3", "memories"), "5");
   EXPECT_FALSE(quiz.learning.history.CopyTo("no such folder/copy.sqlite3"));
+}
+
+// The day's backup holds the history as SQLite copies it; a restore leaves
+// the live database alone, as the running program holds it open.
+TEST(AnswerHistory, TheDailyBackupHoldsItAndARestoreLeavesItAlone) {
+  HistoryQuiz quiz(5);
+  ASSERT_TRUE(quiz.Drill({1}));
+  const std::vector<CopiedFile> history{{std::string(kHistoryFileName), [&](const std::string& path) {
+                                           return quiz.learning.history.CopyTo(path);
+                                         }}};
+  const std::optional<std::string> folder = KeepDailyBackup(quiz.now, history);
+  ASSERT_TRUE(folder);
+  const Backup backup = ReadBackup(*folder);
+  EXPECT_EQ(backup.problem, "");
+  EXPECT_EQ(Count(BackupPath(*folder, kHistoryFileName), "tests"), "1");
+
+  ASSERT_TRUE(quiz.Drill());
+  quiz.screen.answers = {true};
+  ASSERT_TRUE(quiz.Run([&](Context& context) { RestoreBackup(context, *folder); })) << quiz.screen.messages.back().text;
+  EXPECT_EQ(quiz.screen.questions.back().text.find(kHistoryFileName), std::string::npos);
+  EXPECT_EQ(Count(kDatabase, "tests"), "2");
 }
 
 }  // namespace

@@ -197,6 +197,20 @@ TEST_F(Restore, TheTitleInUseStaysWhenTheCatalogueStillListsIt) {
   EXPECT_EQ(f.state.RecordCount, 2);
 }
 
+// The oldest backup kept can be put back: the backup the restore makes
+// first must not prune it away.
+TEST_F(Restore, PutsBackTheOldestBackupKept) {
+  const Files before = Folder();
+  RenameTitle(f.context, Listed(2), "Owls");
+  const std::string oldest = history.made.back().folder;
+  for (std::size_t n = 1; n < kKeptOperationBackups; ++n) {
+    MakeBackup({BackupKind::kOperation, "データ更新", {}, {"tango01.txt"}}, std::time(nullptr) + 60 * n);
+  }
+  ASSERT_EQ(ListBackups().back().folder, oldest);
+  ASSERT_TRUE(Confirmed([&](Context& context) { return RestoreBackup(context, oldest); }));
+  EXPECT_EQ(Folder(), before);
+}
+
 TEST_F(Restore, RefusesABackupThatIsIncompleteOrNotOfTheDataFilesForm) {
   RenameTitle(f.context, Listed(2), "Owls");
   const std::string folder = history.made.back().folder;
