@@ -24,10 +24,11 @@ int main(int argc, char* argv[]) {
   benchmark::Initialize(&count, arguments.data());
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 2;
 
-  // Child processes draw on the offscreen platform unless QT_QPA_PLATFORM
-  // names another (xcb under Xvfb, where windows are mapped); every data file
-  // is opened relative to the working folder each benchmark enters.
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Child processes draw on the offscreen platform, on one screen of
+  // 1920 × 1080 as the window tests have it, unless QT_QPA_PLATFORM names
+  // another (xcb under Xvfb, where windows are mapped); every data file is
+  // opened relative to the working folder each benchmark enters.
+  ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" BENCH_SCREEN_CONFIG, 0);
   int status = 0;
   try {
     pokopen::bench::PrepareData();

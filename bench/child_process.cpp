@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -33,6 +34,8 @@ ChildRun RunChild(const std::vector<std::string>& command, const std::string& fo
   for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
 
+  timespec startTime{};
+  ::clock_gettime(CLOCK_MONOTONIC, &startTime);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -51,7 +54,8 @@ ChildRun RunChild(const std::vector<std::string>& command, const std::string& fo
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error(command[0] + " did not exit with 0: " + Contents(errorPath));
   }
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
+          static_cast<long long>(startTime.tv_sec) * 1'000'000'000 + startTime.tv_nsec};
 }
 
 }  // namespace pokopen::bench

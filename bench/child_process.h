@@ -6,8 +6,9 @@
 namespace pokopen::bench {
 
 struct ChildRun {
-  double seconds = 0;  // from the start of the process to its end
-  long peakRssKb = 0;  // the process's peak resident memory
+  double seconds = 0;     // from the start of the process to its end
+  long peakRssKb = 0;     // the process's peak resident memory
+  long long startNs = 0;  // CLOCK_MONOTONIC right before the fork
 };
 
 // Runs command[0] with the rest as its arguments in the given folder, its

@@ -1,26 +1,60 @@
 #include "bench/first_show.h"
 
+#include <valgrind/callgrind.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
 #include <QObject>
 #include <QWidget>
 #include <cstdio>
+#include <ctime>
 
 namespace pokopen::bench {
 namespace {
 
-// Quits once the window's first paint has finished: the quit is queued, so
-// the children painted in the same pass are painted before it runs.
-class QuitAfterFirstPaint final : public QObject {
+long long MonotonicNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// VmHWM from /proc/self/status, in kB; 0 when it cannot be read.
+long PeakResidentKb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(status);
+  return kb;
+}
+
+// Ends the count at the end of the window's first paint: the window's paint
+// event comes first and its children are painted in the same pass, so the
+// queued call runs once the whole pass (and its flush to the screen) is done.
+class FirstPaintEnd final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !painted_) {
       painted_ = true;
-      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp,
+          [this] {
+            CALLGRIND_TOGGLE_COLLECT;
+            endNs = MonotonicNanoseconds();
+            peakKb = PeakResidentKb();
+            QCoreApplication::quit();
+          },
+          Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
   }
+
+  long long endNs = 0;
+  long peakKb = 0;
 
  private:
   bool painted_ = false;
@@ -29,11 +63,13 @@ class QuitAfterFirstPaint final : public QObject {
 }  // namespace
 
 int RunUntilFirstPaint(QApplication& application, QWidget& window) {
-  QuitAfterFirstPaint quitter;
-  window.installEventFilter(&quitter);
+  FirstPaintEnd firstPaint;
+  window.installEventFilter(&firstPaint);
   window.show();
   const int exitCode = application.exec();
-  std::printf("%dx%d\n", window.width(), window.height());
+  window.removeEventFilter(&firstPaint);
+  std::printf("%dx%d %lld %ld\n", window.width(), window.height(), firstPaint.endNs, firstPaint.peakKb);
+  std::fflush(stdout);
   return exitCode;
 }
 

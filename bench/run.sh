@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
 bench_dir="$repo_dir/build-bench"  # the bench preset's build directory
 
-bash "$repo_dir/scripts/install-deps.sh" libbenchmark-dev
+bash "$repo_dir/scripts/install-deps.sh" libbenchmark-dev valgrind
 build_preset bench
 
 cpu_model="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"

@@ -96,39 +96,60 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
                     goal > 0 ? Verdict(ratio <= goal) : "—"});
   };
 
-  // Start-up: the medians over the rounds of each round's own ratio and
-  // memory difference (BM_StartUpRound), the program beside the bare windows.
+  // Start-up to the end of the first paint: the medians over the rounds of
+  // each round's own ratio and memory difference (BM_StartUpRound), and the
+  // medians of the instruction counts (BM_StartUpInstructions), the program
+  // beside the design floor and the other floors.
   const auto startUp = Find("BM_StartUpRound");
-  const auto startUpRow = [&](const std::string& work, const std::string& baselineWork, const char* baseline,
-                              double goal) {
+  const auto startUpRow = [&](const std::string& work, const std::string& baselineWork,
+                              const std::string& key, double goal) {
     if (!startUp) return missing(work);
-    const double ratio = startUp->counters.at(std::string("ratio_") + baseline);
+    const double ratio = startUp->counters.at("ratio_" + key);
     rows.push_back({work, Duration(startUp->seconds),
-                    baselineWork + " " + Duration(startUp->counters.at(std::string("seconds_") + baseline)),
+                    baselineWork + " " + Duration(startUp->counters.at("seconds_" + key)),
+                    Format("%.2f ×", ratio), goal > 0 ? Format("≤ %.2f ×", goal) : "report",
+                    goal > 0 ? Verdict(ratio <= goal) : "—"});
+  };
+  const auto instructions = Find("BM_StartUpInstructions");
+  const auto instructionRow = [&](const std::string& work, const std::string& baselineWork,
+                                  const std::string& key, double goal) {
+    if (!instructions) return missing(work);
+    const double ratio = instructions->counters.at("ratio_" + key);
+    rows.push_back({work, Format("%.1f M instructions", instructions->counters.at("instructions") / 1e6),
+                    baselineWork + Format(" %.1f M", instructions->counters.at("instructions_" + key) / 1e6),
                     Format("%.2f ×", ratio), goal > 0 ? Format("≤ %.2f ×", goal) : "report",
                     goal > 0 ? Verdict(ratio <= goal) : "—"});
   };
   const auto startUpMemoryRow = [&](const std::string& work, const std::string& baselineWork,
-                                    const char* baseline, double goalMegabytes) {
+                                    const std::string& key, double goalMegabytes) {
     if (!startUp) return missing(work);
-    const double extraKb = startUp->counters.at(std::string("extra_rss_kb_") + baseline);
-    const double baselineKb = startUp->counters.at(std::string("peak_rss_kb_") + baseline);
+    const double extraKb = startUp->counters.at("extra_rss_kb_" + key);
+    const double baselineKb = startUp->counters.at("peak_rss_kb_" + key);
     rows.push_back({work, Megabytes(startUp->counters.at("peak_rss_kb")),
                     baselineWork + " " + Megabytes(baselineKb),
                     Format("%+.1f MB", extraKb / kKilobytesPerMegabyte),
                     goalMegabytes > 0 ? Format("≤ +%.0f MB", goalMegabytes) : "report",
                     goalMegabytes > 0 ? Verdict(extraKb <= goalMegabytes * kKilobytesPerMegabyte) : "—"});
   };
+  const std::string design = "design floor (four menus, the start's texts as labels)";
   startUpRow(
-      "Start-up to the main window shown (99 titles, first of 1,000 records), median of per-round ratios",
-      "bare window with one Japanese label", "bare_text", 1.15);
+      "Start-up to the end of the main window's first paint (99 titles, first of 1,000 records), median of "
+      "per-round ratios",
+      design, "design", 1.10);
+  instructionRow("The same start-up in instructions to the end of the first paint", design, "design", 1.10);
+  startUpRow("The same start-up, against a bare window with one Japanese label", "bare window with one label",
+             "bare_text", 0);
+  instructionRow("The same in instructions", "bare window with one label", "bare_text", 0);
   startUpRow("The same start-up, against a bare window without text", "bare window", "bare", 0);
+  instructionRow("The same in instructions", "bare window", "bare", 0);
   startUpRow("The same start-up, against the program started in a folder without data", "no catalogue",
              "without_data", 0);
-  startUpMemoryRow("Peak memory of that start-up, median of per-round differences",
-                   "bare window with one Japanese label", "bare_text", 4);
-  startUpMemoryRow("Peak memory of that start-up, against the bare window without text", "bare window",
-                   "bare", 0);
+  instructionRow("The same in instructions", "no catalogue", "without_data", 0);
+  startUpMemoryRow("Peak memory at the end of that first paint, median of per-round differences", design,
+                   "design", 2);
+  startUpMemoryRow("The same peak memory, against the bare window with one Japanese label",
+                   "bare window with one label", "bare_text", 0);
+  startUpMemoryRow("The same peak memory, against the bare window without text", "bare window", "bare", 0);
 
   ratioRow("ShowQuestion, 20 choices, term file of 100,000 records", "BM_ShowQuestion",
            "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 0.6);

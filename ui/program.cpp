@@ -1,7 +1,10 @@
 #include "ui/program.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
+#include <QMetaObject>
+#include <QStringList>
 #include <QTranslator>
 
 #include <optional>
@@ -17,6 +20,37 @@
 #include "ui/messenger.h"
 
 namespace pokopen {
+
+namespace {
+
+// The menu bar's style reads a PNG of its own while the main window is built,
+// and Qt's first image read loads every image plugin found on the library
+// paths, though Qt reads PNG itself. The paths are hidden while the window is
+// built and given back once its first paint has ended, before the window's
+// icon (an ICO, read by a plugin) is read.
+class PluginPathsUntilFirstPaint final : public QObject {
+ public:
+  PluginPathsUntilFirstPaint() : paths_(QCoreApplication::libraryPaths()) {
+    QCoreApplication::setLibraryPaths({});
+  }
+
+  void GiveBackAfterFirstPaintOf(QWidget& window) { window.installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !givenBack_) {
+      givenBack_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { QCoreApplication::setLibraryPaths(paths_); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QStringList paths_;
+  bool givenBack_ = false;
+};
+
+}  // namespace
 
 int RunHoldingWorkingDirectory(Messenger& messenger, const std::function<int()>& program) {
   std::optional<DirectoryLock> hold;
@@ -45,7 +79,9 @@ int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, M
     TestReview review;
     RandomSource random = RandomSource::FromClock();
     ChangeHistory changes;
+    PluginPathsUntilFirstPaint pluginPaths;
     MainWindow mainWindow(state, review, random, messenger, changes);
+    pluginPaths.GiveBackAfterFirstPaintOf(mainWindow);
     KeepDailyBackupAfterFirstPaint(mainWindow, messenger);
     return run(application, mainWindow);
   });

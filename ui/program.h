@@ -13,7 +13,8 @@ class Messenger;
 // on the working directory, the one state record, the clock-seeded random
 // source, the history of this run's changes, the real message boxes and the
 // main window (its start-up run), with the day's backup kept after its
-// first paint.
+// first paint. Qt's library paths are hidden while the window is built and
+// given back after its first paint.
 // Then run takes over and gives the exit code; the program shows the window
 // and runs the event loop.
 int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, MainWindow&)>& run);
