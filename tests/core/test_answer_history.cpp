@@ -111,6 +111,7 @@ TEST(AnswerHistory, KeepsEachTestAndEachCheckOfIt) {
   const std::int32_t firstAsked = quiz.state.QuestionList[0];
   const int wrongButton = quiz.state.CorrectChoice % quiz.state.ChoiceCount + 1;
   const std::int32_t wrongRecord = quiz.state.ChoiceList[quiz.state.ChoiceOrder[wrongButton - 1] - 1];
+  EXPECT_EQ(Query(kDatabase, "PRAGMA user_version"), (Rows{{"1"}}));
   // Started, not ended: no counts yet.
   EXPECT_EQ(Query(kDatabase, "SELECT title, started, asked_term, question_count, choice_count, right_count, "
                              "first_right FROM tests"),
@@ -301,6 +302,16 @@ void LinkElsewhere(const WorkDir& dir) {
   fs::create_symlink("elsewhere/history.sqlite3", dir.path() / kDatabase);
 }
 
+// Made by a later version of the program: left alone.
+void LaterVersion(const WorkDir&) {
+  sqlite3* database = nullptr;
+  ASSERT_EQ(sqlite3_open(kDatabase.c_str(), &database), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(database, "CREATE TABLE tests(id INTEGER); PRAGMA user_version=7", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(database);
+}
+
 void PipeAtTheName(const WorkDir& dir) { ASSERT_EQ(::mkfifo((dir.path() / kDatabase).c_str(), 0644), 0); }
 
 class HistoryFailures : public testing::TestWithParam<FailureCase> {};
@@ -322,6 +333,9 @@ TEST_P(HistoryFailures, NeverStopATest) {
   if (!c.setAside) {
     EXPECT_FALSE(fs::exists(quiz.dir.path() / "elsewhere" / "history.sqlite3"));
     EXPECT_EQ(quiz.learning.history.TestsOf("英単語").size(), 0u);
+    // Nothing to back up while the history is off.
+    EXPECT_FALSE(quiz.learning.history.CopyTo("copy.sqlite3"));
+    EXPECT_FALSE(quiz.dir.Exists("copy.sqlite3"));
     return;
   }
   std::vector<std::string> aside;
@@ -345,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"not_a_database", NotADatabase, "壊れていたため", true},
                     FailureCase{"damaged_pages", DamagedPages, "壊れていたため", true},
                     FailureCase{"symbolic_link", LinkElsewhere, "シンボリックリンク", false},
-                    FailureCase{"named_pipe", PipeAtTheName, "通常のファイルではありません", false}),
+                    FailureCase{"named_pipe", PipeAtTheName, "通常のファイルではありません", false},
+                    FailureCase{"later_version", LaterVersion, "新しい版のプログラム", false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(HistoryFailure, ReadOnlyFolderKeepsNothing) {
