@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,6 +210,12 @@ TEST(AnswerHistory, KnowsRecordsByTheirTextsAndTitlesByTheirNames) {
                            {"term5", later},
                            {"term6", later}}));
   EXPECT_EQ(Query(kDatabase, "SELECT count(*) FROM checks WHERE term = 'term1'"), (Rows{{"1"}}));
+  // A second review, right 3 days after the first, builds on the record's own memory.
+  const memory::Memory once = memory::AfterReview(std::nullopt, 0, memory::Grade::kGood);
+  const double twice = memory::AfterReview(once, 3, memory::Grade::kGood).stability;
+  const std::map<RecordKey, RecordMemory> memories = quiz.learning.history.MemoriesOf("英単語");
+  EXPECT_DOUBLE_EQ(memories.at({"term1", "content1"}).memory.stability, once.stability);
+  EXPECT_DOUBLE_EQ(memories.at({"term2", "content2"}).memory.stability, twice);
 
   ASSERT_TRUE(quiz.Run(
       [](Context& context) { RenameTitle(context, ListTitlesWithCounts().at(0).record, "English"); }));
