@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,7 @@ TEST(AnswerHistory, KeepsEachTestAndEachCheckOfIt) {
   const std::int32_t firstAsked = quiz.state.QuestionList[0];
   const int wrongButton = quiz.state.CorrectChoice % quiz.state.ChoiceCount + 1;
   const std::int32_t wrongRecord = quiz.state.ChoiceList[quiz.state.ChoiceOrder[wrongButton - 1] - 1];
+  EXPECT_EQ(Query(kDatabase, "PRAGMA user_version"), (Rows{{"1"}}));
   // Started, not ended: no counts yet.
   EXPECT_EQ(Query(kDatabase, "SELECT title, started, asked_term, question_count, choice_count, right_count, "
                              "first_right FROM tests"),
@@ -210,6 +212,12 @@ TEST(AnswerHistory, KnowsRecordsByTheirTextsAndTitlesByTheirNames) {
                            {"term5", later},
                            {"term6", later}}));
   EXPECT_EQ(Query(kDatabase, "SELECT count(*) FROM checks WHERE term = 'term1'"), (Rows{{"1"}}));
+  // A second review, right 3 days after the first, builds on the record's own memory.
+  const memory::Memory once = memory::AfterReview(std::nullopt, 0, memory::Grade::kGood);
+  const double twice = memory::AfterReview(once, 3, memory::Grade::kGood).stability;
+  const std::map<RecordKey, RecordMemory> memories = quiz.learning.history.MemoriesOf("英単語");
+  EXPECT_DOUBLE_EQ(memories.at({"term1", "content1"}).memory.stability, once.stability);
+  EXPECT_DOUBLE_EQ(memories.at({"term2", "content2"}).memory.stability, twice);
 
   ASSERT_TRUE(quiz.Run(
       [](Context& context) { RenameTitle(context, ListTitlesWithCounts().at(0).record, "English"); }));
@@ -303,6 +311,16 @@ void LinkElsewhere(const WorkDir& dir) {
   fs::create_symlink("elsewhere/history.sqlite3", dir.path() / kDatabase);
 }
 
+// Made by a later version of the program: left alone.
+void LaterVersion(const WorkDir&) {
+  sqlite3* database = nullptr;
+  ASSERT_EQ(sqlite3_open(kDatabase.c_str(), &database), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(database, "CREATE TABLE tests(id INTEGER); PRAGMA user_version=7", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(database);
+}
+
 void PipeAtTheName(const WorkDir& dir) { ASSERT_EQ(::mkfifo((dir.path() / kDatabase).c_str(), 0644), 0); }
 
 class HistoryFailures : public testing::TestWithParam<FailureCase> {};
@@ -324,6 +342,9 @@ TEST_P(HistoryFailures, NeverStopATest) {
   if (!c.setAside) {
     EXPECT_FALSE(fs::exists(quiz.dir.path() / "elsewhere" / "history.sqlite3"));
     EXPECT_EQ(quiz.learning.history.TestsOf("英単語").size(), 0u);
+    // Nothing to back up while the history is off.
+    EXPECT_FALSE(quiz.learning.history.CopyTo("copy.sqlite3"));
+    EXPECT_FALSE(quiz.dir.Exists("copy.sqlite3"));
     return;
   }
   std::vector<std::string> aside;
@@ -347,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"not_a_database", NotADatabase, "壊れていたため", true},
                     FailureCase{"damaged_pages", DamagedPages, "壊れていたため", true},
                     FailureCase{"symbolic_link", LinkElsewhere, "シンボリックリンク", false},
-                    FailureCase{"named_pipe", PipeAtTheName, "通常のファイルではありません", false}),
+                    FailureCase{"named_pipe", PipeAtTheName, "通常のファイルではありません", false},
+                    FailureCase{"later_version", LaterVersion, "新しい版のプログラム", false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(HistoryFailure, ReadOnlyFolderKeepsNothing) {
