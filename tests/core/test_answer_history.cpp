@@ -525,7 +525,8 @@ TEST(AnswerHistory, TheDailyBackupHoldsItAndARestoreLeavesItAlone) {
 
   ASSERT_TRUE(quiz.Drill());
   quiz.screen.answers = {true};
-  ASSERT_TRUE(quiz.Run([&](Context& context) { RestoreBackup(context, *folder); })) << quiz.screen.messages.back().text;
+  ASSERT_TRUE(quiz.Run([&](Context& context) { RestoreBackup(context, *folder); }))
+      << quiz.screen.messages.back().text;
   EXPECT_EQ(quiz.screen.questions.back().text.find(kHistoryFileName), std::string::npos);
   EXPECT_EQ(Count(kDatabase, "tests"), "2");
 }
