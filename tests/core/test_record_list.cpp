@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utf8proc.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/guard.h"
 #include "core/quiz/shared_state.h"
 #include "core/text/text_checks.h"
+#include "core/text/utf8.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/stopping_progress.h"
@@ -96,6 +99,34 @@ TEST(SearchFolded, ReadsEitherWidthAndEitherCaseAlike) {
       {"", ""},
   };
   for (const auto& row : cases) EXPECT_EQ(SearchFolded(row.text), row.folded) << row.text;
+}
+
+// utf8proc's own NFKC_Casefold of a text without NULs.
+std::string LibraryFolded(const std::string& text) {
+  utf8proc_uint8_t* folded = utf8proc_NFKC_Casefold(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+  if (folded == nullptr) return text;
+  std::string result(reinterpret_cast<const char*>(folded));
+  std::free(folded);
+  return result;
+}
+
+// Every character below U+10000 folds as the library folds it: alone, among
+// letters, before a combining mark that composes with many letters, after a
+// letter that composes with many marks, and before a half-width voiced mark.
+TEST(SearchFolded, FoldsEveryCharacterBelowU10000AsUtf8procDoes) {
+  int differing = 0;
+  for (char32_t codePoint = 1; codePoint < 0x10000; ++codePoint) {
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;
+    std::string character;
+    AppendUtf8(character, codePoint);
+    for (const std::string& text : {character, "a" + character + "b", character + "\u0301",
+                                    "e" + character + "\u0308", character + "\uFF9E"}) {
+      const std::string folded = SearchFolded(text);
+      if (folded != LibraryFolded(text) && ++differing <= 10)
+        ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(codePoint) << " in " << text;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TermRecord Record(const std::string& term, const std::string& content) {
