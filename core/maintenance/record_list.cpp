@@ -1,11 +1,15 @@
 #include "core/maintenance/record_list.h"
 
-#include <string.h>
 #include <utf8proc.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -313,13 +317,34 @@ TermList ListOf(const std::vector<TermRecord>& records) {
 
 namespace {
 
-// Where wanted first lies in text from from on, or npos: glibc's memmem,
-// which skips through text faster than a search for its first byte.
+// Where wanted first lies in text from from on, or npos. Where the machine
+// compares 16 bytes at once, the places where both wanted's first and last
+// byte stand are found 16 at a time and only those compared whole: a search
+// for digits among numbered keys stops far less often than a search for its
+// first byte. Elsewhere, and for the last bytes, the library's own search.
 std::size_t Find(std::string_view text, std::string_view wanted, std::size_t from) {
   if (from > text.size()) return std::string_view::npos;
-  const void* found = ::memmem(text.data() + from, text.size() - from, wanted.data(), wanted.size());
-  return found == nullptr ? std::string_view::npos
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+  std::size_t at = from;
+#ifdef __SSE2__
+  const std::size_t length = wanted.size();
+  if (length >= 2 && text.size() - from >= length + 15) {
+    const char* data = text.data();
+    const __m128i first = _mm_set1_epi8(wanted.front());
+    const __m128i last = _mm_set1_epi8(wanted.back());
+    const std::size_t end = text.size() - length - 15;  // the last place a step of 16 may begin
+    for (; at <= end; at += 16) {
+      const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+      auto both = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
+      for (; both != 0; both &= both - 1) {
+        const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(both));
+        if (std::memcmp(data + place + 1, wanted.data() + 1, length - 2) == 0) return place;
+      }
+    }
+  }
+#endif
+  return text.find(wanted, at);
 }
 
 }  // namespace

@@ -187,6 +187,27 @@ TEST(RecordSearch, NeverMatchesAcrossTwoRecords) {
   EXPECT_EQ(search.Matching("h"), (std::vector<std::int32_t>{1}));
 }
 
+// The keys are scanned many bytes at a time: a match is found wherever it
+// lies in a key, the last bytes of all the keys included, and a text that
+// only begins and ends like the one searched for is not a match.
+TEST(RecordSearch, FindsTheTextAtEveryPlaceOfALongKey) {
+  std::vector<TermRecord> records;
+  std::vector<std::int32_t> every;
+  for (std::size_t place = 0; place <= 45; ++place) {
+    std::string content(48, 'x');
+    content.replace(place, 3, "a1c");
+    records.push_back(Record("a2c" + std::string(40, 'y') + "a", content));
+    every.push_back(static_cast<std::int32_t>(place));
+  }
+  const RecordSearch search(records);
+  EXPECT_EQ(search.Matching("a1c"), every);
+  EXPECT_EQ(search.Matching("A1"), every);
+  EXPECT_EQ(search.Matching("a2c"), every);
+  EXPECT_TRUE(search.Matching("a3c").empty());
+  EXPECT_EQ(search.Matching("xxa1c").size(), 44u);
+  EXPECT_EQ(search.Matching("x"), every);
+}
+
 struct ListedDeletion : QuizFixture, testing::Test {
   void SetUp() override {
     WriteTitle("一", 4);
