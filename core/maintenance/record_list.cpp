@@ -32,6 +32,21 @@ namespace {
 
 // Records read between two looks at the progress.
 constexpr std::int32_t kRecordsPerReport = 4096;
+// Records read from the file at once.
+constexpr std::int32_t kRecordsPerChunk = 512;
+
+// The text of a field without the blanks that fill it out, looked at eight
+// bytes at a time (a blank is never part of a double-byte character).
+std::string_view WithoutFillingBlanks(std::string_view field) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+  std::size_t end = field.size();
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, field.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (end > 0 && field[end - 1] == ' ') --end;
+  return field.substr(0, end);
+}
 
 constexpr auto kFoldOptions = static_cast<utf8proc_option_t>(
     UTF8PROC_STABLE | UTF8PROC_COMPAT | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_IGNORE);
@@ -78,10 +93,13 @@ bool BeginsPiece(std::string_view folded) {
 // process, each block of 256 code points made from utf8proc's answers when a
 // character of it is first met. An entry is 0 for a character that does not
 // begin a piece, else its folded UTF-8 (up to three bytes) with its length
-// in the top byte, or kLongFold when the fold is longer.
+// in the top byte (and kSame when it is the character itself), or kLongFold
+// when the fold is longer.
 class FoldTable {
  public:
-  static constexpr std::uint32_t kLongFold = 0xFF000000;
+  static constexpr std::uint32_t kLongFold = 0x80000000;
+  static constexpr std::uint32_t kSame = 0x04000000;  // with a short fold: the fold is the character itself
+  static constexpr std::uint32_t kLengths = 0x03000000;
 
   static std::uint32_t Entry(char32_t codePoint) {
     static FoldTable table;
@@ -111,7 +129,7 @@ class FoldTable {
         entry = kLongFold;
         continue;
       }
-      entry = static_cast<std::uint32_t>(folded.size()) << 24;
+      entry = static_cast<std::uint32_t>(folded.size()) << 24 | (folded == character ? kSame : 0);
       for (std::size_t i = 0; i < folded.size(); ++i)
         entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(folded[i])) << (8 * i);
     }
@@ -156,19 +174,29 @@ class SearchFolder {
     // character of one byte: the text written from any point takes at most
     // twice the bytes left there. Three bytes are written for every fold, so
     // one byte more is kept free. The room is cut to what was written.
+    // Everything is kept in local variables, so that writing the text's
+    // bytes does not make the compiler read them again.
     std::size_t written = start;
     out.resize(written + 2 * size + 1);
+    char* base = out.data();
     std::size_t piece = kNone;       // where a piece waiting for utf8proc begins
     std::size_t starter = 0;         // where the last character that began a piece lies
     std::size_t starterWritten = 0;  // where its fold went
-    const auto foldWhole = [&](std::string_view part, std::size_t restAt) {
-      out.resize(written);
-      AppendFoldedWhole(part, codePoints_, out);
-      written = out.size();
-      out.resize(written + 2 * (size - restAt) + 1);
-    };
     std::size_t at = 0;
     while (at < size) {
+      if (piece == kNone) {
+        // Most text folds to itself: such a run is copied whole.
+        std::size_t last = 0;
+        const std::size_t run = SameRun(bytes, at, size, last);
+        if (run != at) {
+          std::memcpy(base + written, bytes + at, run - at);
+          starter = last;
+          starterWritten = written + (last - at);
+          written += run - at;
+          at = run;
+          continue;
+        }
+      }
       Utf8Character character = ShortCharacter(bytes + at, size - at);
       std::uint32_t entry = 0;
       if (character.length != 0) {
@@ -183,18 +211,21 @@ class SearchFolder {
         }
       }
       if (entry != 0) {
-        if (piece != kNone) foldWhole(text.substr(piece, at - piece), at);
-        piece = kNone;
+        if (piece != kNone) {
+          written = FoldWhole(text.substr(piece, at - piece), written, size - at, out);
+          base = out.data();
+          piece = kNone;
+        }
         starter = at;
         starterWritten = written;
         if (entry == FoldTable::kLongFold) {
-          foldWhole(text.substr(at, character.length), at);
+          written = FoldWhole(text.substr(at, character.length), written, size - at, out);
+          base = out.data();
         } else {
-          char* to = out.data() + written;
-          to[0] = static_cast<char>(entry);
-          to[1] = static_cast<char>(entry >> 8);
-          to[2] = static_cast<char>(entry >> 16);
-          written += entry >> 24;
+          base[written] = static_cast<char>(entry);
+          base[written + 1] = static_cast<char>(entry >> 8);
+          base[written + 2] = static_cast<char>(entry >> 16);
+          written += (entry & FoldTable::kLengths) >> 24;
         }
       } else if (piece == kNone) {
         // A mark or the like joins the character before it into one piece.
@@ -203,12 +234,36 @@ class SearchFolder {
       }
       at += character.length;
     }
-    if (piece != kNone) foldWhole(text.substr(piece), size);
+    if (piece != kNone) written = FoldWhole(text.substr(piece), written, 0, out);
     out.resize(written);
   }
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Where the run of characters from at on that begin a piece and fold to
+  // themselves ends; last is where the run's last character begins.
+  static std::size_t SameRun(const unsigned char* bytes, std::size_t at, std::size_t size,
+                             std::size_t& last) {
+    std::size_t end = at;
+    while (end < size) {
+      const Utf8Character character = ShortCharacter(bytes + end, size - end);
+      if (character.length == 0 || (FoldTable::Entry(character.codePoint) & FoldTable::kSame) == 0) break;
+      last = end;
+      end += character.length;
+    }
+    return end;
+  }
+
+  // Folds part through utf8proc at written, then makes room for the rest
+  // bytes of the text still to come; gives where the text goes on.
+  std::size_t FoldWhole(std::string_view part, std::size_t written, std::size_t rest, std::string& out) {
+    out.resize(written);
+    AppendFoldedWhole(part, codePoints_, out);
+    written = out.size();
+    out.resize(written + 2 * rest + 1);
+    return written;
+  }
 
   std::vector<utf8proc_int32_t> codePoints_;
 };
@@ -222,13 +277,19 @@ void ReadEachRecord(std::string_view termFileName, Progress& progress, OnRecord 
   const std::int32_t count = CountTerms(termFileName);
   if (count == 0) return;
   InputFile file(WorkingPath(termFileName));
-  std::string bytes(kTermRecordSize, ' ');
+  // Read many records at a time, a short last one filled out with blanks.
+  std::string bytes(kRecordsPerChunk * kTermRecordSize, ' ');
   ProgressReport report(progress, count, kRecordsPerReport, "一覧の読み込みを取り消しました");
-  for (std::int32_t n = 1; n <= count; ++n) {
-    report.At(n - 1);
-    const std::streamsize got = file.sgetn(bytes.data(), kTermRecordSize);
-    std::fill(bytes.begin() + std::max<std::streamsize>(got, 0), bytes.end(), ' ');
-    onRecord(count, std::string_view(bytes));
+  for (std::int32_t first = 1; first <= count; first += kRecordsPerChunk) {
+    const std::int32_t records = std::min(kRecordsPerChunk, count - first + 1);
+    const auto wanted = static_cast<std::streamsize>(static_cast<std::size_t>(records) * kTermRecordSize);
+    const std::streamsize got = file.sgetn(bytes.data(), wanted);
+    std::fill(bytes.begin() + std::max<std::streamsize>(got, 0), bytes.begin() + wanted, ' ');
+    for (std::int32_t i = 0; i < records; ++i) {
+      report.At(first + i - 1);
+      onRecord(count, std::string_view(bytes).substr(static_cast<std::size_t>(i) * kTermRecordSize,
+                                                     kTermRecordSize));
+    }
   }
   report.Finished();
 }
@@ -245,9 +306,9 @@ TermList ReadTermList(std::string_view termFileName, Progress& progress) {
   cp932::CharacterDecoder decode;
   ReadEachRecord(termFileName, progress, [&](std::int32_t count, std::string_view bytes) {
     if (list.empty()) list.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 64);
-    decode.Append(WithoutTrailingBlanks(bytes.substr(0, kTermWidth)), list.Text());
+    decode.Append(WithoutFillingBlanks(bytes.substr(0, kTermWidth)), list.Text());
     list.EndField();
-    decode.Append(WithoutTrailingBlanks(bytes.substr(kTermWidth + kReservedWidth, kTermWidth)), list.Text());
+    decode.Append(WithoutFillingBlanks(bytes.substr(kTermWidth + kReservedWidth, kTermWidth)), list.Text());
     list.EndField();
   });
   return list;

@@ -207,6 +207,7 @@ void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
   // an answer longer than three bytes goes through the string itself.
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+  std::uint32_t* const table = known_.get();  // kept in a register while the bytes are written
   std::size_t written = out.size();
   out.resize(written + 3 * size);
   char* to = out.data() + written;
@@ -221,10 +222,10 @@ void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
     std::size_t length = 1;
     std::uint32_t known = kInvalid;
     if (!IsLeadByte(byte)) {
-      known = known_[byte];
-      if (known == 0) known = Known(bytes.substr(i, 1), known_[byte]);
+      known = table[byte];
+      if (known == 0) known = Known(bytes.substr(i, 1), table[byte]);
     } else if (i + 1 < size) {
-      std::uint32_t& slot = known_[PairSlot(byte, in[i + 1])];
+      std::uint32_t& slot = table[PairSlot(byte, in[i + 1])];
       known = slot != 0 ? slot : Known(bytes.substr(i, 2), slot);
       length = 2;
     }
