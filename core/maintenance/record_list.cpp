@@ -35,19 +35,6 @@ constexpr std::int32_t kRecordsPerReport = 4096;
 // Records read from the file at once.
 constexpr std::int32_t kRecordsPerChunk = 512;
 
-// The text of a field without the blanks that fill it out, looked at eight
-// bytes at a time (a blank is never part of a double-byte character).
-std::string_view WithoutFillingBlanks(std::string_view field) {
-  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
-  std::size_t end = field.size();
-  for (std::uint64_t word = 0; end >= 8; end -= 8) {
-    std::memcpy(&word, field.data() + end - 8, 8);
-    if (word != kEightBlanks) break;
-  }
-  while (end > 0 && field[end - 1] == ' ') --end;
-  return field.substr(0, end);
-}
-
 constexpr auto kFoldOptions = static_cast<utf8proc_option_t>(
     UTF8PROC_STABLE | UTF8PROC_COMPAT | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_IGNORE);
 
@@ -144,7 +131,7 @@ class FoldTable {
 // The character at the start of text when it is strictly valid UTF-8 of up
 // to three bytes (below U+10000): its code point and length; length 0 for
 // anything else.
-Utf8Character ShortCharacter(const unsigned char* text, std::size_t left) {
+[[gnu::always_inline]] inline Utf8Character ShortCharacter(const unsigned char* text, std::size_t left) {
   const unsigned char lead = text[0];
   if (lead < 0x80) return {lead, 1};
   const auto continues = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
@@ -306,9 +293,10 @@ TermList ReadTermList(std::string_view termFileName, Progress& progress) {
   cp932::CharacterDecoder decode;
   ReadEachRecord(termFileName, progress, [&](std::int32_t count, std::string_view bytes) {
     if (list.empty()) list.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 64);
-    decode.Append(WithoutFillingBlanks(bytes.substr(0, kTermWidth)), list.Text());
+    decode.Append(cp932::WithoutFillingBlanks(bytes.substr(0, kTermWidth)), list.Text());
     list.EndField();
-    decode.Append(WithoutFillingBlanks(bytes.substr(kTermWidth + kReservedWidth, kTermWidth)), list.Text());
+    decode.Append(cp932::WithoutFillingBlanks(bytes.substr(kTermWidth + kReservedWidth, kTermWidth)),
+                  list.Text());
     list.EndField();
   });
   return list;

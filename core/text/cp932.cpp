@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -263,6 +264,17 @@ std::string CharacterDecoder::operator()(std::string_view bytes) {
 std::string Encode(std::string_view utf8) { return Encoder()(utf8); }
 
 std::string Decode(std::string_view bytes) { return Decoder()(bytes); }
+
+std::string_view WithoutFillingBlanks(std::string_view field) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+  std::size_t end = field.size();
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, field.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (end > 0 && field[end - 1] == ' ') --end;
+  return field.substr(0, end);
+}
 
 std::string_view CutToWidth(std::string_view bytes, std::size_t width) {
   // A byte that cannot lead a double-byte character always ends one, so a
