@@ -216,9 +216,20 @@ struct UnreadableFields {
 // The text without its trailing blanks, which the import fills in again; in
 // double quotes, with quotes doubled, when it holds one of the bytes the
 // reader would take otherwise or begins with a blank, which the reader skips.
-void AppendField(std::string_view text, std::string_view needingQuotes, std::string& out) {
+// The bytes that put a field in double quotes, one flag for each byte.
+using QuotingBytes = std::array<bool, 0x100>;
+
+QuotingBytes QuotingBytesOf(std::string_view needingQuotes) {
+  QuotingBytes quoting{};
+  for (char c : needingQuotes) quoting[static_cast<unsigned char>(c)] = true;
+  return quoting;
+}
+
+void AppendField(std::string_view text, const QuotingBytes& quoting, std::string& out) {
   const std::string_view kept = WithoutTrailingBlanks(text);
-  const bool quoted = kept.starts_with(' ') || kept.find_first_of(needingQuotes) != std::string_view::npos;
+  const bool quoted = kept.starts_with(' ') || std::any_of(kept.begin(), kept.end(), [&](char c) {
+                        return quoting[static_cast<unsigned char>(c)];
+                      });
   if (!quoted) {
     out += kept;
     return;
@@ -233,7 +244,7 @@ void AppendField(std::string_view text, std::string_view needingQuotes, std::str
 
 std::string FieldOf(std::string_view text, std::string_view needingQuotes) {
   std::string field;
-  AppendField(text, needingQuotes, field);
+  AppendField(text, QuotingBytesOf(needingQuotes), field);
   return field;
 }
 
@@ -244,17 +255,17 @@ constexpr std::string_view kTabsQuoted = "\t,\"\r\n";
 struct FormRules {
   std::string_view mark;
   char separator;
-  std::string_view needingQuotes;
+  QuotingBytes quoting;
 };
 
 FormRules RulesOf(ExportForm form) {
   switch (form) {
     case ExportForm::kCsv:
-      return {kUtf8Mark, ',', kCsvQuoted};
+      return {kUtf8Mark, ',', QuotingBytesOf(kCsvQuoted)};
     case ExportForm::kTabs:
-      return {"", '\t', kTabsQuoted};
+      return {"", '\t', QuotingBytesOf(kTabsQuoted)};
   }
-  return {kUtf8Mark, ',', kCsvQuoted};
+  return {kUtf8Mark, ',', QuotingBytesOf(kCsvQuoted)};
 }
 
 }  // namespace
@@ -316,9 +327,9 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
                     content);
       unreadable.Check(term, n, "用語名");
       unreadable.Check(content, n, "内容");
-      AppendField(term, rules.needingQuotes, lines);
+      AppendField(term, rules.quoting, lines);
       lines += rules.separator;
-      AppendField(content, rules.needingQuotes, lines);
+      AppendField(content, rules.quoting, lines);
       lines += kLineEnd;
     }
     file.Write(lines);
