@@ -94,8 +94,11 @@ TEST(SearchFolded, ReadsEitherWidthAndEitherCaseAlike) {
       {"㍿㍿㍿", "株式会社株式会社株式会社"},  // more characters than bytes
       {"㌔ ﬁ Straße", "キロ fi strasse"},
       {"～￥", "~¥"},
-      {"a\u00ADb\u200Bc", "abc"},  // invisible characters are left out
-      {"\x82\xA0", "\x82\xA0"},    // bytes that are not UTF-8 stay as they are
+      {"a\u00ADb\u200Bc", "abc"},          // invisible characters are left out
+      {"\x82\xA0", "\x82\xA0"},            // bytes that are not UTF-8 stay as they are
+      {"A\xC3(B", "A\xC3(B"},              // a lead byte without the byte it announces
+      {"\xE3\x81", "\xE3\x81"},            // a character cut short
+      {"A\xED\xA0\x80", "A\xED\xA0\x80"},  // a surrogate
       {"", ""},
   };
   for (const auto& row : cases) EXPECT_EQ(SearchFolded(row.text), row.folded) << row.text;
