@@ -216,33 +216,56 @@ struct UnreadableFields {
 // The text without its trailing blanks, which the import fills in again; in
 // double quotes, with quotes doubled, when it holds one of the bytes the
 // reader would take otherwise or begins with a blank, which the reader skips.
-std::string FieldOf(std::string_view text, std::string_view needingQuotes) {
-  const std::string_view kept = WithoutTrailingBlanks(text);
-  const bool quoted = kept.starts_with(' ') || kept.find_first_of(needingQuotes) != std::string_view::npos;
-  if (!quoted) return std::string(kept);
-  std::string field = "\"";
-  for (char c : kept) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  return field + '"';
+// The bytes that put a field in double quotes, one flag for each byte.
+using QuotingBytes = std::array<bool, 0x100>;
+
+QuotingBytes QuotingBytesOf(std::string_view needingQuotes) {
+  QuotingBytes quoting{};
+  for (char c : needingQuotes) quoting[static_cast<unsigned char>(c)] = true;
+  return quoting;
 }
+
+void AppendField(std::string_view text, const QuotingBytes& quoting, std::string& out) {
+  const std::string_view kept = WithoutTrailingBlanks(text);
+  const bool quoted = kept.starts_with(' ') || std::any_of(kept.begin(), kept.end(), [&](char c) {
+                        return quoting[static_cast<unsigned char>(c)];
+                      });
+  if (!quoted) {
+    out += kept;
+    return;
+  }
+  out += '"';
+  for (char c : kept) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string FieldOf(std::string_view text, std::string_view needingQuotes) {
+  std::string field;
+  AppendField(text, QuotingBytesOf(needingQuotes), field);
+  return field;
+}
+
+constexpr std::string_view kCsvQuoted = ",\"\r\n";
+constexpr std::string_view kTabsQuoted = "\t,\"\r\n";
 
 // How a form begins and writes a record's two fields.
 struct FormRules {
   std::string_view mark;
   char separator;
-  std::string (*field)(std::string_view text);
+  QuotingBytes quoting;
 };
 
 FormRules RulesOf(ExportForm form) {
   switch (form) {
     case ExportForm::kCsv:
-      return {kUtf8Mark, ',', CsvField};
+      return {kUtf8Mark, ',', QuotingBytesOf(kCsvQuoted)};
     case ExportForm::kTabs:
-      return {"", '\t', TabField};
+      return {"", '\t', QuotingBytesOf(kTabsQuoted)};
   }
-  return {kUtf8Mark, ',', CsvField};
+  return {kUtf8Mark, ',', QuotingBytesOf(kCsvQuoted)};
 }
 
 }  // namespace
@@ -253,9 +276,9 @@ std::string CsvFileNameFor(const TitleRecord& title) {
   return name + ".csv";
 }
 
-std::string CsvField(std::string_view text) { return FieldOf(text, ",\"\r\n"); }
+std::string CsvField(std::string_view text) { return FieldOf(text, kCsvQuoted); }
 
-std::string TabField(std::string_view text) { return FieldOf(text, "\t,\"\r\n"); }
+std::string TabField(std::string_view text) { return FieldOf(text, kTabsQuoted); }
 
 std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::string& path, ExportForm form,
                        Progress& progress) {
@@ -275,31 +298,41 @@ std::int64_t ExportCsv(Context& context, const TitleRecord& title, const std::st
   if (records > 0) file.Write(rules.mark);
   InputFile terms(termPath);
   cp932::CharacterDecoder decode;
-  std::string bytes(kTermRecordSize, ' ');
+  // Many records are read at a time, a short last one filled out with
+  // blanks; a field's blanks are dropped before it is decoded (the import
+  // fills them in again), and the lines of those records written at once.
+  constexpr std::int64_t kRecordsPerChunk = 512;
+  std::string bytes(kRecordsPerChunk * kTermRecordSize, ' ');
   std::string term;
   std::string content;
-  std::string line;
+  std::string lines;
   UnreadableFields unreadable;
   ProgressReport report(progress, records, kRecordsPerReport,
                         "書き出しを取り消しました。" + path + " には何も書き出していません");
-  for (std::int64_t n = 1; n <= records; ++n) {
-    report.At(n - 1);
-    // A short last record reads as its bytes filled out with blanks.
-    const std::streamsize got = terms.sgetn(bytes.data(), kTermRecordSize);
-    std::fill(bytes.begin() + std::max<std::streamsize>(got, 0), bytes.end(), ' ');
-    const std::string_view record = bytes;
-    term.clear();
-    content.clear();
-    decode.Append(record.substr(0, kTermWidth), term);
-    decode.Append(record.substr(kTermWidth + kReservedWidth, kTermWidth), content);
-    unreadable.Check(term, n, "用語名");
-    unreadable.Check(content, n, "内容");
-    line.clear();
-    line += rules.field(term);
-    line += rules.separator;
-    line += rules.field(content);
-    line += kLineEnd;
-    file.Write(line);
+  for (std::int64_t first = 1; first <= records; first += kRecordsPerChunk) {
+    const std::int64_t count = std::min(kRecordsPerChunk, records - first + 1);
+    const auto wanted = static_cast<std::streamsize>(static_cast<std::size_t>(count) * kTermRecordSize);
+    const std::streamsize got = terms.sgetn(bytes.data(), wanted);
+    std::fill(bytes.begin() + std::max<std::streamsize>(got, 0), bytes.begin() + wanted, ' ');
+    lines.clear();
+    for (std::int64_t i = 0; i < count; ++i) {
+      const std::int64_t n = first + i;
+      report.At(n - 1);
+      const std::string_view record =
+          std::string_view(bytes).substr(static_cast<std::size_t>(i) * kTermRecordSize, kTermRecordSize);
+      term.clear();
+      content.clear();
+      decode.Append(cp932::WithoutFillingBlanks(record.substr(0, kTermWidth)), term);
+      decode.Append(cp932::WithoutFillingBlanks(record.substr(kTermWidth + kReservedWidth, kTermWidth)),
+                    content);
+      unreadable.Check(term, n, "用語名");
+      unreadable.Check(content, n, "内容");
+      AppendField(term, rules.quoting, lines);
+      lines += rules.separator;
+      AppendField(content, rules.quoting, lines);
+      lines += kLineEnd;
+    }
+    file.Write(lines);
   }
   report.Finished();
   file.Commit();

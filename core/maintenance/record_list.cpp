@@ -2,9 +2,16 @@
 
 #include <utf8proc.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "core/context.h"
 #include "core/errors.h"
@@ -25,6 +32,8 @@ namespace {
 
 // Records read between two looks at the progress.
 constexpr std::int32_t kRecordsPerReport = 4096;
+// Records read from the file at once.
+constexpr std::int32_t kRecordsPerChunk = 512;
 
 constexpr auto kFoldOptions = static_cast<utf8proc_option_t>(
     UTF8PROC_STABLE | UTF8PROC_COMPAT | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_IGNORE);
@@ -54,81 +63,195 @@ void AppendFoldedWhole(std::string_view text, std::vector<utf8proc_int32_t>& cod
   out.append(reinterpret_cast<const char*>(codePoints.data()), static_cast<std::size_t>(length));
 }
 
-// Folds texts as AppendFoldedWhole does, remembering the fold of each
-// character below U+10000 that begins a piece of its own. Before such a
-// character the fold never reaches across: its folded form begins with a
-// character that combines with nothing before it (no combining mark, no
-// second of a composition, not left out), so neither reordering nor
-// composition joins it to what comes before. The text is folded as the
-// pieces between those characters, each piece of one character taken from
-// what is remembered; texts of Japanese and Latin letters are mostly that.
-class SearchFolder {
+// Whether a character whose fold is folded begins a piece of its own: its
+// fold begins with a character that combines with nothing before it (no
+// combining mark, no second of a composition, not left out), so neither
+// reordering nor composition joins it to what comes before.
+bool BeginsPiece(std::string_view folded) {
+  if (folded.empty() || !IsValidUtf8(folded)) return false;  // left out: what is around it may join
+  const char32_t first = DecodeUtf8(folded.substr(0, Utf8SequenceLength(folded[0]))).codePoint;
+  if (first >= 0x1100 && first <= 0x11FF) return false;  // Hangul jamo compose by rule
+  const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(first));
+  const bool second = property->comb_index != UINT16_MAX && property->comb_index >= 0x8000;
+  return property->combining_class == 0 && !second;
+}
+
+// The fold of every character below U+10000 as utf8proc gives it, for the
+// process, each block of 256 code points made from utf8proc's answers when a
+// character of it is first met. An entry is 0 for a character that does not
+// begin a piece, else its folded UTF-8 (up to three bytes) with its length
+// in the top byte (and kSame when it is the character itself), or kLongFold
+// when the fold is longer.
+class FoldTable {
  public:
-  void Append(std::string_view text, std::string& out) {
-    if (!IsValidUtf8(text)) return AppendFoldedWhole(text, codePoints_, out);
-    std::size_t piece = 0;  // where the piece being gathered begins
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const std::size_t length = Utf8SequenceLength(text[at]);
-      const Known* known = Starter(text.substr(at, length));
-      if (known != nullptr) {
-        AppendPiece(text.substr(piece, at - piece), out);
-        piece = at;
-        if (at + length == text.size() ||
-            Starter(text.substr(at + length, Utf8SequenceLength(text[at + length])))) {
-          out.append(folds_, known->begin, known->length);
-          piece = at + length;
-        }
-      }
-      at += length;
-    }
-    AppendPiece(text.substr(piece), out);
+  static constexpr std::uint32_t kLongFold = 0x80000000;
+  static constexpr std::uint32_t kSame = 0x04000000;  // with a short fold: the fold is the character itself
+  static constexpr std::uint32_t kLengths = 0x03000000;
+
+  static std::uint32_t Entry(char32_t codePoint) {
+    static FoldTable table;
+    const std::size_t block = codePoint >> 8;
+    if (!table.ready_[block].load(std::memory_order_acquire)) table.Make(block);
+    return table.entries_[block][codePoint & 0xFF];
   }
 
  private:
-  struct Known {
-    std::uint32_t begin = 0;
-    std::uint8_t length = 0;
-    std::uint8_t state = kNotAsked;
-  };
-  static constexpr std::uint8_t kNotAsked = 0;
-  static constexpr std::uint8_t kStarter = 1;
-  static constexpr std::uint8_t kOther = 2;
-
-  void AppendPiece(std::string_view piece, std::string& out) {
-    if (!piece.empty()) AppendFoldedWhole(piece, codePoints_, out);
-  }
-
-  // The remembered fold of character when it begins a piece, else nothing.
-  const Known* Starter(std::string_view character) {
-    if (character.size() > 3) return nullptr;
-    const char32_t codePoint = DecodeUtf8(character).codePoint;
-    // Kept in blocks of 256 code points, made as they are first met.
-    std::unique_ptr<Known[]>& block = known_[codePoint >> 8];
-    if (!block) block = std::make_unique<Known[]>(0x100);
-    Known& known = block[codePoint & 0xFF];
-    if (known.state == kNotAsked) {
-      std::string folded;
-      AppendFoldedWhole(character, codePoints_, folded);
-      known.state = BeginsPiece(folded) && folded.size() <= 0xFF ? kStarter : kOther;
-      known.begin = static_cast<std::uint32_t>(folds_.size());
-      known.length = static_cast<std::uint8_t>(known.state == kStarter ? folded.size() : 0);
-      folds_ += known.state == kStarter ? folded : "";
+  void Make(std::size_t block) {
+    const std::lock_guard<std::mutex> lock(making_);
+    if (ready_[block].load(std::memory_order_relaxed)) return;
+    std::vector<utf8proc_int32_t> codePoints;
+    std::string character;
+    std::string folded;
+    for (std::size_t low = 0; low < 0x100; ++low) {
+      const auto codePoint = static_cast<char32_t>(block << 8 | low);
+      std::uint32_t& entry = entries_[block][low];
+      entry = 0;
+      if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;  // surrogates are not UTF-8
+      character.clear();
+      AppendUtf8(character, codePoint);
+      folded.clear();
+      AppendFoldedWhole(character, codePoints, folded);
+      if (!BeginsPiece(folded)) continue;
+      if (folded.size() > 3) {
+        entry = kLongFold;
+        continue;
+      }
+      entry = static_cast<std::uint32_t>(folded.size()) << 24 | (folded == character ? kSame : 0);
+      for (std::size_t i = 0; i < folded.size(); ++i)
+        entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(folded[i])) << (8 * i);
     }
-    return known.state == kStarter ? &known : nullptr;
+    ready_[block].store(true, std::memory_order_release);
   }
 
-  static bool BeginsPiece(std::string_view folded) {
-    if (folded.empty() || !IsValidUtf8(folded)) return false;  // left out: what is around it may join
-    const char32_t first = DecodeUtf8(folded.substr(0, Utf8SequenceLength(folded[0]))).codePoint;
-    if (first >= 0x1100 && first <= 0x11FF) return false;  // Hangul jamo compose by rule
-    const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(first));
-    const bool second = property->comb_index != UINT16_MAX && property->comb_index >= 0x8000;
-    return property->combining_class == 0 && !second;
+  std::array<std::array<std::uint32_t, 0x100>, 0x100> entries_{};
+  std::array<std::atomic<bool>, 0x100> ready_{};
+  std::mutex making_;
+};
+
+// The character at the start of text when it is strictly valid UTF-8 of up
+// to three bytes (below U+10000): its code point and length; length 0 for
+// anything else.
+[[gnu::always_inline]] inline Utf8Character ShortCharacter(const unsigned char* text, std::size_t left) {
+  const unsigned char lead = text[0];
+  if (lead < 0x80) return {lead, 1};
+  const auto continues = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continues(text[1]))
+    return {static_cast<char32_t>((lead & 0x1F) << 6 | (text[1] & 0x3F)), 2};
+  if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && continues(text[1]) && continues(text[2])) {
+    const auto codePoint =
+        static_cast<char32_t>((lead & 0x0F) << 12 | (text[1] & 0x3F) << 6 | (text[2] & 0x3F));
+    if (codePoint >= 0x800 && (codePoint < 0xD800 || codePoint > 0xDFFF)) return {codePoint, 3};
+  }
+  return {};
+}
+
+// Folds texts as AppendFoldedWhole does. The text is folded as the pieces
+// between the characters that begin a piece of their own (the fold never
+// reaches across those), each piece of one such character taken from the
+// table; texts of Japanese and Latin letters are mostly that. Only the
+// other pieces (a letter with its combining marks, half-width katakana with
+// a voiced mark) go through utf8proc.
+class SearchFolder {
+ public:
+  void Append(std::string_view text, std::string& out) {
+    const std::size_t start = out.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    // A fold from the table is at most three bytes, and one byte for a
+    // character of one byte: the text written from any point takes at most
+    // twice the bytes left there. Three bytes are written for every fold, so
+    // one byte more is kept free. The room is cut to what was written.
+    // Everything is kept in local variables, so that writing the text's
+    // bytes does not make the compiler read them again.
+    std::size_t written = start;
+    out.resize(written + 2 * size + 1);
+    char* base = out.data();
+    std::size_t piece = kNone;       // where a piece waiting for utf8proc begins
+    std::size_t starter = 0;         // where the last character that began a piece lies
+    std::size_t starterWritten = 0;  // where its fold went
+    std::size_t at = 0;
+    while (at < size) {
+      if (piece == kNone) {
+        // Most text folds to itself: such a run is copied whole.
+        std::size_t last = 0;
+        const std::size_t run = SameRun(bytes, at, size, last);
+        if (run != at) {
+          std::memcpy(base + written, bytes + at, run - at);
+          starter = last;
+          starterWritten = written + (last - at);
+          written += run - at;
+          at = run;
+          continue;
+        }
+      }
+      Utf8Character character = ShortCharacter(bytes + at, size - at);
+      std::uint32_t entry = 0;
+      if (character.length != 0) {
+        entry = FoldTable::Entry(character.codePoint);
+      } else {
+        character = DecodeUtf8(text.substr(at));  // from U+10000 up: never begins a piece
+        if (character.length == 0) {
+          // Not UTF-8: the text is compared byte for byte, as utf8proc leaves it.
+          out.resize(start);
+          AppendFoldedWhole(text, codePoints_, out);
+          return;
+        }
+      }
+      if (entry != 0) {
+        if (piece != kNone) {
+          written = FoldWhole(text.substr(piece, at - piece), written, size - at, out);
+          base = out.data();
+          piece = kNone;
+        }
+        starter = at;
+        starterWritten = written;
+        if (entry == FoldTable::kLongFold) {
+          written = FoldWhole(text.substr(at, character.length), written, size - at, out);
+          base = out.data();
+        } else {
+          base[written] = static_cast<char>(entry);
+          base[written + 1] = static_cast<char>(entry >> 8);
+          base[written + 2] = static_cast<char>(entry >> 16);
+          written += (entry & FoldTable::kLengths) >> 24;
+        }
+      } else if (piece == kNone) {
+        // A mark or the like joins the character before it into one piece.
+        piece = at == 0 ? 0 : starter;
+        if (at != 0) written = starterWritten;
+      }
+      at += character.length;
+    }
+    if (piece != kNone) written = FoldWhole(text.substr(piece), written, 0, out);
+    out.resize(written);
   }
 
-  std::array<std::unique_ptr<Known[]>, 0x100> known_;
-  std::string folds_;
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Where the run of characters from at on that begin a piece and fold to
+  // themselves ends; last is where the run's last character begins.
+  static std::size_t SameRun(const unsigned char* bytes, std::size_t at, std::size_t size,
+                             std::size_t& last) {
+    std::size_t end = at;
+    while (end < size) {
+      const Utf8Character character = ShortCharacter(bytes + end, size - end);
+      if (character.length == 0 || (FoldTable::Entry(character.codePoint) & FoldTable::kSame) == 0) break;
+      last = end;
+      end += character.length;
+    }
+    return end;
+  }
+
+  // Folds part through utf8proc at written, then makes room for the rest
+  // bytes of the text still to come; gives where the text goes on.
+  std::size_t FoldWhole(std::string_view part, std::size_t written, std::size_t rest, std::string& out) {
+    out.resize(written);
+    AppendFoldedWhole(part, codePoints_, out);
+    written = out.size();
+    out.resize(written + 2 * rest + 1);
+    return written;
+  }
+
   std::vector<utf8proc_int32_t> codePoints_;
 };
 
@@ -141,13 +264,19 @@ void ReadEachRecord(std::string_view termFileName, Progress& progress, OnRecord 
   const std::int32_t count = CountTerms(termFileName);
   if (count == 0) return;
   InputFile file(WorkingPath(termFileName));
-  std::string bytes(kTermRecordSize, ' ');
+  // Read many records at a time, a short last one filled out with blanks.
+  std::string bytes(kRecordsPerChunk * kTermRecordSize, ' ');
   ProgressReport report(progress, count, kRecordsPerReport, "一覧の読み込みを取り消しました");
-  for (std::int32_t n = 1; n <= count; ++n) {
-    report.At(n - 1);
-    const std::streamsize got = file.sgetn(bytes.data(), kTermRecordSize);
-    std::fill(bytes.begin() + std::max<std::streamsize>(got, 0), bytes.end(), ' ');
-    onRecord(count, std::string_view(bytes));
+  for (std::int32_t first = 1; first <= count; first += kRecordsPerChunk) {
+    const std::int32_t records = std::min(kRecordsPerChunk, count - first + 1);
+    const auto wanted = static_cast<std::streamsize>(static_cast<std::size_t>(records) * kTermRecordSize);
+    const std::streamsize got = file.sgetn(bytes.data(), wanted);
+    std::fill(bytes.begin() + std::max<std::streamsize>(got, 0), bytes.begin() + wanted, ' ');
+    for (std::int32_t i = 0; i < records; ++i) {
+      report.At(first + i - 1);
+      onRecord(count, std::string_view(bytes).substr(static_cast<std::size_t>(i) * kTermRecordSize,
+                                                     kTermRecordSize));
+    }
   }
   report.Finished();
 }
@@ -164,9 +293,10 @@ TermList ReadTermList(std::string_view termFileName, Progress& progress) {
   cp932::CharacterDecoder decode;
   ReadEachRecord(termFileName, progress, [&](std::int32_t count, std::string_view bytes) {
     if (list.empty()) list.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 64);
-    decode.Append(WithoutTrailingBlanks(bytes.substr(0, kTermWidth)), list.Text());
+    decode.Append(cp932::WithoutFillingBlanks(bytes.substr(0, kTermWidth)), list.Text());
     list.EndField();
-    decode.Append(WithoutTrailingBlanks(bytes.substr(kTermWidth + kReservedWidth, kTermWidth)), list.Text());
+    decode.Append(cp932::WithoutFillingBlanks(bytes.substr(kTermWidth + kReservedWidth, kTermWidth)),
+                  list.Text());
     list.EndField();
   });
   return list;
@@ -206,6 +336,9 @@ std::string SearchFolded(std::string_view text) {
 }
 
 RecordSearch::RecordSearch(const TermList& records) {
+  // Folded keys are mostly as long as the text, with a line end in each
+  // and room for the fold's work on the last field.
+  keys_.reserve(records.TextSize() + records.size() + 4 * kTermWidth);
   keyEnds_.reserve(records.size());
   SearchFolder fold;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -231,6 +364,40 @@ TermList ListOf(const std::vector<TermRecord>& records) {
 
 }  // namespace
 
+namespace {
+
+// Where wanted first lies in text from from on, or npos. Where the machine
+// compares 16 bytes at once, the places where both wanted's first and last
+// byte stand are found 16 at a time and only those compared whole: a search
+// for digits among numbered keys stops far less often than a search for its
+// first byte. Elsewhere, and for the last bytes, the library's own search.
+std::size_t Find(std::string_view text, std::string_view wanted, std::size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  std::size_t at = from;
+#ifdef __SSE2__
+  const std::size_t length = wanted.size();
+  if (length >= 2 && text.size() - from >= length + 15) {
+    const char* data = text.data();
+    const __m128i first = _mm_set1_epi8(wanted.front());
+    const __m128i last = _mm_set1_epi8(wanted.back());
+    const std::size_t end = text.size() - length - 15;  // the last place a step of 16 may begin
+    for (; at <= end; at += 16) {
+      const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+      auto both = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
+      for (; both != 0; both &= both - 1) {
+        const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(both));
+        if (std::memcmp(data + place + 1, wanted.data() + 1, length - 2) == 0) return place;
+      }
+    }
+  }
+#endif
+  return text.find(wanted, at);
+}
+
+}  // namespace
+
 RecordSearch::RecordSearch(const std::vector<TermRecord>& records) : RecordSearch(ListOf(records)) {}
 
 std::vector<std::int32_t> RecordSearch::Matching(std::string_view text) const {
@@ -245,7 +412,7 @@ std::vector<std::int32_t> RecordSearch::Matching(std::string_view text) const {
   // one record's key, and the scan goes on from the next record.
   const std::string_view keys = keys_;
   std::size_t record = 0;
-  for (std::size_t at = keys.find(wanted); at != std::string_view::npos; at = keys.find(wanted, at)) {
+  for (std::size_t at = Find(keys, wanted, 0); at != std::string_view::npos; at = Find(keys, wanted, at)) {
     record = static_cast<std::size_t>(
         std::upper_bound(keyEnds_.begin() + static_cast<std::ptrdiff_t>(record), keyEnds_.end(), at) -
         keyEnds_.begin());

@@ -22,6 +22,8 @@ class TermList {
  public:
   std::size_t size() const { return ends_.size() / 2; }
   bool empty() const { return ends_.empty(); }
+  // The bytes of text every field together holds.
+  std::size_t TextSize() const { return text_.size(); }
   std::string_view Term(std::size_t index) const { return Between(2 * index); }
   std::string_view Content(std::size_t index) const { return Between(2 * index + 1); }
 

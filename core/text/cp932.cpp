@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -201,41 +202,56 @@ std::uint32_t CharacterDecoder::Known(std::string_view character, std::uint32_t&
 }
 
 void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
+  // Every byte gives at most three bytes of UTF-8 (a half-width katakana or
+  // U+FFFD for one byte, at most three for a pair): the text is written into
+  // that room through a pointer and the room cut to what was written. Only
+  // an answer longer than three bytes goes through the string itself.
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+  std::uint32_t* const table = known_.get();  // kept in a register while the bytes are written
+  std::size_t written = out.size();
+  out.resize(written + 3 * size);
+  char* to = out.data() + written;
   std::size_t i = 0;
   while (i < size) {
-    // Bytes below 0x80 stand for themselves: copied a run at a time.
-    std::size_t plain = i;
-    while (plain < size && !IsHighByte(bytes[plain])) ++plain;
-    out.append(bytes.data() + i, plain - i);
-    i = plain;
-    if (i == size) break;
-    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const unsigned char byte = in[i];
+    if (byte < 0x80) {  // stands for itself
+      *to++ = static_cast<char>(byte);
+      ++i;
+      continue;
+    }
     std::size_t length = 1;
     std::uint32_t known = kInvalid;
     if (!IsLeadByte(byte)) {
-      known = known_[byte];
-      if (known == 0) known = Known(bytes.substr(i, 1), known_[byte]);
+      known = table[byte];
+      if (known == 0) known = Known(bytes.substr(i, 1), table[byte]);
     } else if (i + 1 < size) {
-      std::uint32_t& slot = known_[PairSlot(byte, static_cast<unsigned char>(bytes[i + 1]))];
+      std::uint32_t& slot = table[PairSlot(byte, in[i + 1])];
       known = slot != 0 ? slot : Known(bytes.substr(i, 2), slot);
       length = 2;
     }
     if (known == kInvalid) {
       // An invalid byte becomes U+FFFD and decoding goes on at the byte after it.
-      out.append(kReplacement);
+      std::copy(kReplacement.begin(), kReplacement.end(), to);
+      to += kReplacement.size();
       ++i;
       continue;
     }
     if (known == kLong) {
+      out.resize(static_cast<std::size_t>(to - out.data()));
       converter_->Whole(bytes.substr(i, length), out);
+      written = out.size();
+      out.resize(written + 3 * (size - i));
+      to = out.data() + written;
     } else {
-      const char utf8[] = {static_cast<char>(known >> 8), static_cast<char>(known >> 16),
-                           static_cast<char>(known >> 24)};
-      out.append(utf8, known & 0xFF);
+      to[0] = static_cast<char>(known >> 8);
+      to[1] = static_cast<char>(known >> 16);
+      to[2] = static_cast<char>(known >> 24);
+      to += known & 0xFF;
     }
     i += length;
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string CharacterDecoder::operator()(std::string_view bytes) {
@@ -248,6 +264,17 @@ std::string CharacterDecoder::operator()(std::string_view bytes) {
 std::string Encode(std::string_view utf8) { return Encoder()(utf8); }
 
 std::string Decode(std::string_view bytes) { return Decoder()(bytes); }
+
+std::string_view WithoutFillingBlanks(std::string_view field) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+  std::size_t end = field.size();
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, field.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (end > 0 && field[end - 1] == ' ') --end;
+  return field.substr(0, end);
+}
 
 std::string_view CutToWidth(std::string_view bytes, std::size_t width) {
   // A byte that cannot lead a double-byte character always ends one, so a

@@ -99,6 +99,10 @@ class CharacterDecoder {
   std::unique_ptr<std::uint32_t[]> known_;
 };
 
+// A fixed-width field's bytes without the blanks that fill it out (a blank
+// is never part of a double-byte character), looked at eight bytes at a time.
+std::string_view WithoutFillingBlanks(std::string_view field);
+
 // The longest prefix of CP932 bytes of at most width bytes that ends on a
 // whole character (a lone lead byte is never kept).
 std::string_view CutToWidth(std::string_view bytes, std::size_t width);

@@ -156,5 +156,32 @@ TEST(Cp932CharacterDecoder, DecodesRunsOfTextAsDecodeDoes) {
   }
 }
 
+// A text that takes three bytes of UTF-8 for each of its bytes (half-width
+// katakana, invalid bytes) is appended whole after what the text held.
+TEST(Cp932CharacterDecoder, AppendsTextsThreeTimesTheirSize) {
+  CharacterDecoder table;
+  std::string out = "前";
+  table.Append(std::string(50, '\xB1'), out);
+  table.Append(std::string(3, '\x80') + "\x82", out);
+  std::string expected = "前";
+  for (int i = 0; i < 50; ++i) expected += "ｱ";
+  for (int i = 0; i < 4; ++i) expected += "\xEF\xBF\xBD";
+  EXPECT_EQ(out, expected);
+}
+
+// Only the blanks at the end go, however many there are.
+TEST(Cp932WithoutFillingBlanks, DropsTheBlanksAtTheEndOnly) {
+  for (std::size_t text = 0; text <= 20; ++text) {
+    for (std::size_t blanks = 0; blanks <= 20; ++blanks) {
+      const std::string kept =
+          std::string(text / 2, 'x') + (text % 2 ? " \x83\x5C" : "") + std::string(text / 2, 'y');
+      const std::string field = kept + std::string(blanks, ' ');
+      EXPECT_EQ(WithoutFillingBlanks(field), kept) << text << " " << blanks;
+    }
+  }
+  EXPECT_EQ(WithoutFillingBlanks(std::string(50, ' ')), "");
+  EXPECT_EQ(WithoutFillingBlanks(" a" + std::string(48, ' ')), " a");
+}
+
 }  // namespace
 }  // namespace pokopen::cp932

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utf8proc.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/guard.h"
 #include "core/quiz/shared_state.h"
 #include "core/text/text_checks.h"
+#include "core/text/utf8.h"
 #include "tests/core/quiz_fixture.h"
 #include "tests/core/record_bytes.h"
 #include "tests/core/stopping_progress.h"
@@ -91,11 +94,42 @@ TEST(SearchFolded, ReadsEitherWidthAndEitherCaseAlike) {
       {"㍿㍿㍿", "株式会社株式会社株式会社"},  // more characters than bytes
       {"㌔ ﬁ Straße", "キロ fi strasse"},
       {"～￥", "~¥"},
-      {"a\u00ADb\u200Bc", "abc"},  // invisible characters are left out
-      {"\x82\xA0", "\x82\xA0"},    // bytes that are not UTF-8 stay as they are
+      {"a\u00ADb\u200Bc", "abc"},          // invisible characters are left out
+      {"\x82\xA0", "\x82\xA0"},            // bytes that are not UTF-8 stay as they are
+      {"A\xC3(B", "A\xC3(B"},              // a lead byte without the byte it announces
+      {"\xE3\x81", "\xE3\x81"},            // a character cut short
+      {"A\xED\xA0\x80", "A\xED\xA0\x80"},  // a surrogate
       {"", ""},
   };
   for (const auto& row : cases) EXPECT_EQ(SearchFolded(row.text), row.folded) << row.text;
+}
+
+// utf8proc's own NFKC_Casefold of a text without NULs.
+std::string LibraryFolded(const std::string& text) {
+  utf8proc_uint8_t* folded = utf8proc_NFKC_Casefold(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+  if (folded == nullptr) return text;
+  std::string result(reinterpret_cast<const char*>(folded));
+  std::free(folded);
+  return result;
+}
+
+// Every character below U+10000 folds as the library folds it: alone, among
+// letters, before a combining mark that composes with many letters, after a
+// letter that composes with many marks, and before a half-width voiced mark.
+TEST(SearchFolded, FoldsEveryCharacterBelowU10000AsUtf8procDoes) {
+  int differing = 0;
+  for (char32_t codePoint = 1; codePoint < 0x10000; ++codePoint) {
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;
+    std::string character;
+    AppendUtf8(character, codePoint);
+    for (const std::string& text : {character, "a" + character + "b", character + "\u0301",
+                                    "e" + character + "\u0308", character + "\uFF9E"}) {
+      const std::string folded = SearchFolded(text);
+      if (folded != LibraryFolded(text) && ++differing <= 10)
+        ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(codePoint) << " in " << text;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TermRecord Record(const std::string& term, const std::string& content) {
@@ -154,6 +188,27 @@ TEST(RecordSearch, NeverMatchesAcrossTwoRecords) {
   EXPECT_EQ(search.Matching("def"), (std::vector<std::int32_t>{2}));
   EXPECT_EQ(search.Matching("cd"), (std::vector<std::int32_t>{0, 2}));
   EXPECT_EQ(search.Matching("h"), (std::vector<std::int32_t>{1}));
+}
+
+// The keys are scanned many bytes at a time: a match is found wherever it
+// lies in a key, the last bytes of all the keys included, and a text that
+// only begins and ends like the one searched for is not a match.
+TEST(RecordSearch, FindsTheTextAtEveryPlaceOfALongKey) {
+  std::vector<TermRecord> records;
+  std::vector<std::int32_t> every;
+  for (std::size_t place = 0; place <= 45; ++place) {
+    std::string content(48, 'x');
+    content.replace(place, 3, "a1c");
+    records.push_back(Record("a2c" + std::string(40, 'y') + "a", content));
+    every.push_back(static_cast<std::int32_t>(place));
+  }
+  const RecordSearch search(records);
+  EXPECT_EQ(search.Matching("a1c"), every);
+  EXPECT_EQ(search.Matching("A1"), every);
+  EXPECT_EQ(search.Matching("a2c"), every);
+  EXPECT_TRUE(search.Matching("a3c").empty());
+  EXPECT_EQ(search.Matching("xxa1c").size(), 44u);
+  EXPECT_EQ(search.Matching("x"), every);
 }
 
 struct ListedDeletion : QuizFixture, testing::Test {
