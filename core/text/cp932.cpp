@@ -128,9 +128,6 @@ std::string Decoder::operator()(std::string_view bytes) {
 namespace {
 
 constexpr std::size_t kKnownCodePoints = 0x10000;
-constexpr std::uint16_t kNotAsked = 0;
-constexpr std::uint16_t kUnstorable = 1;
-constexpr std::uint16_t kSingleByte = 0x100;
 
 }  // namespace
 
@@ -139,26 +136,31 @@ CharacterEncoder::CharacterEncoder()
       known_(std::make_unique<std::uint16_t[]>(kKnownCodePoints)) {}
 CharacterEncoder::~CharacterEncoder() = default;
 
+std::uint16_t CharacterEncoder::Ask(char32_t codePoint, std::string_view character) {
+  std::uint16_t& known = known_[codePoint];
+  std::string bytes;
+  if (!converter_->Whole(character, bytes)) {
+    known = kUnstorable;
+  } else if (bytes.size() == 1) {
+    known = static_cast<std::uint16_t>(kSingleByte + static_cast<unsigned char>(bytes[0]));
+  } else if (bytes.size() == 2 && static_cast<unsigned char>(bytes[0]) >= 0x81) {
+    known = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                       static_cast<unsigned char>(bytes[1]));
+  } else {
+    known = kOtherLength;  // Append asks iconv each time
+  }
+  return known;
+}
+
 bool CharacterEncoder::Append(std::string_view character, std::string& out) {
   // Characters from U+10000 up take four bytes; CP932 holds none of them,
   // so they are not remembered.
   if (character.size() > 3) return converter_->Whole(character, out);
-  std::uint16_t& known = known_[DecodeUtf8(character).codePoint];
-  if (known == kNotAsked) {
-    std::string bytes;
-    if (!converter_->Whole(character, bytes)) {
-      known = kUnstorable;
-    } else if (bytes.size() == 1) {
-      known = static_cast<std::uint16_t>(kSingleByte + static_cast<unsigned char>(bytes[0]));
-    } else if (bytes.size() == 2) {
-      known = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
-                                         static_cast<unsigned char>(bytes[1]));
-    } else {
-      out += bytes;  // no answer of another length is remembered
-      return true;
-    }
-  }
+  const char32_t codePoint =
+      DecodeUtf8Sequence(reinterpret_cast<const unsigned char*>(character.data()), character.size());
+  const std::uint16_t known = Bytes(codePoint, character);
   if (known == kUnstorable) return false;
+  if (known == kOtherLength) return converter_->Whole(character, out);
   if (known < kSingleByte + 0x100) {
     out.push_back(static_cast<char>(known - kSingleByte));
   } else {

@@ -53,10 +53,17 @@ class Decoder {
 };
 
 // Encodes UTF-8 one character at a time, as a long text is encoded piece by
-// piece: iconv's answer for each character below U+10000 is remembered, so
-// every distinct character is converted once. Gives the bytes Encode gives.
+// piece: iconv's answer for each character below U+10000 is remembered in a
+// table by code point, so every distinct character is converted once and
+// then found without decoding it again. Gives the bytes Encode gives.
 class CharacterEncoder {
  public:
+  // Answers of Bytes besides a double-byte character's two bytes (lead
+  // byte high), which are never below 0x8100.
+  static constexpr std::uint16_t kUnstorable = 1;
+  static constexpr std::uint16_t kOtherLength = 2;     // Append gives it
+  static constexpr std::uint16_t kSingleByte = 0x100;  // + the byte
+
   CharacterEncoder();
   ~CharacterEncoder();
   CharacterEncoder(const CharacterEncoder&) = delete;
@@ -67,10 +74,27 @@ class CharacterEncoder {
   // cannot hold it.
   bool Append(std::string_view character, std::string& out);
 
+  // The CP932 bytes of the character of codePoint, below U+10000, whose
+  // UTF-8 sequence is character: iconv is asked the first time only.
+  std::uint16_t Bytes(char32_t codePoint, std::string_view character) {
+    return Bytes(Known(), codePoint, character);
+  }
+  // The same through the table Known gives, which stays where it is for the
+  // encoder's life: a loop over many characters reads it without going
+  // through the encoder for each.
+  const std::uint16_t* Known() const { return known_.get(); }
+  std::uint16_t Bytes(const std::uint16_t* known, char32_t codePoint, std::string_view character) {
+    const std::uint16_t bytes = known[codePoint];
+    return bytes != kNotAsked ? bytes : Ask(codePoint, character);
+  }
+
  private:
+  static constexpr std::uint16_t kNotAsked = 0;
+
+  std::uint16_t Ask(char32_t codePoint, std::string_view character);
+
   std::unique_ptr<Converter> converter_;
-  // By code point: 0 not asked yet, kUnstorable, a byte b as 0x100 + b, or
-  // a double-byte character as its two bytes.
+  // By code point, what Bytes answers; kNotAsked until iconv is asked.
   std::unique_ptr<std::uint16_t[]> known_;
 };
 

@@ -3,16 +3,14 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pokopen {
-
-std::size_t Utf8SequenceLength(char lead) {
-  const auto byte = static_cast<unsigned char>(lead);
-  if (byte >= 0xF0) return 4;
-  if (byte >= 0xE0) return 3;
-  if (byte >= 0xC0) return 2;
-  return 1;
-}
 
 bool IsValidUtf8(std::string_view bytes) {
   // Each lead byte names its length; the second byte alone rules out
@@ -59,6 +57,45 @@ Utf8Character DecodeUtf8(std::string_view text) {
   if (length <= 0) return {};
   return {static_cast<char32_t>(codePoint), static_cast<std::size_t>(length)};
 }
+
+const char* CopyPlainRunPlain(const char* from, const char* end, char* to) {
+  while (from != end && !IsHighByte(*from)) *to++ = *from++;
+  return from;
+}
+
+#if defined(__SSE2__)
+
+const char* CopyPlainRun(const char* from, const char* end, char* to) {
+  constexpr std::ptrdiff_t kBlock = sizeof(__m128i);
+  for (; end - from >= kBlock; from += kBlock, to += kBlock) {
+    // The whole block is stored before its high bytes are looked at: what it
+    // puts past the run is room the caller writes over.
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block);
+    if (const int high = _mm_movemask_epi8(block); high != 0) return from + __builtin_ctz(high);
+  }
+  // The short runs between characters often end within 16 bytes of the end:
+  // 8 bytes at a time there, as one word.
+  constexpr std::ptrdiff_t kWord = sizeof(std::uint64_t);
+  if (end - from >= kWord) {
+    std::uint64_t word;
+    std::memcpy(&word, from, kWord);
+    std::memcpy(to, &word, kWord);
+    if (const std::uint64_t high = word & 0x8080808080808080; high != 0)
+      return from + __builtin_ctzll(high) / 8;
+    from += kWord;
+    to += kWord;
+  }
+  return CopyPlainRunPlain(from, end, to);
+}
+
+#else
+
+const char* CopyPlainRun(const char* from, const char* end, char* to) {
+  return CopyPlainRunPlain(from, end, to);
+}
+
+#endif
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
   utf8proc_uint8_t bytes[4];

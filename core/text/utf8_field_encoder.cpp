@@ -1,6 +1,7 @@
 #include "core/text/utf8_field_encoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/text/utf8.h"
 
@@ -33,11 +34,48 @@ void Utf8FieldEncoder::Fault(bool kept) {
 }
 
 void Utf8FieldEncoder::Sequence(std::string_view bytes, bool kept) {
-  if (!IsValidUtf8(bytes)) {
+  if (DecodeUtf8Sequence(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == kNotUtf8) {
     Fault(kept);
   } else if (kept && refusal_.empty() && !characters_.Append(bytes, *out_)) {
     refusal_ = cp932::UnstorableMessage(bytes);
   }
+}
+
+std::size_t Utf8FieldEncoder::EncodeWhole(std::string_view run) {
+  using Encoder = cp932::CharacterEncoder;
+  // No character encoded here takes more bytes in CP932 than in UTF-8 (one
+  // for one below 0x80, at most two for two or three), so the run's size is
+  // room enough, and the plain runs are copied straight into it.
+  std::string& out = *out_;
+  const std::size_t start = out.size();
+  out.resize(start + run.size());
+  char* to = out.data() + start;
+  const char* from = run.data();
+  const char* const end = from + run.size();
+  const std::uint16_t* const known = characters_.Known();
+  while (from != end) {
+    if (!IsHighByte(*from)) {
+      const char* const high = CopyPlainRun(from, end, to);
+      to += high - from;
+      from = high;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(*from);
+    if (length > static_cast<std::size_t>(end - from)) break;
+    const char32_t point = DecodeUtf8Sequence(reinterpret_cast<const unsigned char*>(from), length);
+    if (point >= 0x10000) break;  // kNotUtf8 included
+    const std::uint16_t cp932 = characters_.Bytes(known, point, std::string_view(from, length));
+    if (cp932 < Encoder::kSingleByte) break;  // refused, or an answer Append gives
+    if (cp932 < Encoder::kSingleByte + 0x100) {
+      *to++ = static_cast<char>(cp932 - Encoder::kSingleByte);
+    } else {
+      *to++ = static_cast<char>(cp932 >> 8);
+      *to++ = static_cast<char>(cp932 & 0xFF);
+    }
+    from += length;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return static_cast<std::size_t>(from - run.data());
 }
 
 void Utf8FieldEncoder::Feed(std::string_view run, bool kept) {
@@ -58,10 +96,14 @@ void Utf8FieldEncoder::Feed(std::string_view run, bool kept) {
       }
       continue;
     }
-    const auto high = std::find_if(run.begin(), run.end(), IsHighByte);
-    const auto plain = static_cast<std::size_t>(high - run.begin());
-    if (kept && refusal_.empty()) out_->append(run.substr(0, plain));
-    run.remove_prefix(plain);
+    if (kept && refusal_.empty()) {
+      // The common case in one pass; it stops before the first sequence it
+      // cannot finish, which is taken on below.
+      run.remove_prefix(EncodeWhole(run));
+    } else {
+      run.remove_prefix(
+          static_cast<std::size_t>(std::find_if(run.begin(), run.end(), IsHighByte) - run.begin()));
+    }
     if (run.empty()) return;
     const std::size_t length = Utf8SequenceLength(run.front());
     if (length > run.size()) {

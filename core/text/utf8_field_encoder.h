@@ -38,6 +38,10 @@ class Utf8FieldEncoder final : public FieldSink {
   void Feed(std::string_view run, bool kept);
   // A whole sequence as its lead byte announces it.
   void Sequence(std::string_view bytes, bool kept);
+  // Encodes the bytes of a kept run up to its end or to the first sequence
+  // that is cut by the run's end, damaged, or not in the table as one or two
+  // bytes; gives the number of bytes taken.
+  std::size_t EncodeWhole(std::string_view run);
   void Fault(bool kept);
 
   cp932::CharacterEncoder& characters_;

@@ -56,6 +56,60 @@ TEST(IsValidUtf8, AgreesWithTheDecoder) {
   }
 }
 
+// The one-pass decoder against the validity check and the library's decoder
+// on the same sequences: a code point exactly where both take the sequence
+// whole, kNotUtf8 everywhere else.
+TEST(DecodeUtf8Sequence, AgreesWithTheCheckAndTheDecoder) {
+  const auto expectSame = [](const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t length = Utf8SequenceLength(bytes[0]);
+    if (length != bytes.size()) return;
+    const Utf8Character character = DecodeUtf8(bytes);
+    const bool whole = IsValidUtf8(bytes) && character.length == bytes.size();
+    ASSERT_EQ(DecodeUtf8Sequence(data, length), whole ? character.codePoint : kNotUtf8)
+        << testing::PrintToString(bytes);
+  };
+  const unsigned char tails[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xE3, 0xFF};
+  for (int first = 0; first < 256; ++first) {
+    expectSame(std::string(1, static_cast<char>(first)));
+    for (int second = 0; second < 256; ++second) {
+      const std::string two{static_cast<char>(first), static_cast<char>(second)};
+      expectSame(two);
+      if (Utf8SequenceLength(two[0]) < 3) continue;
+      for (int third = 0; third < 256; ++third) {
+        const std::string three = two + static_cast<char>(third);
+        expectSame(three);
+        if (first < 0xF0 || (third != 0x80 && third != 0xBF && third != 0x41)) continue;
+        for (const unsigned char fourth : tails) expectSame(three + static_cast<char>(fourth));
+      }
+    }
+  }
+}
+
+// The copy of a plain run, 16 and 8 bytes at a time, against the plain loop:
+// a byte from 0x80 up at every place of texts up to three blocks long, from
+// every offset of a block; both stop at it and copy the same bytes before it.
+TEST(CopyPlainRun, StopsWhereThePlainLoopStops) {
+  const std::string filler(80, 'a');
+  for (std::size_t start = 0; start < 16; ++start) {
+    for (std::size_t size = 0; size <= 50; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        std::string text = filler.substr(start, size);
+        if (at < size) text[at] = static_cast<char>(0x80 + at % 0x80);
+        const char* from = text.data();
+        const char* end = from + text.size();
+        std::string fast(size, '\0');
+        std::string plain(size, '\0');
+        const char* stop = CopyPlainRun(from, end, fast.data());
+        ASSERT_EQ(CopyPlainRunPlain(from, end, plain.data()), from + at) << start << " " << size << " " << at;
+        ASSERT_EQ(stop, from + at) << start << " " << size << " " << at;
+        ASSERT_EQ(fast.substr(0, at), text.substr(0, at)) << start << " " << size << " " << at;
+        ASSERT_EQ(plain.substr(0, at), text.substr(0, at)) << start << " " << size << " " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pokopen::cp932
 
