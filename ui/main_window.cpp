@@ -168,7 +168,7 @@ void MainWindow::ConnectWindowMenu() {
 }
 
 MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger,
-                       ChangeHistory& changes)
+                       ChangeHistory& changes, Learning& learning)
     : state_(state),
       surface_(new QWidget(this)),
       screen_(*surface_, messenger, notices_),
@@ -182,7 +182,8 @@ MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& ran
                      [this] { return TitleBox(); },
                      [this](void (*start)(Context&)) { return StartTestBy(start); },
                      [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); },
-                     &changes},
+                     &changes,
+                     &learning},
       recordWindow_(std::make_shared<WindowSlot<RecordMaintenanceWindow>>()) {
   PlaceWindow(*this, kForm);
   // The menu bar first: a screen too small for the window leaves the

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/files/backup.h"
 #include "core/files/directory_lock.h"
+#include "core/history/learning.h"
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
 #include "ui/daily_backup.h"
@@ -45,7 +46,10 @@ int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, M
     TestReview review;
     RandomSource random = RandomSource::FromClock();
     ChangeHistory changes;
-    MainWindow mainWindow(state, review, random, messenger, changes);
+    // The history of the answers; its database opens at the first test or
+    // the first look at the results, never at the start.
+    Learning learning;
+    MainWindow mainWindow(state, review, random, messenger, changes, learning);
     KeepDailyBackupAfterFirstPaint(mainWindow, messenger);
     return run(application, mainWindow);
   });
