@@ -37,7 +37,7 @@ constexpr FormDesign kForm{.name = "frmSeiseki",
                            .caption = "成績",
                            .left = 600,
                            .top = 1200,
-                           .width = 12960,
+                           .width = 13920,
                            .height = 9840,
                            .background = colour::kDarkGreen};
 
@@ -47,19 +47,19 @@ constexpr std::array kControls{
                   .top = 270, .width = 1080, .height = 375},
     ControlDesign{.kind = ControlKind::PickList, .name = "LstTitol", .left = 1320, .top = 210, .width = 4575,
                   .height = 405},
-    ControlDesign{.kind = ControlKind::Label, .name = "lblNasi", .left = 6240, .top = 270, .width = 6480,
+    ControlDesign{.kind = ControlKind::Label, .name = "lblNasi", .left = 6240, .top = 270, .width = 7440,
                   .height = 375},
     ControlDesign{.kind = ControlKind::Label, .name = "Label2", .caption = "テスト", .left = 240, .top = 4800,
                   .width = 4095, .height = 375},
-    ControlDesign{.kind = ControlKind::Table, .name = "grdTest", .left = 240, .top = 5160, .width = 5655,
+    ControlDesign{.kind = ControlKind::Table, .name = "grdTest", .left = 240, .top = 5160, .width = 6600,
                   .height = 3720, .font = {kPGothic, 11.25}},
     ControlDesign{.kind = ControlKind::Label, .name = "Label3", .caption = "最初のチェックで間違えた用語",
-                  .left = 6120, .top = 4800, .width = 6600, .height = 375},
-    ControlDesign{.kind = ControlKind::Table, .name = "grdMachigai", .left = 6120, .top = 5160, .width = 6600,
+                  .left = 7080, .top = 4800, .width = 6600, .height = 375},
+    ControlDesign{.kind = ControlKind::Table, .name = "grdMachigai", .left = 7080, .top = 5160, .width = 6600,
                   .height = 3720, .font = {kPGothic, 11.25}},
     ControlDesign{.kind = ControlKind::Button, .name = "cmdKesu", .caption = "記録を消す", .left = 240,
                   .top = 9120, .width = 1935, .height = 495, .systemColours = true},
-    ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 11265,
+    ControlDesign{.kind = ControlKind::Button, .name = "cmdModoru", .caption = "戻る", .left = 12225,
                   .top = 9120, .width = 1455, .height = 495, .systemColours = true},
 };
 // clang-format on
@@ -67,7 +67,7 @@ constexpr std::array kControls{
 // Where the chart stands: between the title box and the tables.
 constexpr int kChartLeft = 240;
 constexpr int kChartTop = 780;
-constexpr int kChartWidth = 12480;
+constexpr int kChartWidth = 13440;
 constexpr int kChartHeight = 3900;
 
 constexpr int kMostMissed = 20;
