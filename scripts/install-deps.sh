@@ -6,8 +6,8 @@
 # --build-only leaves out what only the tests need (the run command's choice).
 set -euo pipefail
 
-build_packages=(cmake g++ ninja-build qt6-base-dev libutf8proc-dev libsqlite3-dev libgtest-dev libgmock-dev
-  fonts-ipafont-gothic qt6-translations-l10n)
+build_packages=(cmake g++ ninja-build qt6-base-dev qt6-charts-dev libutf8proc-dev libsqlite3-dev libgtest-dev
+  libgmock-dev fonts-ipafont-gothic qt6-translations-l10n)
 test_packages=(
   # the Debian package and its test
   desktop-file-utils dpkg-dev appstream

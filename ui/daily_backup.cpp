@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/files/backup.h"
+#include "core/history/answer_history.h"
 #include "core/screen.h"
 #include "ui/messenger.h"
 
@@ -19,8 +20,9 @@ namespace {
 // then goes.
 class AfterFirstPaint final : public QObject {
  public:
-  AfterFirstPaint(QWidget& window, Messenger& messenger, std::function<std::time_t()> clock)
-      : QObject(&window), messenger_(messenger), clock_(std::move(clock)) {
+  AfterFirstPaint(QWidget& window, Messenger& messenger, AnswerHistory& history,
+                  std::function<std::time_t()> clock)
+      : QObject(&window), messenger_(messenger), history_(history), clock_(std::move(clock)) {
     window.installEventFilter(this);
   }
 
@@ -41,7 +43,9 @@ class AfterFirstPaint final : public QObject {
  private:
   void Keep() {
     try {
-      KeepDailyBackup(clock_());
+      // The live database is copied by SQLite itself, consistent with its log.
+      KeepDailyBackup(clock_(), {{std::string(kHistoryFileName),
+                                  [this](const std::string& path) { return history_.CopyTo(path); }}});
     } catch (const UserError& error) {
       messenger_.ShowMessage("毎日のバックアップを作れませんでした。\n" + std::string(error.what()),
                              kMessageTitle);
@@ -49,15 +53,16 @@ class AfterFirstPaint final : public QObject {
   }
 
   Messenger& messenger_;
+  AnswerHistory& history_;
   std::function<std::time_t()> clock_;
   bool started_ = false;
 };
 
 }  // namespace
 
-void KeepDailyBackupAfterFirstPaint(QWidget& window, Messenger& messenger,
+void KeepDailyBackupAfterFirstPaint(QWidget& window, Messenger& messenger, AnswerHistory& history,
                                     std::function<std::time_t()> clock) {
-  new AfterFirstPaint(window, messenger, std::move(clock));
+  new AfterFirstPaint(window, messenger, history, std::move(clock));
 }
 
 }  // namespace pokopen

@@ -3,6 +3,8 @@
 #include <array>
 #include <memory>
 
+#include "core/history/learning.h"
+#include "core/quiz/quiz_run.h"
 #include "ui/answer_display_dialog.h"
 #include "ui/choice_count_dialog.h"
 #include "ui/csv_export_window.h"
@@ -10,6 +12,7 @@
 #include "ui/record_list_window.h"
 #include "ui/record_maintenance_window.h"
 #include "ui/restore_window.h"
+#include "ui/results_window.h"
 #include "ui/review_window.h"
 #include "ui/term_file_import.h"
 #include "ui/title_creation_dialog.h"
@@ -42,6 +45,9 @@ WindowOpener UndoOpener(const RecordWindowSlot&) {
   return [](const WindowContext& context, QWidget&) { UndoInWindow(context); };
 }
 
+void RandomOrder(Context& context) { QuestionOrderChosen(context, QuestionOrder::kRandom); }
+void LeastRememberedOrder(Context& context) { QuestionOrderChosen(context, QuestionOrder::kLeastRemembered); }
+
 // To add a window: include its header above and give its item the window's
 // objectName and OpenerOf<Window>.
 // clang-format off
@@ -62,8 +68,14 @@ constexpr std::array kDataItems{
     MenuItemDesign{"mnuUndo",        "元に戻す",           nullptr,          &UndoOpener},
     MenuItemDesign{"mnuExcel",       "エクセル起動"},
 };
+constexpr std::array kQuestionOrders{
+    MenuChoiceDesign{"mnuRandom",    "ランダム",           &RandomOrder},
+    MenuChoiceDesign{"mnuOboete",    "覚えていない順",     &LeastRememberedOrder},
+};
 constexpr std::array kOptionItems{
     MenuItemDesign{"mnuHint",        "答え表示",           "frmHint",        &OpenerOf<AnswerDisplayDialog>},
+    MenuItemDesign{"mnuSeiseki",     "成績",               "frmSeiseki",     &OpenerOf<ResultsWindow>},
+    MenuItemDesign{"mnuJunban",      "出題順",             nullptr,          nullptr,  kQuestionOrders},
     MenuItemDesign{"mnuVer",         "バージョン情報",     "frmVer",         &OpenerOf<VersionDialog>},
 };
 constexpr std::array kExitItems{

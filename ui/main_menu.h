@@ -8,6 +8,7 @@ class QWidget;
 
 namespace pokopen {
 
+struct Context;
 class RecordMaintenanceWindow;
 struct WindowContext;
 template <typename Window>
@@ -21,6 +22,14 @@ using WindowOpener = std::function<void(const WindowContext&, QWidget& parent)>;
 // windows open it on a record too.
 using RecordWindowSlot = std::shared_ptr<WindowSlot<RecordMaintenanceWindow>>;
 
+// One of a menu item's exclusive choices: an item that shows whether it is
+// the one chosen, and the operation that choosing it runs.
+struct MenuChoiceDesign {
+  const char* name;     // its objectName
+  const char* caption;  // the text it shows
+  void (*chosen)(Context& context);
+};
+
 // One item of the main window's menu bar.
 struct MenuItemDesign {
   const char* name;     // its objectName
@@ -31,6 +40,9 @@ struct MenuItemDesign {
   // window (元に戻す) has an opener and no window.
   const char* window = nullptr;
   WindowOpener (*opener)(const RecordWindowSlot& recordWindow) = nullptr;
+  // For an item that opens a menu of choices of which one holds at a time
+  // (出題順), those choices; the first holds at every start.
+  std::span<const MenuChoiceDesign> choices = {};
 };
 
 // One menu of the menu bar, its items in order.

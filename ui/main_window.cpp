@@ -1,12 +1,14 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -159,6 +161,10 @@ void LookTheSameWhenDisabled(QWidget& widget) {
 void MainWindow::ConnectWindowMenu() {
   for (const MenuDesign& menu : MainMenus()) {
     for (const MenuItemDesign& item : menu.items) {
+      for (const MenuChoiceDesign& choice : item.choices) {
+        connect(&MenuItem(choice.name), &QAction::triggered, this,
+                [this, chosen = choice.chosen] { windowContext_.Perform(chosen); });
+      }
       if (item.opener == nullptr) continue;
       connect(&MenuItem(item.name), &QAction::triggered, this, [this, open = item.opener(recordWindow_)] {
         windowContext_.Perform([&](Context&) { open(windowContext_, *this); });
@@ -168,7 +174,7 @@ void MainWindow::ConnectWindowMenu() {
 }
 
 MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger,
-                       ChangeHistory& changes)
+                       ChangeHistory& changes, Learning& learning)
     : state_(state),
       surface_(new QWidget(this)),
       screen_(*surface_, messenger, notices_),
@@ -182,7 +188,8 @@ MainWindow::MainWindow(SharedState& state, TestReview& review, RandomSource& ran
                      [this] { return TitleBox(); },
                      [this](void (*start)(Context&)) { return StartTestBy(start); },
                      [this](const std::string& title, std::int32_t position) { ShowRecord(title, position); },
-                     &changes},
+                     &changes,
+                     &learning},
       recordWindow_(std::make_shared<WindowSlot<RecordMaintenanceWindow>>()) {
   PlaceWindow(*this, kForm);
   // The menu bar first: a screen too small for the window leaves the
@@ -244,8 +251,21 @@ void MainWindow::BuildMenus() {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(design.caption));
     menu->setObjectName(QString::fromUtf8(design.name));
     for (const MenuItemDesign& itemDesign : design.items) {
-      QAction* item = menu->addAction(QString::fromUtf8(itemDesign.caption));
-      item->setObjectName(QString::fromUtf8(itemDesign.name));
+      if (itemDesign.choices.empty()) {
+        QAction* item = menu->addAction(QString::fromUtf8(itemDesign.caption));
+        item->setObjectName(QString::fromUtf8(itemDesign.name));
+        continue;
+      }
+      QMenu* choices = menu->addMenu(QString::fromUtf8(itemDesign.caption));
+      choices->menuAction()->setObjectName(QString::fromUtf8(itemDesign.name));
+      auto* group = new QActionGroup(choices);  // exclusive: one choice holds at a time
+      for (const MenuChoiceDesign& choiceDesign : itemDesign.choices) {
+        QAction* choice = choices->addAction(QString::fromUtf8(choiceDesign.caption));
+        choice->setObjectName(QString::fromUtf8(choiceDesign.name));
+        choice->setCheckable(true);
+        choice->setChecked(group->actions().isEmpty());
+        group->addAction(choice);
+      }
     }
   }
 }

@@ -18,6 +18,7 @@ class QRadioButton;
 namespace pokopen {
 
 struct ChangeHistory;
+struct Learning;
 struct SharedState;
 class RandomSource;
 class RecordMaintenanceWindow;
@@ -34,7 +35,7 @@ class MainWindow final : public QMainWindow {
   // Builds the window from its design values, runs the start-up and fits
   // the window to its screen; the caller shows it.
   MainWindow(SharedState& state, TestReview& review, RandomSource& random, Messenger& messenger,
-             ChangeHistory& changes);
+             ChangeHistory& changes, Learning& learning);
   ~MainWindow() override;
 
   QtScreen& screen() { return screen_; }

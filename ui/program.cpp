@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/files/backup.h"
 #include "core/files/directory_lock.h"
+#include "core/history/learning.h"
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
 #include "ui/daily_backup.h"
@@ -79,10 +80,13 @@ int RunProgram(int& argc, char* argv[], const std::function<int(QApplication&, M
     TestReview review;
     RandomSource random = RandomSource::FromClock();
     ChangeHistory changes;
+    // The history of the answers; its database opens at the first test or
+    // the first look at the results, never at the start.
+    Learning learning;
     PluginPathsUntilFirstPaint pluginPaths;
-    MainWindow mainWindow(state, review, random, messenger, changes);
+    MainWindow mainWindow(state, review, random, messenger, changes, learning);
     pluginPaths.GiveBackAfterFirstPaintOf(mainWindow);
-    KeepDailyBackupAfterFirstPaint(mainWindow, messenger);
+    KeepDailyBackupAfterFirstPaint(mainWindow, messenger, learning.history);
     return run(application, mainWindow);
   });
 }

@@ -11,7 +11,8 @@ class Messenger;
 
 // The program's start-up: the application, its fonts, the hold
 // on the working directory, the one state record, the clock-seeded random
-// source, the history of this run's changes, the real message boxes and the
+// source, the history of this run's changes, the learning (the history of the
+// answers, the order of questions), the real message boxes and the
 // main window (its start-up run), with the day's backup kept after its
 // first paint. Qt's library paths are hidden while the window is built and
 // given back after its first paint.

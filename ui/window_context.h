@@ -13,6 +13,7 @@
 namespace pokopen {
 
 struct ChangeHistory;
+struct Learning;
 class Messenger;
 class RandomSource;
 class Screen;
@@ -23,8 +24,9 @@ struct TestReview;
 // last test, the random source,
 // the messenger, the notices of changed data, the main window's controls, a way to bring the main window
 // to the front, one to read its title box, one to start a test on it and one
-// to show a record in the record maintenance window, and the history of
-// this run's changes. A window knows nothing
+// to show a record in the record maintenance window, the history of
+// this run's changes and the program's learning (the history of the answers
+// and the order of questions). A window knows nothing
 // else of the main window.
 struct WindowContext {
   SharedState& state;
@@ -47,6 +49,9 @@ struct WindowContext {
   // The changes of this run, which undo takes back one at a time; every
   // operation run through Perform records its backups there.
   ChangeHistory* changes = nullptr;
+  // The history of the answers and the order of questions; every operation
+  // run through Perform records the tests and checks there.
+  Learning* learning = nullptr;
 
   // Runs one user action as an operation on the given controls (the main
   // window's unless a window passes its own). A UserError stops it and is
@@ -61,7 +66,7 @@ struct WindowContext {
                   "an action gives nothing or whether it went through");
     bool wentThrough = false;
     Guarded(mainScreen, [&] {
-      Context context{state, screen, random, review, changes};
+      Context context{state, screen, random, review, changes, learning};
       if constexpr (std::is_void_v<Result>) {
         std::forward<Operation>(operation)(context);
         wentThrough = true;

@@ -40,6 +40,11 @@ struct Learning {
   std::optional<RecordedTest> test;
 };
 
+// 記録を消す: removes the history of the title (its text in the catalogue)
+// after a question, いいえ by default; a test of that title still running is
+// recorded no further. False when the user said いいえ.
+bool ClearTitleHistory(Context& context, const std::string& title);
+
 // Shows what the history has to tell of its failures (once a run), after the
 // operation that met them; nothing without a history.
 void ShowHistoryNotice(Context& context);

@@ -272,6 +272,36 @@ TEST(AnswerHistory, ListsTheTestsAndTheRecordsMissedMost) {
   EXPECT_EQ(Count(kDatabase, "memories"), "0");
 }
 
+// 記録を消す asks first, いいえ by default; はい removes the title's history
+// only, and a test of that title still running is kept no further.
+TEST(AnswerHistory, ClearingATitleAsksAndLeavesTheOthers) {
+  HistoryQuiz quiz(5);
+  quiz.WriteTitle("国語", 5, "k");
+  ASSERT_TRUE(quiz.Drill({1}));
+  ASSERT_TRUE(quiz.Run(StartTest, "国語"));
+  quiz.Check(quiz.state.CorrectChoice);
+  ASSERT_TRUE(quiz.Run(StartTest, "英単語"));
+  quiz.Check(quiz.state.CorrectChoice);  // the second test of 英単語 runs on
+
+  quiz.screen.answers = {false};
+  EXPECT_FALSE(ClearTitleHistory(quiz.context, "英単語  "));
+  EXPECT_EQ(quiz.learning.history.TestsOf("英単語").size(), 2u);
+  quiz.screen.answers = {true};
+  EXPECT_TRUE(ClearTitleHistory(quiz.context, "英単語  "));
+  ASSERT_EQ(quiz.screen.questions.size(), 2u);
+  EXPECT_EQ(quiz.screen.questions[0].text,
+            "タイトル [英単語] の成績の記録をすべて消しますか\n消した記録は元に戻せません");
+  EXPECT_EQ(quiz.screen.defaultAnswers, (std::vector<Answer>{Answer::kNo, Answer::kNo}));
+  EXPECT_TRUE(quiz.learning.history.TestsOf("英単語").empty());
+  EXPECT_TRUE(quiz.learning.history.MemoriesOf("英単語").empty());
+  EXPECT_EQ(quiz.learning.history.TestsOf("国語").size(), 1u);
+
+  quiz.Run(NextQuestion);
+  quiz.Check(quiz.state.CorrectChoice);
+  EXPECT_EQ(Count(kDatabase, "checks"), "1");  // the one check of 国語
+  EXPECT_TRUE(quiz.learning.history.TestsOf("英単語").empty());
+}
+
 // The history's failures: the test runs and counts as the design says, and
 // one message in the whole run says why nothing is kept.
 struct FailureCase {

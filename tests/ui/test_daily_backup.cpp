@@ -14,12 +14,15 @@ class DailyBackupTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The day's backup is kept once the window has painted, not before.
+  // The day's backup, with a copy of the history of answers, is kept once
+  // the window has painted, not before.
   void theDailyBackupFollowsTheFirstPaint() {
     UiFixture fixture;
     fixture.WriteTitles({UiFixture::NumberedTitle("一", 3)});
+    QVERIFY(fixture.learning.history.BeginTest({"一", true, 3, 5, 1800000000}));
     QWidget window;
-    KeepDailyBackupAfterFirstPaint(window, fixture.messenger, [] { return std::time_t{1800000000}; });
+    KeepDailyBackupAfterFirstPaint(window, fixture.messenger, fixture.learning.history,
+                                   [] { return std::time_t{1800000000}; });
     QCoreApplication::processEvents();
     QVERIFY(!QDir(fixture.Path("backup")).exists());
     window.show();
@@ -27,7 +30,8 @@ class DailyBackupTest : public QObject {
     QTRY_COMPARE(ListBackups().size(), std::size_t{1});
     const Backup kept = ListBackups().front();
     QCOMPARE(kept.kind, BackupKind::kDaily);
-    QCOMPARE(kept.files.size(), std::size_t{2});
+    QCOMPARE(kept.files.size(), std::size_t{3});
+    QCOMPARE(kept.files.back().name, std::string(kHistoryFileName));
     QCOMPARE(FilesUnder(fixture.Path("backup/" + QString::fromStdString(kept.folder))).value("tango01.txt"),
              fixture.ReadFile("tango01.txt"));
     QVERIFY(fixture.messenger.messages.empty());
@@ -40,7 +44,7 @@ class DailyBackupTest : public QObject {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QWidget window;
-    KeepDailyBackupAfterFirstPaint(window, fixture.messenger);
+    KeepDailyBackupAfterFirstPaint(window, fixture.messenger, fixture.learning.history);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE(fixture.messenger.messages.size(), std::size_t{1});

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "core/files/catalogue.h"
 #include "core/main_controls.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
@@ -42,11 +43,15 @@ long ResidentKilobytes() {
   qFatal("no VmRSS in /proc/self/status");
 }
 
+// The working folder's files but the history of answers, which a test
+// writes by design (what it keeps is tested on its own).
 std::map<QString, QByteArray> Files(const UiFixture& fixture) {
   std::map<QString, QByteArray> files;
+  const QString history = QString::fromUtf8(kHistoryFileName.data(), kHistoryFileName.size());
   for (const QString& name :
-       QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-    files[name] = fixture.ReadFile(name);
+       QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!name.startsWith(history)) files[name] = fixture.ReadFile(name);
+  }
   return files;
 }
 

@@ -189,7 +189,8 @@ class TestMainWindow : public QObject {
                                  "mnuExcel",     "エクセル起動"};
     QTest::newRow("options") << "mnuOption"
                              << "オプション"
-                             << QStringList{"mnuHint", "答え表示", "mnuVer", "バージョン情報"};
+                             << QStringList{"mnuHint",   "答え表示", "mnuSeiseki", "成績",
+                                            "mnuJunban", "出題順",   "mnuVer",     "バージョン情報"};
     QTest::newRow("exit") << "mnuFiller"
                           << "終了" << QStringList{"mnuExit", "終了"};
   }

@@ -462,7 +462,8 @@ class TermFileImportTest : public QObject {
     QVERIFY(kReadingTime > 2 * ProgressDialog::kShowAfter);
 
     QtMessenger messenger;
-    MainWindow main(fixture.state, fixture.review, fixture.random, messenger, fixture.changes);
+    MainWindow main(fixture.state, fixture.review, fixture.random, messenger, fixture.changes,
+                    fixture.learning);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QWidget* dialog = OpenFromMenu(main, "mnuNewFile", "frmNew");

@@ -34,6 +34,7 @@ UiFixture::UiFixture() : previousDir_(QDir::currentPath()) {
   Q_UNUSED(fontsInstalled);
   if (!dir_.isValid()) qFatal("no temporary directory: %s", qPrintable(dir_.errorString()));
   QDir::setCurrent(dir_.path());
+  learning.now = [this] { return now; };
 }
 
 UiFixture::~UiFixture() { QDir::setCurrent(previousDir_); }
@@ -80,7 +81,7 @@ void UiFixture::CopyPictures() {
 }
 
 std::unique_ptr<MainWindow> UiFixture::OpenMainWindow() {
-  auto window = std::make_unique<MainWindow>(state, review, random, messenger, changes);
+  auto window = std::make_unique<MainWindow>(state, review, random, messenger, changes, learning);
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) qFatal("the main window was never exposed");
   return window;

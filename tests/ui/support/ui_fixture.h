@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/files/backup.h"
+#include "core/history/learning.h"
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
 #include "ui/messenger.h"
@@ -45,8 +47,9 @@ struct TitleFixture {
 
 // Each window test builds one of these on the stack: a fresh temporary
 // working directory (the current directory while it lives), a state record,
-// a replayable random source, a recording messenger and the history of
-// changes that undo takes back, handed to the main window it opens.
+// a replayable random source, a recording messenger, the history of
+// changes that undo takes back and a learning whose database lies in that
+// directory and whose clock the test sets, handed to the main window it opens.
 class UiFixture {
  public:
   UiFixture();
@@ -80,6 +83,8 @@ class UiFixture {
   RandomSource random{[] { return std::uint64_t{12345}; }};
   RecordingMessenger messenger;
   ChangeHistory changes;
+  std::time_t now = 1'700'000'000;  // the learning's clock
+  Learning learning;                // its database in the working directory, as the program's
 
  private:
   QTemporaryDir dir_;
