@@ -14,11 +14,13 @@
 #include <map>
 #include <string>
 
+#include "core/history/answer_history.h"
 #include "core/main_controls.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
+#include "ui/qt_text.h"
 
 namespace pokopen {
 namespace {
@@ -42,11 +44,15 @@ long ResidentKilobytes() {
   qFatal("no VmRSS in /proc/self/status");
 }
 
+// The files of the working directory by name, the history of the answers
+// left out: the tests add to it.
 std::map<QString, QByteArray> Files(const UiFixture& fixture) {
   std::map<QString, QByteArray> files;
+  const QString history = ToQString(kHistoryFileName);
   for (const QString& name :
-       QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-    files[name] = fixture.ReadFile(name);
+       QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!name.startsWith(history)) files[name] = fixture.ReadFile(name);
+  }
   return files;
 }
 
@@ -140,6 +146,7 @@ class LongRunTest : public QObject {
     QVERIFY2(growth <= kAllowedGrowthKilobytes, qPrintable(QString::number(growth) + " kB"));
 #endif
     QVERIFY(Files(fixture) == filesBefore);
+    QCOMPARE(fixture.learning.history.TestsOf("Six hundred").size(), std::size_t{kTests});
   }
 };
 
