@@ -14,13 +14,12 @@
 #include <map>
 #include <string>
 
-#include "core/history/answer_history.h"
+#include "core/files/catalogue.h"
 #include "core/main_controls.h"
 #include "support/dialog_checks.h"
 #include "support/ui_fixture.h"
 #include "ui/form_builder.h"
 #include "ui/main_window.h"
-#include "ui/qt_text.h"
 
 namespace pokopen {
 namespace {
@@ -44,11 +43,11 @@ long ResidentKilobytes() {
   qFatal("no VmRSS in /proc/self/status");
 }
 
-// The files of the working directory by name, the history of the answers
-// left out: the tests add to it.
+// The working folder's files but the history of answers, which a test
+// writes by design (what it keeps is tested on its own).
 std::map<QString, QByteArray> Files(const UiFixture& fixture) {
   std::map<QString, QByteArray> files;
-  const QString history = ToQString(kHistoryFileName);
+  const QString history = QString::fromUtf8(kHistoryFileName.data(), kHistoryFileName.size());
   for (const QString& name :
        QDir(fixture.Path(".")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (!name.startsWith(history)) files[name] = fixture.ReadFile(name);
