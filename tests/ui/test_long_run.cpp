@@ -145,6 +145,7 @@ class LongRunTest : public QObject {
     QVERIFY2(growth <= kAllowedGrowthKilobytes, qPrintable(QString::number(growth) + " kB"));
 #endif
     QVERIFY(Files(fixture) == filesBefore);
+    QCOMPARE(fixture.learning.history.TestsOf("Six hundred").size(), std::size_t{kTests});
   }
 };
 
