@@ -71,6 +71,22 @@ void MoveAnswerOutOfOthers(SharedState& state, std::int32_t answer) {
   }
 }
 
+// Draws the other choices of the question whose answer is given: a few
+// redraws while the answer stands among them, then the answer is moved out
+// of them, so that a source that draws the same list again and again (a
+// clock read within its tick, a test's fixed seed) never holds the start.
+void DrawOtherChoices(Context& context, std::int32_t answer) {
+  SharedState& state = context.state;
+  among_others::Code result = among_others::kNone;
+  for (int tries = 0;; ++tries) {
+    MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
+    result = AnswerAmongOthers(context);
+    if (result == among_others::kNone || tries > state.ChoiceCount) break;
+  }
+  if (result != among_others::kNone) MoveAnswerOutOfOthers(state, answer);
+  AnswerRecord(state) = answer;
+}
+
 // The record button i + 1 offers; 0, no record, where the choice list holds
 // none (after a switch to a term file with fewer records than choices) or the
 // button order was not drawn for this many choices.
@@ -230,10 +246,7 @@ void StartTest(Context& context, std::string_view title) {
       context.review.last->earlierMisses.empty()) {
     DrawLeastRemembered(context, titleKey);
   }
-  do {
-    MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
-  } while (AnswerAmongOthers(context) != among_others::kNone);
-  AnswerRecord(state) = state.QuestionList[0];
+  DrawOtherChoices(context, state.QuestionList[0]);
   OfferEarlierPicks(state, context.review);
   MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
   ShowQuestion(context);
@@ -317,17 +330,7 @@ void NextQuestion(Context& context) {
   UnmarkRightChoice(context, state.CorrectChoice);
 
   if (state.QuestionNumber < state.QuestionCount) {
-    const std::int32_t answer = NextQuestionRecord(state);
-    // A few redraws while the answer stands among the other choices, then
-    // the answer is moved out of them.
-    among_others::Code result = among_others::kNone;
-    for (int tries = 0;; ++tries) {
-      MakeRandomList(context, state.RecordCount, ChoiceDrawSize(state), list_target::kChoices);
-      result = AnswerAmongOthers(context);
-      if (result == among_others::kNone || tries > state.ChoiceCount) break;
-    }
-    if (result != among_others::kNone) MoveAnswerOutOfOthers(state, answer);
-    AnswerRecord(state) = answer;
+    DrawOtherChoices(context, NextQuestionRecord(state));
     OfferEarlierPicks(state, context.review);
     MakeRandomList(context, state.ChoiceCount, state.ChoiceCount, list_target::kOrder);
     ShowQuestion(context);

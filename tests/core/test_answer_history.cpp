@@ -523,6 +523,23 @@ TEST(AnswerHistory, LeastRememberedOrderStartsWithWhatIsForgotten) {
   EXPECT_EQ(quiz.Asked(), (std::vector<std::int32_t>{asked[0]}));
 }
 
+// A random source that draws the same list at every seed, as a clock read
+// within one tick does: the least remembered order puts the first answer
+// where every choice draw offers it among the others, and the start still
+// ends, with the answer on exactly one button.
+TEST(AnswerHistory, LeastRememberedOrderStartsWhateverTheDraws) {
+  HistoryQuiz quiz(5);
+  ASSERT_TRUE(quiz.Drill({1, 2}));
+  quiz.now += 30 * kDay;
+  quiz.random = RandomSource([] { return std::uint64_t{7}; });
+  QuestionOrderChosen(quiz.context, QuestionOrder::kLeastRemembered);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  const std::int32_t answer = quiz.state.QuestionList[0];
+  EXPECT_EQ(AnswerRecord(quiz.state), answer);
+  const std::span<const std::int32_t> others = OtherChoices(quiz.state);
+  EXPECT_EQ(std::count(others.begin(), others.end(), answer), 0);
+}
+
 TEST(AnswerHistory, CopiesTheLiveDatabase) {
   HistoryQuiz quiz(5);
   EXPECT_FALSE(quiz.learning.history.CopyTo("copy.sqlite3"));
