@@ -107,6 +107,23 @@ void BM_RecordCheck(benchmark::State& run) {
 }
 BENCHMARK(BM_RecordCheck)->Repetitions(5);
 
+// What the results window reads when it opens on that title: every test, and
+// the twenty records missed most at their first check. The database is
+// opened anew each time, as a window opened in a new run opens it.
+void BM_ResultsOfTenThousandTests(benchmark::State& run) {
+  const std::string& file = HistoryOfTenThousandTests();
+  for (auto _ : run) {
+    AnswerHistory history(file);
+    const std::vector<TestResult> tests = history.TestsOf("英単語");
+    const std::vector<MissedRecord> missed = history.MostMissed("英単語", 20);
+    if (tests.size() != static_cast<std::size_t>(kHistoryTests) || missed.size() != 20u) {
+      run.SkipWithError("the history was not read whole");
+    }
+    benchmark::DoNotOptimize(missed.data());
+  }
+}
+BENCHMARK(BM_ResultsOfTenThousandTests)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
 // For each record: open the term file, read the record, close it.
 void ReadEachRecord(benchmark::State& run, std::span<const std::int32_t> records) {
   std::array<char, kTermRecordSize> bytes{};

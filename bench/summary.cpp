@@ -155,6 +155,8 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
            "21 × (open, read 112 bytes, close)", "BM_TwentyOneRecordReads", 0.6);
   ratioRow("One first check recorded in the history (a title of 10,000 tests), with its memory update",
            "BM_RecordCheck", "ShowQuestion", "BM_ShowQuestion", 0);
+  ratioRow("成績 opened on a title of 10,000 tests: every test and the 20 records missed most",
+           "BM_ResultsOfTenThousandTests", "一覧 opened on 100,000 records", "BM_ListOpen", 0);
   ratioRow("Review of a test of 500 questions, each missed with 19 wrong choices", "BM_ReviewOf500Misses",
            "10,000 × (open, read 112 bytes, close)", "BM_TenThousandRecordReads", 2.0);
 
