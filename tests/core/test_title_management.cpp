@@ -88,6 +88,21 @@ TEST_F(TitleManagement, ListsEveryTitleWithItsRecordCountAndMakesNoTermFile) {
   EXPECT_FALSE(dir.Exists("tango02.txt"));
 }
 
+// A title whose number names no term file counts no records, even where a
+// file of the name its number would give lies in the folder.
+TEST_F(TitleManagement, ATitleWithoutATermFileNameCountsNoRecords) {
+  for (const char* number : {"00", "  ", "1a"}) {
+    SCOPED_TRACE(std::string("number [") + number + "]");
+    dir.Write("tatol.txt", TitleBytes("01", "Fruits") + TitleBytes(number, "Trees"));
+    dir.Write("tango01.txt", TermFileOf("a"));
+    dir.Write(std::string("tango") + number + ".txt", TermFileOf("b") + TermFileOf("c"));
+    const std::vector<ListedTitle> titles = ListTitlesWithCounts();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0].recordCount, 1);
+    EXPECT_EQ(titles[1].recordCount, 0);
+  }
+}
+
 struct DeletionCase {
   const char* name;
   std::vector<std::string> titles;
