@@ -135,7 +135,6 @@ void ShowRecordAt(RecordEditing& editing, Screen& screen, std::int32_t position)
   // the text; a write fills them out again.
   screen.SetCaption(names::txtEigo, WithoutTrailingBlanks(record.term));
   screen.SetCaption(names::txtJapan, WithoutTrailingBlanks(record.content));
-  screen.SetCaption(names::DataTatol, editing.title);
   StandAt(editing, screen, position);
   ShownAfresh(editing);
 }

@@ -540,6 +540,30 @@ TEST(AnswerHistory, LeastRememberedOrderStartsWhateverTheDraws) {
   EXPECT_EQ(std::count(others.begin(), others.end(), answer), 0);
 }
 
+// The memory of the title's last record counts as every other's: the
+// worse remembered of it and the first record is asked first.
+TEST(AnswerHistory, LeastRememberedOrderKnowsTheLastRecordsMemory) {
+  HistoryQuiz quiz(6);
+  AnswerHistory& history = quiz.learning.history;
+  const std::int64_t test = *history.BeginTest({"英単語", true, 2, 5, kFirstDay});
+  // term6 right 30 days ago, term1 wrong 2 days ago: both due.
+  history.RecordCheck(test, "英単語", {{"term6", "content6"}, true, true, "content6", kFirstDay});
+  history.RecordCheck(test, "英単語",
+                      {{"term1", "content1"}, false, true, "content6", kFirstDay + 28 * kDay});
+  quiz.now = kFirstDay + 30 * kDay;
+  const double recall6 = memory::Recall(30, memory::kDefaultWeights[2]);
+  const double recall1 = memory::Recall(2, memory::kDefaultWeights[0]);
+  ASSERT_LT(recall6, recall1);
+  ASSERT_LT(recall1, kDueRecall);
+
+  QuestionOrderChosen(quiz.context, QuestionOrder::kLeastRemembered);
+  ASSERT_TRUE(quiz.Run(StartTest));
+  const std::vector<std::int32_t> asked = quiz.Asked();
+  ASSERT_EQ(asked.size(), 6u);
+  EXPECT_EQ(asked[0], 6);
+  EXPECT_EQ(asked[1], 1);
+}
+
 TEST(AnswerHistory, CopiesTheLiveDatabase) {
   HistoryQuiz quiz(5);
   EXPECT_FALSE(quiz.learning.history.CopyTo("copy.sqlite3"));

@@ -63,5 +63,17 @@ TEST(CsvReaderLongSource, TellsBlanksInsideAFieldFromBlanksAfterItAcrossReads) {
   }
 }
 
+// Blanks held back at the end of a read, before text that begins at the
+// field's limit: they would end what the field keeps, so they are dropped
+// and the field is noted as cut.
+TEST(CsvReaderLongSource, DropsBlanksHeldAtTheEndOfAReadBeforeTextPastTheLimit) {
+  // The first read of 16 KiB ends right after "ab  ".
+  std::stringbuf buffer(std::string((1 << 14) - 4, '\n') + "ab  cd,z");
+  CsvReader reader(buffer, 4);
+  EXPECT_EQ(reader.NextField(), "ab");
+  EXPECT_TRUE(reader.FieldCut());
+  EXPECT_EQ(reader.NextField(), "z");
+}
+
 }  // namespace
 }  // namespace pokopen

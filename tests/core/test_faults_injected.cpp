@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "core/files/catalogue.h"
@@ -40,6 +41,14 @@ ProbeRun Traced(const std::string& straceOptions, const std::string& operation) 
   const int status = ::pclose(output);
   run.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
+}
+
+// The names in the fixture's working folder.
+std::set<std::string> NamesIn(const QuizFixture& fixture) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture.dir.path()))
+    names.insert(entry.path().filename().string());
+  return names;
 }
 
 bool HaveStrace() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
@@ -211,6 +220,33 @@ TEST(InjectedFaults, AnInterruptedReadOfASourceIsTriedAgainAndItsBytesKept) {
                   EncodeTermRecord({"cat", std::string(kReservedWidth, ' '), "猫"}));
   }
   EXPECT_GT(interrupted, 0);
+}
+
+// A term file that fails to read part-way through an export: the user is
+// told which file could not be read and why, and no CSV, finished or half
+// written, is left. The term file is longer than one read, so the later
+// reads fail after the first records are written.
+TEST(InjectedFaults, ATermFileUnreadableDuringAnExportNamesItAndLeavesNoCsv) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace";
+  int struck = 0;
+  for (int call = 1; call <= 3; ++call) {
+    SCOPED_TRACE("read " + std::to_string(call) + " of the term file fails");
+    QuizFixture fixture;
+    fixture.WriteTitle("Fruits", 1500);
+    const std::set<std::string> before = NamesIn(fixture);
+    const ProbeRun run =
+        Traced("-P ./tango01.txt -e trace=read -e inject=read:error=EIO:when=" + std::to_string(call),
+               "export ./out.csv");
+    if (fixture.dir.Read("strace.log").find("(INJECTED)") == std::string::npos) continue;
+    ++struck;
+    EXPECT_FALSE(run.done) << run.told;
+    EXPECT_NE(run.told.find("./tango01.txt を読み込めません"), std::string::npos) << run.told;
+    EXPECT_NE(run.told.find("ディスクの読み書きに失敗しました"), std::string::npos) << run.told;
+    std::set<std::string> after = NamesIn(fixture);
+    after.erase("strace.log");
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(struck, 3);
 }
 
 // A real full disk: a file system of two pages (tmpfs in a mount namespace of

@@ -653,6 +653,32 @@ TEST_F(RecordMaintenance, PickingATitleSwitchesTheTermFileAndClearsTheRecord) {
   EXPECT_EQ(window.Caption(names::DataTatol), "empty");
 }
 
+// Another window asks for a record of a title: the window takes the title
+// and shows the record when the title holds it, else stands at its free
+// position with empty boxes.
+TEST_F(RecordMaintenance, ShowsARecordAskedForByAnotherWindowOnlyWhenTheTitleHoldsIt) {
+  const std::string animals = Padded("animals", 30);
+  const struct {
+    std::int32_t position;
+    const char* term;
+    const char* content;
+    std::int32_t standsAt;
+  } cases[] = {{0, "", "", 4}, {1, "dog", "犬", 1}, {3, "bird", "鳥", 3}, {4, "", "", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("position " + std::to_string(c.position));
+    Pick("empty");
+    ShowTitleRecord(recordWindow, animals, c.position);
+    EXPECT_EQ(state.TermFileName, "tango01.txt");
+    EXPECT_EQ(window.Caption(names::LstTitol), animals);
+    EXPECT_EQ(window.Caption(names::DataTatol), animals);
+    EXPECT_EQ(window.Caption(names::txtWrite), " 3");
+    EXPECT_EQ(window.Caption(names::txtSansyo), " " + std::to_string(c.standsAt));
+    EXPECT_EQ(editing.position, c.standsAt);
+    EXPECT_EQ(window.Caption(names::txtEigo), c.term);
+    EXPECT_EQ(window.Caption(names::txtJapan), c.content);
+  }
+}
+
 TEST_F(RecordMaintenance, PickingATitleNoLongerCataloguedSwitchesNothing) {
   EXPECT_THROW(Pick("plants"), Refusal);
   EXPECT_EQ(state.TermFileName, "tango01.txt");

@@ -88,6 +88,34 @@ TEST_F(TitleManagement, ListsEveryTitleWithItsRecordCountAndMakesNoTermFile) {
   EXPECT_FALSE(dir.Exists("tango02.txt"));
 }
 
+// The list holds the titles the main window's title box does: the first
+// hundred of a longer catalogue.
+TEST_F(TitleManagement, ListsTheFirstHundredTitlesAsTheTitleBoxDoes) {
+  std::string catalogue;
+  for (int n = 1; n <= 102; ++n)
+    catalogue += TitleBytes(TitleNumber((n - 1) % 99 + 1), "T" + std::to_string(n));
+  dir.Write("tatol.txt", catalogue);
+  const std::vector<ListedTitle> titles = ListTitlesWithCounts();
+  ASSERT_EQ(titles.size(), TitleList().size());
+  ASSERT_EQ(titles.size(), 100u);
+  EXPECT_EQ(titles.back().record.title, Padded("T100", kTitleWidth));
+}
+
+// A title whose number names no term file counts no records, even where a
+// file of the name its number would give lies in the folder.
+TEST_F(TitleManagement, ATitleWithoutATermFileNameCountsNoRecords) {
+  for (const char* number : {"00", "  ", "1a"}) {
+    SCOPED_TRACE(std::string("number [") + number + "]");
+    dir.Write("tatol.txt", TitleBytes("01", "Fruits") + TitleBytes(number, "Trees"));
+    dir.Write("tango01.txt", TermFileOf("a"));
+    dir.Write(std::string("tango") + number + ".txt", TermFileOf("b") + TermFileOf("c"));
+    const std::vector<ListedTitle> titles = ListTitlesWithCounts();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0].recordCount, 1);
+    EXPECT_EQ(titles[1].recordCount, 0);
+  }
+}
+
 struct DeletionCase {
   const char* name;
   std::vector<std::string> titles;

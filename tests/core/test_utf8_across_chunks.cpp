@@ -64,5 +64,35 @@ TEST(Utf8AcrossChunks, TheNextImportStartsWithNothingCarriedOver) {
             "\x82\xA0" + blanks48 + std::string(10, ' ') + "\x82\xA2" + blanks48 + "\r\n");
 }
 
+// A field longer than the reader keeps, whose limit (4096 bytes) falls
+// before, inside or after a character: the character the limit cuts is
+// dropped whole, even one CP932 cannot hold, the bytes read past it still
+// count as UTF-8, and the list is read as UTF-8, its field cut to the
+// record's width.
+TEST(Utf8AcrossChunks, ACharacterTheFieldLimitCutsIsDroppedAndTheListStaysUtf8) {
+  const std::string a = "\x82\xA0";  // あ in CP932
+  std::string twentyFour;
+  for (int n = 0; n < 24; ++n) twentyFour += a;
+  std::string manyA;
+  for (int n = 0; n < 1400; ++n) manyA += "あ";
+  const struct {
+    const char* name;
+    std::string field;
+    std::string term;  // as the record holds it
+  } cases[] = {
+      {"あ cut after one byte", manyA, twentyFour + a},
+      {"cut between two characters", "a" + manyA, "a" + twentyFour + " "},
+      {"あ cut after two bytes", "aa" + manyA, "aa" + twentyFour},
+      {"an emoji cut after two bytes", std::string(4094, 'b') + "😀" + manyA, std::string(50, 'b')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkDir dir;
+    dir.Write("long.csv", c.field + ",x\r\n");
+    EXPECT_EQ(ConvertCsv("./long.csv").records, 1);
+    EXPECT_EQ(dir.Read("work.tmp"), c.term + std::string(10, ' ') + "x" + std::string(49, ' ') + "\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace pokopen

@@ -3,7 +3,7 @@
 // or make one of them fail:
 //   crash_probe OPERATION [then OPERATION]...
 //   OPERATION: create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace
-//              | delete | rename N TITLE | drop N | restore FOLDER | drill
+//              | delete | rename N TITLE | drop N | restore FOLDER | drill | export PATH
 // Operations joined by "then" run one after the other in the one process, as
 // one run of the program would; the record and title operations start the
 // program first, once a run. "pick" is a pick in the main window's title
@@ -14,7 +14,8 @@
 // position N of the catalogue, as the title management window does;
 // "restore" puts the backup in backup/FOLDER back, answering はい. "drill"
 // runs a test of the first title with the history of the answers, every
-// question checked right, and prints "counts RIGHT FIRST-CHECK-RIGHT". At SIGUSR1 an import's source is
+// question checked right, and prints "counts RIGHT FIRST-CHECK-RIGHT".
+// "export" writes the first title's terms to PATH as a CSV. At SIGUSR1 an import's source is
 // rewritten in place with the bytes of SOURCE.next, as an editor saving meanwhile would. Prints every message
 // shown, one a line; "start" also prints the title list. Exits 0 when every operation went through. The
 // operation itself begins after one getppid call, which marks where the start of the process ends in a trace.
@@ -36,6 +37,7 @@
 #include "core/guard.h"
 #include "core/history/learning.h"
 #include "core/main_controls.h"
+#include "core/maintenance/csv_export.h"
 #include "core/maintenance/record_maintenance.h"
 #include "core/maintenance/restore.h"
 #include "core/maintenance/term_import.h"
@@ -45,6 +47,7 @@
 #include "core/quiz/random_lists.h"
 #include "core/quiz/shared_state.h"
 #include "tests/core/recording_screen.h"
+#include "tests/core/stopping_progress.h"
 
 namespace {
 
@@ -173,6 +176,12 @@ std::optional<bool> Run(Context& context, RecordingScreen& screen, const std::ve
     });
     return done && restored;
   }
+  if (operation == "export" && words.size() == 2) {
+    StoppingProgress progress;
+    return Guarded(screen, [&] {
+      ExportCsv(context, ListTitlesWithCounts().at(0).record, words[1], ExportForm::kCsv, progress);
+    });
+  }
   return std::nullopt;
 }
 
@@ -197,7 +206,7 @@ int main(int argc, char* argv[]) {
     if (!ran) {
       std::fprintf(stderr, "usage: crash_probe OPERATION [then OPERATION]..., an operation being\n"
                            "  create TITLE | import TITLE SOURCE | pick TITLE | start | append | replace\n"
-                           "  | delete | rename N TITLE | drop N\n");
+                           "  | delete | rename N TITLE | drop N | restore FOLDER | drill | export PATH\n");
       return 2;
     }
     done = done && *ran;
