@@ -51,6 +51,12 @@ void CsvReader::Keep(std::string_view bytes) {
   }
 }
 
+void CsvReader::KeepHeldBlanks() {
+  for (; blanksHeld_ > 0; blanksHeld_ -= std::min(blanksHeld_, kBlanks.size())) {
+    Keep(kBlanks.substr(0, std::min(blanksHeld_, kBlanks.size())));
+  }
+}
+
 void CsvReader::KeepUnquotedUpTo(const char* stop) {
   const std::string_view run(next_, static_cast<std::size_t>(stop - next_));
   next_ = stop;
@@ -60,30 +66,25 @@ void CsvReader::KeepUnquotedUpTo(const char* stop) {
     return;
   }
   // Text follows the blanks held back, so they are inside the field, unless
-  // that text begins past the limit: then they would end what the field
-  // keeps, and are dropped as blanks after a field are.
-  if (kept_ + blanksHeld_ < maxFieldBytes_) {
-    for (; blanksHeld_ > 0; blanksHeld_ -= std::min(blanksHeld_, kBlanks.size())) {
-      Keep(kBlanks.substr(0, std::min(blanksHeld_, kBlanks.size())));
-    }
-  } else if (blanksHeld_ > 0) {
-    fieldCut_ = true;
-    kept_ = maxFieldBytes_;
-    blanksHeld_ = 0;
-  }
+  // the limit cuts the field before that text: blanks right before the cut
+  // end what the field keeps, and are dropped as blanks after a field are,
+  // wherever a read of the source happened to end among them.
   const std::string_view text = run.substr(0, lastText + 1);
   const std::size_t room = maxFieldBytes_ - std::min(kept_, maxFieldBytes_);
-  if (text.size() > room) {
-    // The limit cuts the text: blanks right before the cut end what the
-    // field keeps, and are dropped too.
-    const std::string_view kept = text.substr(0, room);
+  if (blanksHeld_ + text.size() <= room) {
+    KeepHeldBlanks();
+    Keep(text);
+  } else {
+    const std::size_t roomForText = room - std::min(blanksHeld_, room);
+    const std::string_view kept = text.substr(0, roomForText);
     const std::size_t lastKept = kept.find_last_not_of(' ');
-    if (lastKept != std::string_view::npos) sink_->Keep(kept.substr(0, lastKept + 1));
+    if (lastKept != std::string_view::npos) {
+      KeepHeldBlanks();
+      sink_->Keep(kept.substr(0, lastKept + 1));
+    }
     kept_ = maxFieldBytes_;
     fieldCut_ = true;
-    sink_->ReadPast(text.substr(room));
-  } else {
-    Keep(text);
+    sink_->ReadPast(text.substr(roomForText));
   }
   blanksHeld_ = run.size() - lastText - 1;
 }

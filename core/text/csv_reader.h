@@ -92,6 +92,8 @@ class CsvReader {
   // Hands on the bytes from next_ up to stop of the part after any quotes,
   // holding back the blanks they end in (blanks after a field are dropped),
   // and moves next_ there.
+  // Keeps the blanks held back, which text inside the field follows.
+  void KeepHeldBlanks();
   void KeepUnquotedUpTo(const char* stop);
 
   std::streambuf& source_;

@@ -66,13 +66,17 @@ TEST(CsvReaderLongSource, TellsBlanksInsideAFieldFromBlanksAfterItAcrossReads) {
 // Blanks held back at the end of a read, before text that begins at the
 // field's limit: they would end what the field keeps, so they are dropped
 // and the field is noted as cut.
-TEST(CsvReaderLongSource, DropsBlanksHeldAtTheEndOfAReadBeforeTextPastTheLimit) {
-  // The first read of 16 KiB ends right after "ab  ".
-  std::stringbuf buffer(std::string((1 << 14) - 4, '\n') + "ab  cd,z");
-  CsvReader reader(buffer, 4);
-  EXPECT_EQ(reader.NextField(), "ab");
-  EXPECT_TRUE(reader.FieldCut());
-  EXPECT_EQ(reader.NextField(), "z");
+// What a field cut to its limit keeps does not depend on where a read of
+// the source ends: before, among or after the blanks before the cut.
+TEST(CsvReaderLongSource, CutsAFieldTheSameWhereverAReadEndsInIt) {
+  for (std::size_t end = 0; end <= 6; ++end) {
+    SCOPED_TRACE("the first read of 16 KiB ends " + std::to_string(end) + " bytes into \"ab  cd\"");
+    std::stringbuf buffer(std::string((1 << 14) - end, '\n') + "ab  cd,z");
+    CsvReader reader(buffer, 4);
+    EXPECT_EQ(reader.NextField(), "ab");
+    EXPECT_TRUE(reader.FieldCut());
+    EXPECT_EQ(reader.NextField(), "z");
+  }
 }
 
 }  // namespace
