@@ -24,8 +24,9 @@
 namespace pokopen::bench {
 namespace {
 
-void BM_ImportCp932(benchmark::State& run) {
-  const std::string& source = CsvSource(run.range(0), SourceEncoding::Cp932);
+// The import of a source of run.range(0) pairs in that encoding, in the process.
+void RunImport(benchmark::State& run, SourceEncoding encoding) {
+  const std::string& source = CsvSource(run.range(0), encoding);
   const std::string& folder = Data().imports;
   EnterFolder(folder);
   SharedState state;
@@ -51,6 +52,8 @@ void BM_ImportCp932(benchmark::State& run) {
   }
   run.counters["pairs"] = static_cast<double>(run.range(0));
 }
+
+void BM_ImportCp932(benchmark::State& run) { RunImport(run, SourceEncoding::Cp932); }
 BENCHMARK(BM_ImportCp932)
     ->Arg(1'000)
     ->Arg(10'000)
@@ -81,33 +84,7 @@ void BM_BufferedCopy(benchmark::State& run) {
 BENCHMARK(BM_BufferedCopy)->Arg(kImportPairs)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The import of the same pairs in UTF-8, in the process.
-void BM_ImportUtf8(benchmark::State& run) {
-  const std::string& source = CsvSource(run.range(0), SourceEncoding::Utf8);
-  const std::string& folder = Data().imports;
-  EnterFolder(folder);
-  SharedState state;
-  SilentScreen screen;
-  RandomSource random = RandomSource::FromClock();
-  TestReview review;
-  Context context{state, screen, random, review};
-  for (auto _ : run) {
-    run.PauseTiming();
-    ClearImport(folder);
-    state.RestartRequired = restart_required::kNormal;
-    run.ResumeTiming();
-    try {
-      ImportTermFile(context, "取り込み", source);
-    } catch (const UserError& error) {
-      run.SkipWithError(error.what());
-      break;
-    }
-    if (state.RestartRequired != restart_required::kRequired) {
-      run.SkipWithError("the import registered nothing");
-      break;
-    }
-  }
-  run.counters["pairs"] = static_cast<double>(run.range(0));
-}
+void BM_ImportUtf8(benchmark::State& run) { RunImport(run, SourceEncoding::Utf8); }
 BENCHMARK(BM_ImportUtf8)->Arg(kImportPairs)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // Writes all of bytes to descriptor; false when a write fails.
