@@ -108,7 +108,8 @@ TEST(Utf8FieldEncoder, EncodesMixedRunsAsIconvDoes) {
     text.remove_prefix(length);
   }
   const std::string damaged[] = {"\x80", "\xC0\xAF", "\xE3\x81", "\xED\xA0\x80", "\xF8\x88\x80\x80", "\xFF"};
-  const std::string beyond[] = {"😀", "\xF0\xA0\xAE\xB7", "\xF4\x8F\xBF\xBF"};
+  // The first and the last code point past the BMP, and two between.
+  const std::string beyond[] = {"\xF0\x90\x80\x80", "😀", "\xF0\xA0\xAE\xB7", "\xF4\x8F\xBF\xBF"};
   std::mt19937 random(20270104);
   cp932::CharacterEncoder characters;
   for (int n = 0; n < 20000; ++n) {
