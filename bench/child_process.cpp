@@ -58,4 +58,21 @@ ChildRun RunChild(const std::vector<std::string>& command, const std::string& fo
           static_cast<long long>(startTime.tv_sec) * 1'000'000'000 + startTime.tv_nsec};
 }
 
+void MeasureChildRuns(benchmark::State& run, const std::vector<std::string>& command,
+                      const std::string& folder, const std::string& outputPath,
+                      const std::string& errorPath) {
+  long peakRssKb = 0;
+  for (auto _ : run) {
+    try {
+      const ChildRun child = RunChild(command, folder, outputPath, errorPath);
+      run.SetIterationTime(child.seconds);
+      peakRssKb = child.peakRssKb;
+    } catch (const std::runtime_error& error) {
+      run.SkipWithError(error.what());
+      break;
+    }
+  }
+  run.counters["peak_rss_kb"] = static_cast<double>(peakRssKb);
+}
+
 }  // namespace pokopen::bench

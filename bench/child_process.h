@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
@@ -17,5 +19,11 @@ struct ChildRun {
 // error, when it cannot be started or does not exit with 0.
 ChildRun RunChild(const std::vector<std::string>& command, const std::string& folder,
                   const std::string& outputPath, const std::string& errorPath);
+
+// Times each iteration of run as one such child process, and reports the
+// peak resident memory of the last (counter "peak_rss_kb"); a child that
+// fails stops the benchmark with its error.
+void MeasureChildRuns(benchmark::State& run, const std::vector<std::string>& command,
+                      const std::string& folder, const std::string& outputPath, const std::string& errorPath);
 
 }  // namespace pokopen::bench

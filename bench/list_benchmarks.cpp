@@ -98,20 +98,7 @@ double MillionFileKb() {
 
 // 一覧 opened once in a process of its own, for its peak resident memory.
 void BM_ListOpenMillionMemory(benchmark::State& run) {
-  const std::string& folder = MillionFolder();
-  long peakRssKb = 0;
-  for (auto _ : run) {
-    try {
-      const ChildRun child =
-          RunChild({BENCH_LIST_ONCE}, folder, "/dev/null", Data().root + "/list-errors.txt");
-      run.SetIterationTime(child.seconds);
-      peakRssKb = child.peakRssKb;
-    } catch (const std::runtime_error& error) {
-      run.SkipWithError(error.what());
-      break;
-    }
-  }
-  run.counters["peak_rss_kb"] = static_cast<double>(peakRssKb);
+  MeasureChildRuns(run, {BENCH_LIST_ONCE}, MillionFolder(), "/dev/null", Data().root + "/list-errors.txt");
   run.counters["file_kb"] = MillionFileKb();
 }
 BENCHMARK(BM_ListOpenMillionMemory)

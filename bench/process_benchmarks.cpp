@@ -27,18 +27,7 @@ std::string ErrorPath() { return Data().root + "/child-errors.txt"; }
 
 void Measure(benchmark::State& run, const std::vector<std::string>& command, const std::string& folder,
              const std::string& outputPath = "/dev/null") {
-  long peakRssKb = 0;
-  for (auto _ : run) {
-    try {
-      const ChildRun child = RunChild(command, folder, outputPath, ErrorPath());
-      run.SetIterationTime(child.seconds);
-      peakRssKb = child.peakRssKb;
-    } catch (const std::runtime_error& error) {
-      run.SkipWithError(error.what());
-      break;
-    }
-  }
-  run.counters["peak_rss_kb"] = static_cast<double>(peakRssKb);
+  MeasureChildRuns(run, command, folder, outputPath, ErrorPath());
 }
 
 // The main window's size as it is shown, from one start of the program,
