@@ -204,7 +204,10 @@ void BuildSurface(QWidget& surface, const FormDesign& design, std::span<const Co
     widget->setObjectName(QString::fromUtf8(control.name));
     widget->setGeometry(GeometryOf(control, scale));
     // The surface's font is already scaled: only a size of the control's own is.
-    widget->setFont(FontOf(control.font, surface.font(), scale));
+    // A control that already inherits that font gets none of its own: setting
+    // it would match the font again and lay out the control's text once more.
+    const QFont font = FontOf(control.font, surface.font(), scale);
+    if (widget->font() != font) widget->setFont(font);
     ApplyColours(*widget, control, design);
     if (control.accessibleName != nullptr) {
       // Captioned controls are read by their live caption; a name would hide it.

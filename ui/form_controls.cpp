@@ -113,7 +113,8 @@ void NameEntriesWithoutFillingBlanks(QComboBox& combo) {
 }
 
 PickOnlyComboBox::PickOnlyComboBox(QWidget* parent) : QComboBox(parent) {
-  setEditable(true);
+  // The line edit given makes the box editable; setEditable(true) first would
+  // build one of Qt's own and lay its text out, only to replace it at once.
   setLineEdit(new TypedText(this, typing_));
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);

@@ -12,7 +12,7 @@
 #include "ui/record_list_window.h"
 #include "ui/record_maintenance_window.h"
 #include "ui/restore_window.h"
-#include "ui/results_window.h"
+#include "ui/results_module.h"
 #include "ui/review_window.h"
 #include "ui/term_file_import.h"
 #include "ui/title_creation_dialog.h"
@@ -74,7 +74,7 @@ constexpr std::array kQuestionOrders{
 };
 constexpr std::array kOptionItems{
     MenuItemDesign{"mnuHint",        "答え表示",           "frmHint",        &OpenerOf<AnswerDisplayDialog>},
-    MenuItemDesign{"mnuSeiseki",     "成績",               "frmSeiseki",     &OpenerOf<ResultsWindow>},
+    MenuItemDesign{"mnuSeiseki",     "成績",               "frmSeiseki",     &ResultsWindowOpener},
     MenuItemDesign{"mnuJunban",      "出題順",             nullptr,          nullptr,  kQuestionOrders},
     MenuItemDesign{"mnuVer",         "バージョン情報",     "frmVer",         &OpenerOf<VersionDialog>},
 };

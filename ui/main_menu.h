@@ -1,26 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <span>
 
-class QWidget;
+#include "ui/window_opener.h"
 
 namespace pokopen {
 
 struct Context;
-class RecordMaintenanceWindow;
-struct WindowContext;
-template <typename Window>
-class WindowSlot;
-
-// Opens a window of the menu; each has one slot, so choosing its item again
-// only brings it to the front.
-using WindowOpener = std::function<void(const WindowContext&, QWidget& parent)>;
-
-// The record maintenance window's slot is the main window's, because other
-// windows open it on a record too.
-using RecordWindowSlot = std::shared_ptr<WindowSlot<RecordMaintenanceWindow>>;
 
 // One of a menu item's exclusive choices: an item that shows whether it is
 // the one chosen, and the operation that choosing it runs.

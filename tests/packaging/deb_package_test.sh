@@ -39,17 +39,17 @@ for size in 16 32 48 64 128 256; do
   icons+=("/usr/share/icons/hicolor/${size}x${size}/apps/pokopen-quiz.png")
 done
 data_files=(FACE02.ICO MISC20.ICO tatol.txt tango01.txt tango02.txt tango03.txt)
-for file in /usr/bin/pokopen-quiz /usr/bin/pokopen-quiz-launcher \
+for file in /usr/bin/pokopen-quiz /usr/bin/pokopen-quiz-launcher /usr/lib/pokopen-quiz/pokopen-results.so \
   /usr/libexec/pokopen-quiz/prepare-workdir.sh /usr/share/applications/pokopen-quiz.desktop \
   /usr/share/metainfo/pokopen-quiz.metainfo.xml \
   "${icons[@]}" "${data_files[@]/#//usr/share/pokopen-quiz/}"; do
   grep -qxF "$file" "$scratch/files" || fail "the package lacks $file"
 done
 
-# Dependencies: the Qt and Unicode libraries the program links and the
-# Japanese fonts.
+# Dependencies: the Qt and Unicode libraries the program and the results
+# window's module link, and the Japanese fonts.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libutf8proc2 fonts-ipafont-gothic; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libutf8proc2 fonts-ipafont-gothic; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends does not name $package: $depends"
 done

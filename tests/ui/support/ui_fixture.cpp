@@ -7,6 +7,8 @@
 #include "core/files/catalogue.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
+#include "ui/results_module.h"
+#include "ui/results_window_opener.h"
 
 namespace pokopen {
 
@@ -29,6 +31,8 @@ bool RecordingMessenger::Ask(std::string_view question, std::string_view title, 
 UiFixture::UiFixture() : previousDir_(QDir::currentPath()) {
   static const bool fontsInstalled = [] {
     InstallFonts();
+    // The tests link the results window rather than load its module.
+    LinkResultsWindow(&MakeResultsWindowOpener);
     return true;
   }();
   Q_UNUSED(fontsInstalled);
