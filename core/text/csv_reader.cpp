@@ -123,12 +123,68 @@ std::optional<std::string> CsvReader::NextField() {
 }
 
 bool CsvReader::NextField(std::string& field) {
+  const Start start = BeginNextField();
+  if (start != Start::kText) {
+    field.clear();
+    return start == Start::kEmptyField;
+  }
+  if (TakeWholeField([&](std::string_view text) { field.assign(text); })) return true;
   field.clear();
   StringSink sink(field);
-  return NextField(sink);
+  TakeField(sink);
+  return true;
 }
 
 bool CsvReader::NextField(FieldSink& sink) {
+  const Start start = BeginNextField();
+  if (start != Start::kText) return start == Start::kEmptyField;
+  if (TakeWholeField([&](std::string_view text) {
+        if (!text.empty()) sink.Keep(text);
+      })) {
+    return true;
+  }
+  TakeField(sink);
+  return true;
+}
+
+// Most fields end within the buffer and within the limit, unquoted or in
+// plain quotes: no quote doubled, no line end inside, the separator or a line
+// end right after the closing quote. Such a field is handed on in one run,
+// as the general path below would hand it on, and its end is consumed; any
+// other field is left to that path, nothing consumed.
+template <typename KeepText>
+bool CsvReader::TakeWholeField(KeepText keep) {
+  std::string_view text;
+  const char* stop;
+  if (*next_ == '"') {
+    const char* const close = byte_scan::FindStopOrLineEnd(next_ + 1, end_, '"');
+    if (end_ - close < 2 || *close != '"') return false;
+    stop = close + 1;
+    if (*stop != separator_ && !IsLineEnd(*stop)) return false;
+    text = std::string_view(next_ + 1, static_cast<std::size_t>(close - next_ - 1));
+    if (text.size() > maxFieldBytes_) return false;
+  } else {
+    stop = FindStop(separator_);
+    if (stop == end_) return false;
+    const std::string_view run(next_, static_cast<std::size_t>(stop - next_));
+    // Blanks after the text count toward the limit too.
+    if (run.size() > maxFieldBytes_) return false;
+    if (separator_ != ',' && run.find(',') != std::string_view::npos) commaOutsideQuotes_ = true;
+    text = run.substr(0, run.find_last_not_of(' ') + 1);
+  }
+  // Handed on before the line end is consumed, which may read the buffer anew.
+  keep(text);
+  next_ = stop + 1;
+  if (*stop == separator_) {
+    fieldPending_ = true;
+    separatorRead_ = true;
+  } else {
+    FinishLineEnd(static_cast<unsigned char>(*stop));
+  }
+  return true;
+}
+
+CsvReader::Start CsvReader::BeginNextField() {
   for (;;) {
     while (Peek() == ' ') Take();
     const int next = Peek();
@@ -138,12 +194,15 @@ bool CsvReader::NextField(FieldSink& sink) {
     fieldPending_ = false;
     BeginField();
     if (next != kEnd) FinishLineEnd(Take());
-    if (pending) return true;
-    if (next == kEnd) return false;
+    if (pending) return Start::kEmptyField;
+    if (next == kEnd) return Start::kEnd;
   }
-
   BeginField();
   fieldPending_ = false;
+  return Start::kText;
+}
+
+void CsvReader::TakeField(FieldSink& sink) {
   sink_ = &sink;
   kept_ = 0;
   blanksHeld_ = 0;
@@ -191,7 +250,6 @@ bool CsvReader::NextField(FieldSink& sink) {
     break;
   }
   if (kept_ + blanksHeld_ > maxFieldBytes_) fieldCut_ = true;
-  return true;
 }
 
 namespace byte_scan {

@@ -74,6 +74,17 @@ class CsvReader {
   bool CommaOutsideQuotes() const { return commaOutsideQuotes_; }
 
  private:
+  // Where the next field stands once the blanks and blank lines before it
+  // are passed: the end of the source, an empty field that a separator before
+  // a line end (or the end) made, or the first byte of the field's text.
+  enum class Start { kEnd, kEmptyField, kText };
+  Start BeginNextField();
+  // Takes a field that lies whole in the buffer, handing its kept bytes to
+  // keep in one run; false, with nothing taken, for any other.
+  template <typename KeepText>
+  bool TakeWholeField(KeepText keep);
+  // Takes the field whose first byte is next, byte run by byte run.
+  void TakeField(FieldSink& sink);
   int Take();
   int Peek();
   // Reads the next part of the source into the buffer; false at its end.
