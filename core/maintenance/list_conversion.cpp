@@ -205,16 +205,19 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   cp932::CharacterEncoder characters;
   Utf8FieldEncoder encoder(characters);
   const auto heading = [&] { return reading.heading == HeadingLine::Skipped && reader.RowLine() == 1; };
-  // The CP932 bytes of the next field to register into bytes; false at the end.
-  const auto nextField = [&](std::string& bytes) {
+  // The CP932 bytes of the next field to register, as a view that holds until
+  // the next field is read; false at the end. A CP932 field is seen where
+  // the reader holds it, uncopied.
+  std::string room;
+  const auto nextField = [&](std::string_view& bytes) {
     for (;;) {
       if (!utf8) {
-        if (!reader.NextField(bytes)) return false;
+        if (!reader.NextField(room, bytes)) return false;
         if (heading()) continue;
         return true;
       }
-      bytes.clear();
-      encoder.Begin(bytes);
+      room.clear();
+      encoder.Begin(room);
       if (!reader.NextField(encoder)) return false;
       encoder.Finish(reader.FieldCut());
       if (encoder.Damaged() && !marked) throw NotUtf8{};
@@ -226,6 +229,7 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
         if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
         throw refusal;
       }
+      bytes = room;
       return true;
     }
   };
@@ -242,17 +246,19 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
     NoteIfCut(conversion, bytes, reader.FieldLine());
     PutTermField(records.data() + at, bytes);
   };
-  std::string term;
-  std::string content;
+  std::string_view term;
+  std::string_view content;
   while ((reading.recordLimit == 0 || conversion.records < reading.recordLimit) && nextField(term)) {
     report.At(source.Position());
     const std::int64_t termLine = reader.FieldLine();
     const std::size_t record = records.size();
     records.append(kBlankRecord);
     putField(record, term);
+    // Reading the content ends the view of the term.
+    const bool termBlank = IsBlank(term);
     const bool paired = nextField(content);
     if (paired) putField(record + kTermWidth + kReservedWidth, content);
-    if (IsBlank(term) || !paired || IsBlank(content)) {
+    if (termBlank || !paired || IsBlank(content)) {
       if (conversion.emptySides++ == 0) conversion.firstEmptyLine = termLine;
     }
     conversion.lastTermAlone = !paired;

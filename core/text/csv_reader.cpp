@@ -123,15 +123,26 @@ std::optional<std::string> CsvReader::NextField() {
 }
 
 bool CsvReader::NextField(std::string& field) {
+  std::string_view view;
+  if (!NextField(field, view)) {
+    field.clear();
+    return false;
+  }
+  if (view.data() != field.data()) field.assign(view);
+  return true;
+}
+
+bool CsvReader::NextField(std::string& room, std::string_view& field) {
   const Start start = BeginNextField();
   if (start != Start::kText) {
-    field.clear();
+    field = {};
     return start == Start::kEmptyField;
   }
-  if (TakeWholeField([&](std::string_view text) { field.assign(text); })) return true;
-  field.clear();
-  StringSink sink(field);
+  if (TakeWholeField([&](std::string_view text) { field = text; })) return true;
+  room.clear();
+  StringSink sink(room);
   TakeField(sink);
+  field = room;
   return true;
 }
 
@@ -172,7 +183,10 @@ bool CsvReader::TakeWholeField(KeepText keep) {
     if (separator_ != ',' && run.find(',') != std::string_view::npos) commaOutsideQuotes_ = true;
     text = run.substr(0, run.find_last_not_of(' ') + 1);
   }
-  // Handed on before the line end is consumed, which may read the buffer anew.
+  // A CR that ends the buffer is left to the general path: the LF that may
+  // follow it would be looked for in the next read, and the buffer the field
+  // lies in must stay as it is until the next field is asked for.
+  if (*stop == '\r' && stop + 1 == end_) return false;
   keep(text);
   next_ = stop + 1;
   if (*stop == separator_) {
@@ -185,6 +199,12 @@ bool CsvReader::TakeWholeField(KeepText keep) {
 }
 
 CsvReader::Start CsvReader::BeginNextField() {
+  // Most fields begin right where the last one ended, with text.
+  if (next_ != end_ && *next_ != ' ' && !IsLineEnd(*next_)) {
+    BeginField();
+    fieldPending_ = false;
+    return Start::kText;
+  }
   for (;;) {
     while (Peek() == ' ') Take();
     const int next = Peek();

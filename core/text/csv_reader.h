@@ -52,6 +52,10 @@ class CsvReader {
   std::optional<std::string> NextField();
   // The next field into field (its room used again); false at the end.
   bool NextField(std::string& field);
+  // The next field as a view that holds until the next field is asked for:
+  // into the reader's buffer where the field lies whole in it, else into
+  // room, which then keeps its bytes. false at the end.
+  bool NextField(std::string& room, std::string_view& field);
   // The next field's bytes handed to sink, trailing blanks already dropped;
   // false at the end.
   bool NextField(FieldSink& sink);
@@ -80,7 +84,8 @@ class CsvReader {
   enum class Start { kEnd, kEmptyField, kText };
   Start BeginNextField();
   // Takes a field that lies whole in the buffer, handing its kept bytes to
-  // keep in one run; false, with nothing taken, for any other.
+  // keep in one run, and leaves the buffer as it is; false, with nothing
+  // taken, for any other.
   template <typename KeepText>
   bool TakeWholeField(KeepText keep);
   // Takes the field whose first byte is next, byte run by byte run.
