@@ -205,17 +205,9 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   cp932::CharacterEncoder characters;
   Utf8FieldEncoder encoder(characters);
   const auto heading = [&] { return reading.heading == HeadingLine::Skipped && reader.RowLine() == 1; };
-  // The CP932 bytes of the next field to register, as a view that holds until
-  // the next field is read; false at the end. A CP932 field is seen where
-  // the reader holds it, uncopied.
-  std::string room;
-  const auto nextField = [&](std::string_view& bytes) {
+  std::string room;  // a field's CP932 bytes where the reader's buffer does not hold them
+  const auto nextUtf8Field = [&](std::string_view& bytes) {
     for (;;) {
-      if (!utf8) {
-        if (!reader.NextField(room, bytes)) return false;
-        if (heading()) continue;
-        return true;
-      }
       room.clear();
       encoder.Begin(room);
       if (!reader.NextField(encoder)) return false;
@@ -231,6 +223,17 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
       }
       bytes = room;
       return true;
+    }
+  };
+  // The CP932 bytes of the next field to register, as a view that holds until
+  // the next field is read; false at the end. A CP932 field is seen where
+  // the reader holds it, uncopied. The UTF-8 reading is kept apart, so that
+  // this stays small enough to be inlined into the loop below.
+  const auto nextField = [&](std::string_view& bytes) {
+    if (utf8) return nextUtf8Field(bytes);
+    for (;;) {
+      if (!reader.NextField(room, bytes)) return false;
+      if (!heading()) return true;
     }
   };
 

@@ -205,6 +205,10 @@ CsvReader::Start CsvReader::BeginNextField() {
     fieldPending_ = false;
     return Start::kText;
   }
+  return SkipToNextField();
+}
+
+CsvReader::Start CsvReader::SkipToNextField() {
   for (;;) {
     while (Peek() == ' ') Take();
     const int next = Peek();

@@ -83,6 +83,8 @@ class CsvReader {
   // a line end (or the end) made, or the first byte of the field's text.
   enum class Start { kEnd, kEmptyField, kText };
   Start BeginNextField();
+  // The same past blanks and line ends, where the field does not begin at once.
+  Start SkipToNextField();
   // Takes a field that lies whole in the buffer, handing its kept bytes to
   // keep in one run, and leaves the buffer as it is; false, with nothing
   // taken, for any other.
