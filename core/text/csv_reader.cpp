@@ -315,24 +315,46 @@ const char* FindStopOrLineEnd(const char* from, const char* end, char stop) {
   return FindStopOrLineEndPlain(from, end, stop);
 }
 
-bool HoldsControlCodes(std::string_view bytes) {
-  const char* from = bytes.data();
-  const char* const end = from + bytes.size();
-  // The control codes of every block gathered, looked at once at the end:
-  // text seldom holds one, so nothing is gained by stopping early.
+namespace {
+
+// Bytes up to 0x1F are those the unsigned minimum with 0x1F leaves alone.
+__m128i LowBytes(__m128i block) { return _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block); }
+
+// The exact check: the control codes of every block gathered, looked at once
+// at the end, since text seldom holds one.
+bool HoldsControlCodesExactly(const char* from, const char* const end) {
   __m128i controls = _mm_setzero_si128();
   for (; end - from >= static_cast<std::ptrdiff_t>(kBlock); from += kBlock) {
     const __m128i block = Load(from);
-    // Bytes up to 0x1F are those the unsigned minimum with 0x1F leaves alone.
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
     const __m128i allowed =
         _mm_or_si128(_mm_or_si128(_mm_or_si128(Matches(block, '\t'), Matches(block, '\n')),
                                   _mm_or_si128(Matches(block, '\f'), Matches(block, '\r'))),
                      Matches(block, 0x1A));
-    controls = _mm_or_si128(controls, _mm_andnot_si128(allowed, low));
+    controls = _mm_or_si128(controls, _mm_andnot_si128(allowed, LowBytes(block)));
   }
   return _mm_movemask_epi8(controls) != 0 ||
          HoldsControlCodesPlain(std::string_view(from, static_cast<std::size_t>(end - from)));
+}
+
+}  // namespace
+
+bool HoldsControlCodes(std::string_view bytes) {
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  // A first pass lets only the line ends and the tab through, which text is
+  // full of; the form feed and the end-of-file mark, which are rare, are
+  // told from control codes by the exact check, run only where the first
+  // pass found such a byte.
+  __m128i suspects = _mm_setzero_si128();
+  const char* at = from;
+  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
+    const __m128i block = Load(at);
+    const __m128i common =
+        _mm_or_si128(_mm_or_si128(Matches(block, '\n'), Matches(block, '\r')), Matches(block, '\t'));
+    suspects = _mm_or_si128(suspects, _mm_andnot_si128(common, LowBytes(block)));
+  }
+  if (_mm_movemask_epi8(suspects) != 0) return HoldsControlCodesExactly(from, end);
+  return HoldsControlCodesPlain(std::string_view(at, static_cast<std::size_t>(end - at)));
 }
 
 #else
