@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -240,8 +241,9 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   Converted converted;
   Conversion& conversion = converted.conversion;
   OddRowFinder rows;
-  std::string records;  // the records not written yet, their room used again
-  records.reserve(kRecordsPerWrite * kTermRecordSize);
+  // The records not written yet: a fixed room, used again after each write.
+  std::string records(kRecordsPerWrite * kTermRecordSize, ' ');
+  std::size_t held = 0;  // records in it
   // Each field is put into its record at once: the record is made of blanks
   // first, which every field shorter than 50 bytes ends in.
   const auto putField = [&](std::size_t at, std::string_view bytes) {
@@ -254,8 +256,9 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   while ((reading.recordLimit == 0 || conversion.records < reading.recordLimit) && nextField(term)) {
     report.At(source.Position());
     const std::int64_t termLine = reader.FieldLine();
-    const std::size_t record = records.size();
-    records.append(kBlankRecord);
+    const std::size_t record = held * kTermRecordSize;
+    std::copy(kBlankRecord.begin(), kBlankRecord.end(),
+              records.begin() + static_cast<std::ptrdiff_t>(record));
     putField(record, term);
     // Reading the content ends the view of the term.
     const bool termBlank = IsBlank(term);
@@ -265,13 +268,14 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
       if (conversion.emptySides++ == 0) conversion.firstEmptyLine = termLine;
     }
     conversion.lastTermAlone = !paired;
-    if (++conversion.records % kRecordsPerWrite == 0) {
+    ++conversion.records;
+    if (++held == kRecordsPerWrite) {
       output.Write(records);
-      records.clear();
+      held = 0;
     }
   }
   if (conversion.records == 0) throw Refusal("ファイル " + source.path() + " には用語がありません。");
-  output.Write(records);
+  output.Write(std::string_view(records).substr(0, held * kTermRecordSize));
   converted.oddRow = rows.First();
   return converted;
 }
