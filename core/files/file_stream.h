@@ -162,6 +162,8 @@ class StagedFile {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::string pending_;
+  off_t written_ = 0;        // bytes written to the file so far
+  off_t startedToDisk_ = 0;  // of them, those whose writing to disk was started
 };
 
 // Runs commit (Commit or CommitUnlessTargetExists) on a staged file whose
