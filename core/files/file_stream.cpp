@@ -206,11 +206,9 @@ void StagedFile::WriteOut(std::string_view rest) {
     rest.remove_prefix(static_cast<std::size_t>(written));
     written_ += written;
   }
-  // A file flushed when sealed has what is written of it sent to the disk
-  // from time to time, while the work that writes it goes on, so that the
-  // flush waits only for the last of it. Only a hint: the flush reports
-  // whatever fails, so what this call gives is not looked at.
-  if (durability_ == Durability::Flushed && written_ - startedToDisk_ >= kSentToDiskEvery) {
+  // Only a hint: the flush at the seal reports whatever fails, so what this
+  // call gives is not looked at.
+  if (sentEarly_ && written_ - startedToDisk_ >= kSentToDiskEvery) {
     ::sync_file_range(descriptor_, startedToDisk_, written_ - startedToDisk_, SYNC_FILE_RANGE_WRITE);
     startedToDisk_ = written_;
   }
