@@ -101,8 +101,9 @@ bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
 // What any import of the source must do at least: read it, write the term
 // file and work.tmp (new files, each of the 112 bytes a pair the import
 // writes, in writes of the import's size) and flush the term file to disk.
-// range(1) 0 for the CP932 source, 1 for the UTF-8 one.
-void BM_ImportFloor(benchmark::State& run) {
+// range(1) 0 for the CP932 source, 1 for the UTF-8 one. Sent early, the
+// term file's writing to disk is started every MiB, as the import does.
+void RunImportFloor(benchmark::State& run, bool sentEarly) {
   const SourceEncoding encoding = run.range(1) == 0 ? SourceEncoding::Cp932 : SourceEncoding::Utf8;
   const std::string& source = CsvSource(run.range(0), encoding);
   const std::string& folder = Data().imports;
@@ -120,6 +121,14 @@ void BM_ImportFloor(benchmark::State& run) {
     const int scratchOut = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     bool fine = in >= 0 && termOut >= 0 && scratchOut >= 0;
     std::size_t left = recordBytes;
+    off_t written = 0;
+    off_t sent = 0;
+    const auto sendEarly = [&](std::size_t count) {
+      written += static_cast<off_t>(count);
+      if (!sentEarly || written - sent < (1 << 20)) return;
+      ::sync_file_range(termOut, sent, written - sent, SYNC_FILE_RANGE_WRITE);
+      sent = written;
+    };
     while (fine) {
       const ssize_t read = ::read(in, chunk.data(), chunk.size());
       if (read < 0) fine = false;
@@ -128,12 +137,14 @@ void BM_ImportFloor(benchmark::State& run) {
       for (int half = 0; half < 2 && left > 0 && fine; ++half) {
         const std::size_t count = std::min(left, chunk.size());
         fine = WriteAll(termOut, chunk.data(), count) && WriteAll(scratchOut, chunk.data(), count);
+        sendEarly(count);
         left -= count;
       }
     }
     for (; left > 0 && fine; left -= std::min(left, chunk.size())) {
       const std::size_t count = std::min(left, chunk.size());
       fine = WriteAll(termOut, chunk.data(), count) && WriteAll(scratchOut, chunk.data(), count);
+      sendEarly(count);
     }
     fine = fine && ::fsync(termOut) == 0;
     for (const int descriptor : {in, termOut, scratchOut}) {
@@ -145,7 +156,16 @@ void BM_ImportFloor(benchmark::State& run) {
     }
   }
 }
+void BM_ImportFloor(benchmark::State& run) { RunImportFloor(run, false); }
 BENCHMARK(BM_ImportFloor)
+    ->Args({kImportPairs, 0})
+    ->Args({kImportPairs, 1})
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The same floor with the term file sent to disk as it is written.
+void BM_ImportFloorSentEarly(benchmark::State& run) { RunImportFloor(run, true); }
+BENCHMARK(BM_ImportFloorSentEarly)
     ->Args({kImportPairs, 0})
     ->Args({kImportPairs, 1})
     ->Repetitions(3)

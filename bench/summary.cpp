@@ -204,6 +204,11 @@ void SummaryReporter::PrintSummary(std::ostream& out) const {
            "BM_ImportFloor/100000/0", 1.3);
   ratioRow("Import of the same source in UTF-8", "BM_ImportUtf8/100000", floor, "BM_ImportFloor/100000/1",
            1.3);
+  const std::string sentEarly = "the same floor, its term file sent to disk every MiB as the import does";
+  ratioRow("The CP932 import, against a floor that sends its term file to disk early",
+           "BM_ImportCp932/100000", sentEarly, "BM_ImportFloorSentEarly/100000/0", 0);
+  ratioRow("The UTF-8 import, against that floor", "BM_ImportUtf8/100000", sentEarly,
+           "BM_ImportFloorSentEarly/100000/1", 0);
   ratioRow("The CP932 import, against the old baseline", "BM_ImportCp932/100000",
            "buffered read and write of the source", "BM_BufferedCopy/100000", 0);
   ratioRow("Import of the same source in UTF-8 (whole process)", "BM_ImportProcess/100000/1",

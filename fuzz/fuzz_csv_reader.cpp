@@ -22,6 +22,18 @@ std::int64_t LineCount(const std::string& text) {
   return lines;
 }
 
+// Gives the source one byte a read, so that the reader takes every field
+// byte run by byte run, never whole from its buffer.
+class OneByteAtATime final : public std::stringbuf {
+ public:
+  explicit OneByteAtATime(const std::string& text) : std::stringbuf(text) {}
+
+ protected:
+  std::streamsize xsgetn(char* into, std::streamsize count) override {
+    return std::stringbuf::xsgetn(into, std::min<std::streamsize>(count, 1));
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,10 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::stringbuf source(text);
   pokopen::CsvReader reader(source, limit, separator);
+  // The same text met a byte at a time gives the same fields, lines and cuts.
+  OneByteAtATime bytes(text);
+  pokopen::CsvReader byteReader(bytes, limit, separator);
   std::int64_t previousLine = 0;
   std::int64_t previousRow = 0;
   std::size_t fields = 0;
   while (const auto field = reader.NextField()) {
+    const auto same = byteReader.NextField();
+    FUZZ_CHECK(same == field);
+    FUZZ_CHECK(byteReader.FieldLine() == reader.FieldLine() && byteReader.RowLine() == reader.RowLine());
+    FUZZ_CHECK(byteReader.FieldCut() == reader.FieldCut());
     // Every field but a last empty one after a separator takes at least one byte.
     FUZZ_CHECK(++fields <= text.size() + 1);
     FUZZ_CHECK(field->size() <= limit);
@@ -70,5 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(!reader.NextField());  // the end stays the end
+  FUZZ_CHECK(!byteReader.NextField());
+  FUZZ_CHECK(byteReader.SeparatorRead() == reader.SeparatorRead() &&
+             byteReader.CommaOutsideQuotes() == reader.CommaOutsideQuotes());
   return 0;
 }

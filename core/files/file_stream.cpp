@@ -16,6 +16,8 @@ namespace pokopen {
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 16;
+// Bytes of a flushed file written between two starts of its writing to disk.
+constexpr off_t kSentToDiskEvery = 1 << 20;
 
 constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kNameAttempts = 100;
@@ -202,6 +204,13 @@ void StagedFile::WriteOut(std::string_view rest) {
     if (written < 0) throw FileError(target_, FileAction::Write, errno);
     if (written == 0) throw FileError(target_, FileAction::Write, 0);
     rest.remove_prefix(static_cast<std::size_t>(written));
+    written_ += written;
+  }
+  // Only a hint: the flush at the seal reports whatever fails, so what this
+  // call gives is not looked at.
+  if (sentEarly_ && written_ - startedToDisk_ >= kSentToDiskEvery) {
+    ::sync_file_range(descriptor_, startedToDisk_, written_ - startedToDisk_, SYNC_FILE_RANGE_WRITE);
+    startedToDisk_ = written_;
   }
 }
 

@@ -144,6 +144,11 @@ class StagedFile {
   void CommitUnlessTargetExists();
   // Leaves the sealed staged file where it is, for the next start to finish.
   void Keep() { kept_ = true; }
+  // Has what is written of a file flushed when sealed sent to disk every
+  // MiB, while the work that writes it goes on, so that the flush waits only
+  // for the last of it. For large files written by work that takes time
+  // between its writes (an import's conversion).
+  void SendToDiskWhileWritten() { sentEarly_ = durability_ == Durability::Flushed; }
 
  private:
   void Flush();
@@ -159,9 +164,12 @@ class StagedFile {
   bool sealed_ = false;
   bool done_ = false;
   bool kept_ = false;
+  bool sentEarly_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::string pending_;
+  off_t written_ = 0;        // bytes written to the file so far
+  off_t startedToDisk_ = 0;  // of them, those whose writing to disk was started
 };
 
 // Runs commit (Commit or CommitUnlessTargetExists) on a staged file whose

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -205,16 +206,11 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   cp932::CharacterEncoder characters;
   Utf8FieldEncoder encoder(characters);
   const auto heading = [&] { return reading.heading == HeadingLine::Skipped && reader.RowLine() == 1; };
-  // The CP932 bytes of the next field to register into bytes; false at the end.
-  const auto nextField = [&](std::string& bytes) {
+  std::string room;  // a field's CP932 bytes where the reader's buffer does not hold them
+  const auto nextUtf8Field = [&](std::string_view& bytes) {
     for (;;) {
-      if (!utf8) {
-        if (!reader.NextField(bytes)) return false;
-        if (heading()) continue;
-        return true;
-      }
-      bytes.clear();
-      encoder.Begin(bytes);
+      room.clear();
+      encoder.Begin(room);
       if (!reader.NextField(encoder)) return false;
       encoder.Finish(reader.FieldCut());
       if (encoder.Damaged() && !marked) throw NotUtf8{};
@@ -226,15 +222,28 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
         if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
         throw refusal;
       }
+      bytes = room;
       return true;
+    }
+  };
+  // The CP932 bytes of the next field to register, as a view that holds until
+  // the next field is read; false at the end. A CP932 field is seen where
+  // the reader holds it, uncopied. The UTF-8 reading is kept apart, so that
+  // this stays small enough to be inlined into the loop below.
+  const auto nextField = [&](std::string_view& bytes) {
+    if (utf8) return nextUtf8Field(bytes);
+    for (;;) {
+      if (!reader.NextField(room, bytes)) return false;
+      if (!heading()) return true;
     }
   };
 
   Converted converted;
   Conversion& conversion = converted.conversion;
   OddRowFinder rows;
-  std::string records;  // the records not written yet, their room used again
-  records.reserve(kRecordsPerWrite * kTermRecordSize);
+  // The records not written yet: a fixed room, used again after each write.
+  std::string records(kRecordsPerWrite * kTermRecordSize, ' ');
+  std::size_t held = 0;  // records in it
   // Each field is put into its record at once: the record is made of blanks
   // first, which every field shorter than 50 bytes ends in.
   const auto putField = [&](std::size_t at, std::string_view bytes) {
@@ -242,27 +251,31 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
     NoteIfCut(conversion, bytes, reader.FieldLine());
     PutTermField(records.data() + at, bytes);
   };
-  std::string term;
-  std::string content;
+  std::string_view term;
+  std::string_view content;
   while ((reading.recordLimit == 0 || conversion.records < reading.recordLimit) && nextField(term)) {
     report.At(source.Position());
     const std::int64_t termLine = reader.FieldLine();
-    const std::size_t record = records.size();
-    records.append(kBlankRecord);
+    const std::size_t record = held * kTermRecordSize;
+    std::copy(kBlankRecord.begin(), kBlankRecord.end(),
+              records.begin() + static_cast<std::ptrdiff_t>(record));
     putField(record, term);
+    // Reading the content ends the view of the term.
+    const bool termBlank = IsBlank(term);
     const bool paired = nextField(content);
     if (paired) putField(record + kTermWidth + kReservedWidth, content);
-    if (IsBlank(term) || !paired || IsBlank(content)) {
+    if (termBlank || !paired || IsBlank(content)) {
       if (conversion.emptySides++ == 0) conversion.firstEmptyLine = termLine;
     }
     conversion.lastTermAlone = !paired;
-    if (++conversion.records % kRecordsPerWrite == 0) {
+    ++conversion.records;
+    if (++held == kRecordsPerWrite) {
       output.Write(records);
-      records.clear();
+      held = 0;
     }
   }
   if (conversion.records == 0) throw Refusal("ファイル " + source.path() + " には用語がありません。");
-  output.Write(records);
+  output.Write(std::string_view(records).substr(0, held * kTermRecordSize));
   converted.oddRow = rows.First();
   return converted;
 }

@@ -102,7 +102,11 @@ class RecordOutput {
     if (!scratch_) {
       // The scratch file is never read back: only the term file must reach the disk.
       scratch_.emplace(WorkingPath(kScratchFileName), Durability::Scratch, &journal_);
-      if (termPath_) term_.emplace(*termPath_, Durability::Flushed, &journal_, Replacing::DataFile);
+      if (termPath_) {
+        term_.emplace(*termPath_, Durability::Flushed, &journal_, Replacing::DataFile);
+        // Sent to disk while the rest is converted, so its flush waits for little.
+        term_->SendToDiskWhileWritten();
+      }
     }
     scratch_->Write(records);
     if (term_) term_->Write(records);

@@ -123,12 +123,92 @@ std::optional<std::string> CsvReader::NextField() {
 }
 
 bool CsvReader::NextField(std::string& field) {
-  field.clear();
-  StringSink sink(field);
-  return NextField(sink);
+  std::string_view view;
+  if (!NextField(field, view)) {
+    field.clear();
+    return false;
+  }
+  if (view.data() != field.data()) field.assign(view);
+  return true;
+}
+
+bool CsvReader::NextField(std::string& room, std::string_view& field) {
+  const Start start = BeginNextField();
+  if (start != Start::kText) {
+    field = {};
+    return start == Start::kEmptyField;
+  }
+  if (TakeWholeField([&](std::string_view text) { field = text; })) return true;
+  room.clear();
+  StringSink sink(room);
+  TakeField(sink);
+  field = room;
+  return true;
 }
 
 bool CsvReader::NextField(FieldSink& sink) {
+  const Start start = BeginNextField();
+  if (start != Start::kText) return start == Start::kEmptyField;
+  if (TakeWholeField([&](std::string_view text) {
+        if (!text.empty()) sink.Keep(text);
+      })) {
+    return true;
+  }
+  TakeField(sink);
+  return true;
+}
+
+// Most fields end within the buffer and within the limit, unquoted or in
+// plain quotes: no quote doubled, no line end inside, the separator or a line
+// end right after the closing quote. Such a field is handed on in one run,
+// as the general path below would hand it on, and its end is consumed; any
+// other field is left to that path, nothing consumed.
+template <typename KeepText>
+bool CsvReader::TakeWholeField(KeepText keep) {
+  std::string_view text;
+  const char* stop;
+  if (*next_ == '"') {
+    const char* const close = byte_scan::FindStopOrLineEnd(next_ + 1, end_, '"');
+    if (end_ - close < 2 || *close != '"') return false;
+    stop = close + 1;
+    if (*stop != separator_ && !IsLineEnd(*stop)) return false;
+    text = std::string_view(next_ + 1, static_cast<std::size_t>(close - next_ - 1));
+    if (text.size() > maxFieldBytes_) return false;
+  } else {
+    stop = FindStop(separator_);
+    if (stop == end_) return false;
+    const std::string_view run(next_, static_cast<std::size_t>(stop - next_));
+    // Blanks after the text count toward the limit too.
+    if (run.size() > maxFieldBytes_) return false;
+    if (separator_ != ',' && run.find(',') != std::string_view::npos) commaOutsideQuotes_ = true;
+    text = run.substr(0, run.find_last_not_of(' ') + 1);
+  }
+  // A CR that ends the buffer is left to the general path: the LF that may
+  // follow it would be looked for in the next read, and the buffer the field
+  // lies in must stay as it is until the next field is asked for.
+  if (*stop == '\r' && stop + 1 == end_) return false;
+  keep(text);
+  next_ = stop + 1;
+  if (*stop == separator_) {
+    fieldPending_ = true;
+    separatorRead_ = true;
+  } else {
+    FinishLineEnd(static_cast<unsigned char>(*stop));
+  }
+  return true;
+}
+
+CsvReader::Start CsvReader::BeginNextField() {
+  // Most fields begin right where the last one ended, with text.
+  if (next_ != end_ && *next_ != ' ' && !IsLineEnd(*next_)) {
+    BeginField();
+    fieldPending_ = false;
+    return Start::kText;
+  }
+  return SkipToNextField();
+}
+
+CsvReader::Start CsvReader::SkipToNextField() {
   for (;;) {
     while (Peek() == ' ') Take();
     const int next = Peek();
@@ -138,12 +218,15 @@ bool CsvReader::NextField(FieldSink& sink) {
     fieldPending_ = false;
     BeginField();
     if (next != kEnd) FinishLineEnd(Take());
-    if (pending) return true;
-    if (next == kEnd) return false;
+    if (pending) return Start::kEmptyField;
+    if (next == kEnd) return Start::kEnd;
   }
-
   BeginField();
   fieldPending_ = false;
+  return Start::kText;
+}
+
+void CsvReader::TakeField(FieldSink& sink) {
   sink_ = &sink;
   kept_ = 0;
   blanksHeld_ = 0;
@@ -191,7 +274,6 @@ bool CsvReader::NextField(FieldSink& sink) {
     break;
   }
   if (kept_ + blanksHeld_ > maxFieldBytes_) fieldCut_ = true;
-  return true;
 }
 
 namespace byte_scan {
@@ -233,24 +315,46 @@ const char* FindStopOrLineEnd(const char* from, const char* end, char stop) {
   return FindStopOrLineEndPlain(from, end, stop);
 }
 
-bool HoldsControlCodes(std::string_view bytes) {
-  const char* from = bytes.data();
-  const char* const end = from + bytes.size();
-  // The control codes of every block gathered, looked at once at the end:
-  // text seldom holds one, so nothing is gained by stopping early.
+namespace {
+
+// Bytes up to 0x1F are those the unsigned minimum with 0x1F leaves alone.
+__m128i LowBytes(__m128i block) { return _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block); }
+
+// The exact check: the control codes of every block gathered, looked at once
+// at the end, since text seldom holds one.
+bool HoldsControlCodesExactly(const char* from, const char* const end) {
   __m128i controls = _mm_setzero_si128();
   for (; end - from >= static_cast<std::ptrdiff_t>(kBlock); from += kBlock) {
     const __m128i block = Load(from);
-    // Bytes up to 0x1F are those the unsigned minimum with 0x1F leaves alone.
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
     const __m128i allowed =
         _mm_or_si128(_mm_or_si128(_mm_or_si128(Matches(block, '\t'), Matches(block, '\n')),
                                   _mm_or_si128(Matches(block, '\f'), Matches(block, '\r'))),
                      Matches(block, 0x1A));
-    controls = _mm_or_si128(controls, _mm_andnot_si128(allowed, low));
+    controls = _mm_or_si128(controls, _mm_andnot_si128(allowed, LowBytes(block)));
   }
   return _mm_movemask_epi8(controls) != 0 ||
          HoldsControlCodesPlain(std::string_view(from, static_cast<std::size_t>(end - from)));
+}
+
+}  // namespace
+
+bool HoldsControlCodes(std::string_view bytes) {
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  // A first pass lets only the line ends and the tab through, which text is
+  // full of; the form feed and the end-of-file mark, which are rare, are
+  // told from control codes by the exact check, run only where the first
+  // pass found such a byte.
+  __m128i suspects = _mm_setzero_si128();
+  const char* at = from;
+  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
+    const __m128i block = Load(at);
+    const __m128i common =
+        _mm_or_si128(_mm_or_si128(Matches(block, '\n'), Matches(block, '\r')), Matches(block, '\t'));
+    suspects = _mm_or_si128(suspects, _mm_andnot_si128(common, LowBytes(block)));
+  }
+  if (_mm_movemask_epi8(suspects) != 0) return HoldsControlCodesExactly(from, end);
+  return HoldsControlCodesPlain(std::string_view(at, static_cast<std::size_t>(end - at)));
 }
 
 #else

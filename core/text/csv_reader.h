@@ -52,6 +52,10 @@ class CsvReader {
   std::optional<std::string> NextField();
   // The next field into field (its room used again); false at the end.
   bool NextField(std::string& field);
+  // The next field as a view that holds until the next field is asked for:
+  // into the reader's buffer where the field lies whole in it, else into
+  // room, which then keeps its bytes. false at the end.
+  bool NextField(std::string& room, std::string_view& field);
   // The next field's bytes handed to sink, trailing blanks already dropped;
   // false at the end.
   bool NextField(FieldSink& sink);
@@ -74,6 +78,20 @@ class CsvReader {
   bool CommaOutsideQuotes() const { return commaOutsideQuotes_; }
 
  private:
+  // Where the next field stands once the blanks and blank lines before it
+  // are passed: the end of the source, an empty field that a separator before
+  // a line end (or the end) made, or the first byte of the field's text.
+  enum class Start { kEnd, kEmptyField, kText };
+  Start BeginNextField();
+  // The same past blanks and line ends, where the field does not begin at once.
+  Start SkipToNextField();
+  // Takes a field that lies whole in the buffer, handing its kept bytes to
+  // keep in one run, and leaves the buffer as it is; false, with nothing
+  // taken, for any other.
+  template <typename KeepText>
+  bool TakeWholeField(KeepText keep);
+  // Takes the field whose first byte is next, byte run by byte run.
+  void TakeField(FieldSink& sink);
   int Take();
   int Peek();
   // Reads the next part of the source into the buffer; false at its end.

@@ -102,6 +102,13 @@ TEST(ByteScan, TellsEveryByteValueAsThePlainLoopDoes) {
       SCOPED_TRACE(testing::Message() << "byte " << value << " at " << at);
       EXPECT_EQ(byte_scan::HoldsControlCodes(text), control);
       EXPECT_EQ(byte_scan::HoldsControlCodesPlain(text), control);
+      // A form feed or an end-of-file mark elsewhere, in the block or after
+      // it, changes nothing.
+      for (const char allowed : {'\f', '\x1A'}) {
+        std::string marked = text;
+        marked[(at + 9) % marked.size()] = allowed;
+        EXPECT_EQ(byte_scan::HoldsControlCodes(marked), control) << "beside " << int{allowed};
+      }
       const bool stops = byte == ',' || byte == '\r' || byte == '\n';
       EXPECT_EQ(byte_scan::FindStopOrLineEnd(text.data(), text.data() + text.size(), ','),
                 text.data() + (stops ? at : text.size()));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -28,10 +30,48 @@ std::vector<std::string> ReadAll(const std::string& source, char separator) {
   return fields;
 }
 
+// Gives the source one byte a read, so that no field lies whole in the
+// reader's buffer and each is taken byte run by byte run.
+class OneByteAtATime final : public std::stringbuf {
+ public:
+  explicit OneByteAtATime(const std::string& text) : std::stringbuf(text) {}
+
+ protected:
+  std::streamsize xsgetn(char* into, std::streamsize count) override {
+    return std::stringbuf::xsgetn(into, std::min<std::streamsize>(count, 1));
+  }
+};
+
+// Every field with what the reader tells of it, and what it tells at the end.
+std::vector<std::string> Trace(std::streambuf& source, std::size_t limit, char separator) {
+  CsvReader reader(source, limit, separator);
+  std::vector<std::string> trace;
+  while (auto field = reader.NextField()) {
+    trace.push_back(*field + " line " + std::to_string(reader.FieldLine()) + " row " +
+                    std::to_string(reader.RowLine()) + (reader.FieldCut() ? " cut" : ""));
+  }
+  trace.push_back(std::string(reader.SeparatorRead() ? "separator read" : "no separator") +
+                  (reader.CommaOutsideQuotes() ? ", comma outside quotes" : ""));
+  return trace;
+}
+
 class CsvReaderFields : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(CsvReaderFields, SplitsAsWritten) {
   EXPECT_EQ(ReadAll(GetParam().source, GetParam().separator), GetParam().fields);
+}
+
+// A field found whole in the buffer is taken in one step; the same field
+// met a byte at a time must come out the same, with the same lines and cuts,
+// at limits that cut some fields and at the import's.
+TEST_P(CsvReaderFields, ReadsTheSameWhenTheSourceComesAByteAtATime) {
+  for (const std::size_t limit :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, CsvReader::kFieldBytesKept}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    std::stringbuf whole(GetParam().source);
+    OneByteAtATime bytes(GetParam().source);
+    EXPECT_EQ(Trace(whole, limit, GetParam().separator), Trace(bytes, limit, GetParam().separator));
+  }
 }
 
 // "\x88\x9f" is 亜 and "\x83\x5c" is ソ in CP932: a trail byte that is a
@@ -68,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"tabs_separate", "a\tb\r\nc\t\td\t", {"a", "b", "c", "", "d", ""}, '\t'},
         ReadCase{"tab_lists_keep_commas", "a,b\t\"c\td\",e\r\n", {"a,b", "c\td,e"}, '\t'},
         ReadCase{"blanks_around_tab_fields", "  a \t \" b \" \r\n", {"a", " b "}, '\t'},
-        ReadCase{"tabs_are_text_in_comma_lists", "a\tb, \tc\r\n", {"a\tb", "\tc"}}),
+        ReadCase{"tabs_are_text_in_comma_lists", "a\tb, \tc\r\n", {"a\tb", "\tc"}},
+        ReadCase{"blanks_up_to_the_limit", "abc  ,\"ab \",\"abcd\"\r\nabcd", {"abc", "ab ", "abcd", "abcd"}},
+        ReadCase{"quote_then_cr_lf", "\"a\"\r\n\"b\"\r\"\"", {"a", "b", ""}},
+        ReadCase{"comma_outside_quotes_of_a_tab_list", "\"a,b\"\tc,d\r\n", {"a,b", "c,d"}, '\t'}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(CsvReader, NamesTheLineEachFieldBeginsOn) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text/csv_reader.h"
@@ -32,14 +33,45 @@ TEST(CsvReaderLongSource, ReadsFieldsThatCrossBufferBoundaries) {
     line += 2;  // the content holds a line end of its own
   }
 
-  std::stringbuf buffer(source);
-  CsvReader reader(buffer);
-  std::vector<Expected> read;
-  while (auto field = reader.NextField()) read.push_back({*field, reader.FieldLine()});
-  ASSERT_EQ(read.size(), expected.size());
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    ASSERT_EQ(read[i].text, expected[i].text) << "field " << i;
-    ASSERT_EQ(read[i].line, expected[i].line) << "field " << i;
+  // Read into a string, and as views, which must hold their field when
+  // given, though a CR at the end of a read makes the reader look at the
+  // next read for an LF.
+  for (const bool views : {false, true}) {
+    SCOPED_TRACE(views ? "as views" : "into a string");
+    std::stringbuf buffer(source);
+    CsvReader reader(buffer);
+    std::vector<Expected> read;
+    std::string room;
+    std::string_view view;
+    while (views ? reader.NextField(room, view) : reader.NextField(room)) {
+      read.push_back({views ? std::string(view) : room, reader.FieldLine()});
+    }
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      ASSERT_EQ(read[i].text, expected[i].text) << "field " << i;
+      ASSERT_EQ(read[i].line, expected[i].line) << "field " << i;
+    }
+  }
+}
+
+// A field given as a view still shows its bytes when the line end after it
+// ends a read of 16 KiB, so the reader reads on to look for an LF: unquoted
+// and quoted, before a CR LF split between reads and before a CR alone.
+TEST(CsvReaderLongSource, GivesAViewOfAFieldWhoseLineEndEndsARead) {
+  std::string rest;
+  for (int i = 0; i < 5000; ++i) rest += "xy\r\n";
+  for (const std::string field : {"ab", "\"ab\""}) {
+    for (const std::string lineEnd : {"\r\n", "\r"}) {
+      std::stringbuf buffer(std::string((1 << 14) - field.size() - 1, '\n') + field + lineEnd + rest);
+      CsvReader reader(buffer);
+      std::string room;
+      std::string_view view;
+      ASSERT_TRUE(reader.NextField(room, view));
+      EXPECT_EQ(view, "ab") << field << " before " << (lineEnd.size() == 2 ? "CR LF" : "CR");
+      std::vector<std::string> more;
+      while (reader.NextField(room, view)) more.emplace_back(view);
+      EXPECT_EQ(more, std::vector<std::string>(5000, "xy"));
+    }
   }
 }
 

@@ -222,6 +222,43 @@ TEST(InjectedFaults, AnInterruptedReadOfASourceIsTriedAgainAndItsBytesKept) {
   EXPECT_GT(interrupted, 0);
 }
 
+// A term file of some MiB is sent to disk while the import still writes it,
+// so that its flush has less to wait for; that is only a hint to the
+// system. Refused at every call, it changes nothing: the import goes
+// through with the same term file and the same words, and the flush,
+// which reports any real failure, is still made.
+TEST(InjectedFaults, AFailedStartOfWritingToDiskChangesNothing) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace";
+  std::string source;
+  std::string records;
+  for (int pair = 0; pair < 25'000; ++pair) {
+    const std::string term = "term" + std::to_string(pair);
+    const std::string content = "content" + std::to_string(pair);
+    source += term + "," + content + "\r\n";
+    records += EncodeTermRecord({term, std::string(kReservedWidth, ' '), content});
+  }
+  std::string told;
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "as the system does it");
+    QuizFixture fixture;
+    SixRecords(fixture);
+    fixture.dir.Write("source.csv", source);
+    const ProbeRun run = Traced(std::string("-e trace=sync_file_range,fsync") +
+                                    (refused ? " -e inject=sync_file_range:error=EIO" : ""),
+                                "import Trees ./source.csv");
+    EXPECT_TRUE(run.done) << run.told;
+    EXPECT_EQ(fixture.dir.Read("tango02.txt"), records);
+    const std::string trace = fixture.dir.Read("strace.log");
+    EXPECT_NE(trace.find("sync_file_range("), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("(INJECTED)") != std::string::npos, refused) << trace;
+    EXPECT_LT(trace.find("sync_file_range("), trace.rfind("fsync(")) << trace;
+    if (refused) {
+      EXPECT_EQ(run.told, told);
+    }
+    told = run.told;
+  }
+}
+
 // A term file that fails to read part-way through an export: the user is
 // told which file could not be read and why, and no CSV, finished or half
 // written, is left. The term file is longer than one read, so the later
