@@ -255,8 +255,13 @@ class SearchFolder {
   std::vector<utf8proc_int32_t> codePoints_;
 };
 
+// Bytes after the records handed on that may be read, and mean nothing: a
+// look at 16 bytes at once may start at any byte of a record.
+constexpr std::size_t kReadPadding = 16;
+
 // Calls onRecord with the bytes of every record of the term file, a short
-// last one filled out with blanks, telling the progress.
+// last one filled out with blanks, telling the progress. At least
+// kReadPadding bytes may be read after each record's.
 template <typename OnRecord>
 void ReadEachRecord(std::string_view termFileName, Progress& progress, OnRecord onRecord) {
   // The list only reads: a title whose term file was never made has no records, and gets no file.
@@ -265,7 +270,7 @@ void ReadEachRecord(std::string_view termFileName, Progress& progress, OnRecord 
   if (count == 0) return;
   InputFile file(WorkingPath(termFileName));
   // Read many records at a time, a short last one filled out with blanks.
-  std::string bytes(kRecordsPerChunk * kTermRecordSize, ' ');
+  std::string bytes(kRecordsPerChunk * kTermRecordSize + kReadPadding, ' ');
   ProgressReport report(progress, count, kRecordsPerReport, "一覧の読み込みを取り消しました");
   for (std::int32_t first = 1; first <= count; first += kRecordsPerChunk) {
     const std::int32_t records = std::min(kRecordsPerChunk, count - first + 1);
@@ -288,18 +293,187 @@ void TermList::Reserve(std::size_t records, std::size_t textBytes) {
   ends_.reserve(2 * records);
 }
 
-TermList ReadTermList(std::string_view termFileName, Progress& progress) {
-  TermList list;
-  cp932::CharacterDecoder decode;
-  ReadEachRecord(termFileName, progress, [&](std::int32_t count, std::string_view bytes) {
-    if (list.empty()) list.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 64);
-    decode.Append(cp932::WithoutFillingBlanks(bytes.substr(0, kTermWidth)), list.Text());
-    list.EndField();
-    decode.Append(cp932::WithoutFillingBlanks(bytes.substr(kTermWidth + kReservedWidth, kTermWidth)),
-                  list.Text());
-    list.EndField();
-  });
-  return list;
+namespace {
+
+// Decodes the fields of the records and folds them for the search in one
+// pass, through a table by CP932 character of its UTF-8 and its fold (made
+// from the decoder's and the fold table's answers when the character is
+// first met). Texts are written through pointers into room kept past what
+// was written, each character's three bytes whatever its length, and the
+// room cut off at the end. A field with a character whose fold may reach
+// across characters or is longer than three bytes (a half-width voiced
+// mark, ㈱) is folded again from its decoded text, as SearchFolded folds it;
+// one with a character decoded to more than three bytes is decoded whole
+// by the decoder.
+class ListedReader {
+ public:
+  ListedReader(TermList& list, std::string& keys, std::vector<std::size_t>& keyEnds)
+      : list_(list),
+        text_(list.Text()),
+        keys_(keys),
+        keyEnds_(keyEnds),
+        table_(std::make_unique<std::uint64_t[]>(kSlots)) {}
+
+  void Add(std::int32_t count, std::string_view record) {
+    if (list_.empty()) {
+      const auto records = static_cast<std::size_t>(count);
+      list_.Reserve(records, records * kExpectedRecordBytes);
+      keys_.reserve(records * (kExpectedRecordBytes + 1));
+      keyEnds_.reserve(records);
+    }
+    AddField(cp932::WithoutFillingBlanks(record.substr(0, kTermWidth)));
+    keys_[keysAt_++] = '\n';
+    AddField(cp932::WithoutFillingBlanks(record.substr(kTermWidth + kReservedWidth, kTermWidth)));
+    keyEnds_.push_back(keysAt_);
+  }
+
+  void Finish() {
+    text_.resize(textAt_);
+    keys_.resize(keysAt_);
+  }
+
+ private:
+  // Decoded text and keys a record mostly takes: no more is reserved.
+  static constexpr std::size_t kExpectedRecordBytes = 64;
+  // The room a field may write into: three bytes for each of its bytes, 16
+  // for the last look at plain bytes, and the line end after a term.
+  static constexpr std::size_t kFieldRoom = 3 * kTermWidth + 16 + 1;
+  // The room made at once when it runs short.
+  static constexpr std::size_t kRoomMade = 128 * kFieldRoom;
+
+  // Single bytes, then pairs by lead and trail byte, as the decoder keeps them.
+  static constexpr std::size_t kLeadBytes = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+  static constexpr std::size_t kSlots = 0x100 + kLeadBytes * 0x100;
+
+  // An entry, 0 until made: the character's UTF-8 in bits 0-23, its length
+  // in bits 24-25 and the bytes it takes in bits 26-27; its fold's bytes in
+  // bits 32-55 and their length in bits 56-57; and the flags.
+  static constexpr std::uint64_t kMade = 1ull << 31;
+  static constexpr std::uint64_t kFoldedApart = 1ull << 30;   // the field's fold is made from its text
+  static constexpr std::uint64_t kDecodedApart = 1ull << 29;  // the field is decoded whole
+
+  static bool IsLead(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+  }
+  static std::size_t PairSlot(unsigned char lead, unsigned char trail) {
+    const std::size_t row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+    return 0x100 + row * 0x100 + trail;
+  }
+
+  void MakeRoom() {
+    if (text_.size() - textAt_ < kFieldRoom) text_.resize(textAt_ + kRoomMade);
+    if (keys_.size() - keysAt_ < kFieldRoom) keys_.resize(keysAt_ + kRoomMade);
+  }
+
+  std::uint64_t Make(std::size_t slot, std::string_view bytes) {
+    std::string text;
+    const std::size_t taken = decoder_.AppendCharacter(bytes.substr(0, slot < 0x100 ? 1 : 2), text);
+    std::uint64_t entry = kMade | static_cast<std::uint64_t>(taken) << 26;
+    const Utf8Character character = text.size() <= 3 ? DecodeUtf8(text) : Utf8Character{};
+    if (character.length != text.size() || text.empty()) {
+      entry |= kDecodedApart | kFoldedApart;
+    } else {
+      entry |= static_cast<std::uint64_t>(text.size()) << 24;
+      for (std::size_t i = 0; i < text.size(); ++i)
+        entry |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+      const std::uint32_t fold = FoldTable::Entry(character.codePoint);
+      if (fold == 0 || fold == FoldTable::kLongFold) {
+        entry |= kFoldedApart;
+      } else {
+        entry |= static_cast<std::uint64_t>(fold & 0xFFFFFF) << 32 |
+                 static_cast<std::uint64_t>((fold & FoldTable::kLengths) >> 24) << 56;
+      }
+    }
+    table_[slot] = entry;
+    return entry;
+  }
+
+  void AddField(std::string_view field) {
+    MakeRoom();
+    const auto* in = reinterpret_cast<const unsigned char*>(field.data());
+    const std::size_t size = field.size();
+    const std::uint64_t* const table = table_.get();  // kept in registers while the bytes are written
+    char* const textStart = text_.data() + textAt_;
+    char* const keysStart = keys_.data() + keysAt_;
+    char* text = textStart;
+    char* keys = keysStart;
+    std::uint64_t flags = 0;
+    std::size_t i = 0;
+    while (i < size) {
+#ifdef __SSE2__
+      if (in[i] < 0x80) {
+        // Printable plain bytes stand for themselves and fold to themselves
+        // or, capitals, to small letters: a run of them is taken at once.
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const auto printable = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)))));
+        const std::size_t run =
+            std::min<std::size_t>(static_cast<std::size_t>(__builtin_ctz(~printable)), size - i);
+        if (run != 0) {
+          const __m128i capitals = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)),
+                                                 _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text), block);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(keys),
+                           _mm_or_si128(block, _mm_and_si128(capitals, _mm_set1_epi8(0x20))));
+          text += run;
+          keys += run;
+          i += run;
+          continue;
+        }
+      }
+#endif
+      const std::size_t slot = IsLead(in[i]) && i + 1 < size ? PairSlot(in[i], in[i + 1]) : in[i];
+      std::uint64_t entry = table[slot];
+      if (entry == 0) entry = Make(slot, field.substr(i));
+      text[0] = static_cast<char>(entry);
+      text[1] = static_cast<char>(entry >> 8);
+      text[2] = static_cast<char>(entry >> 16);
+      text += (entry >> 24) & 3;
+      keys[0] = static_cast<char>(entry >> 32);
+      keys[1] = static_cast<char>(entry >> 40);
+      keys[2] = static_cast<char>(entry >> 48);
+      keys += (entry >> 56) & 3;
+      flags |= entry;
+      i += (entry >> 26) & 3;
+    }
+    const std::size_t textBegin = textAt_;
+    textAt_ += static_cast<std::size_t>(text - textStart);
+    if ((flags & kDecodedApart) != 0) {
+      text_.resize(textBegin);
+      decoder_.Append(field, text_);
+      textAt_ = text_.size();
+    }
+    list_.EndFieldAt(textAt_);
+    if ((flags & kFoldedApart) != 0) {
+      keys_.resize(keysAt_);
+      folder_.Append(std::string_view(text_).substr(textBegin, textAt_ - textBegin), keys_);
+      keysAt_ = keys_.size();
+      MakeRoom();
+    } else {
+      keysAt_ += static_cast<std::size_t>(keys - keysStart);
+    }
+  }
+
+  TermList& list_;
+  std::string& text_;
+  std::size_t textAt_ = 0;  // where the text written ends in text_
+  std::string& keys_;
+  std::size_t keysAt_ = 0;  // where the keys written end in keys_
+  std::vector<std::size_t>& keyEnds_;
+  std::unique_ptr<std::uint64_t[]> table_;
+  cp932::CharacterDecoder decoder_;
+  SearchFolder folder_;
+};
+
+}  // namespace
+
+ListedRecords ReadListedRecords(std::string_view termFileName, Progress& progress) {
+  ListedRecords listed;
+  ListedReader reader(listed.records, listed.search.keys_, listed.search.keyEnds_);
+  ReadEachRecord(termFileName, progress,
+                 [&](std::int32_t count, std::string_view bytes) { reader.Add(count, bytes); });
+  reader.Finish();
+  return listed;
 }
 
 std::vector<TermRecord> ReadAllTerms(std::string_view termFileName, Progress& progress) {
@@ -399,6 +573,11 @@ std::size_t Find(std::string_view text, std::string_view wanted, std::size_t fro
 }  // namespace
 
 RecordSearch::RecordSearch(const std::vector<TermRecord>& records) : RecordSearch(ListOf(records)) {}
+
+std::string_view RecordSearch::Key(std::size_t index) const {
+  const std::size_t begin = index == 0 ? 0 : keyEnds_[index - 1];
+  return std::string_view(keys_).substr(begin, keyEnds_[index] - begin);
+}
 
 std::vector<std::int32_t> RecordSearch::Matching(std::string_view text) const {
   const std::string wanted = SearchFolded(text);

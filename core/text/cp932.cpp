@@ -203,6 +203,20 @@ std::uint32_t CharacterDecoder::Known(std::string_view character, std::uint32_t&
   return known;
 }
 
+inline std::uint32_t CharacterDecoder::Answer(std::uint32_t* table, const unsigned char* in, std::size_t left,
+                                              std::size_t& length) {
+  const unsigned char byte = in[0];
+  length = 1;
+  if (!IsLeadByte(byte)) {
+    std::uint32_t& slot = table[byte];
+    return slot != 0 ? slot : Known(std::string_view(reinterpret_cast<const char*>(in), 1), slot);
+  }
+  if (left < 2) return kInvalid;
+  std::uint32_t& slot = table[PairSlot(byte, in[1])];
+  length = 2;
+  return slot != 0 ? slot : Known(std::string_view(reinterpret_cast<const char*>(in), 2), slot);
+}
+
 void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
   // Every byte gives at most three bytes of UTF-8 (a half-width katakana or
   // U+FFFD for one byte, at most three for a pair): the text is written into
@@ -223,15 +237,7 @@ void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
       continue;
     }
     std::size_t length = 1;
-    std::uint32_t known = kInvalid;
-    if (!IsLeadByte(byte)) {
-      known = table[byte];
-      if (known == 0) known = Known(bytes.substr(i, 1), table[byte]);
-    } else if (i + 1 < size) {
-      std::uint32_t& slot = table[PairSlot(byte, in[i + 1])];
-      known = slot != 0 ? slot : Known(bytes.substr(i, 2), slot);
-      length = 2;
-    }
+    const std::uint32_t known = Answer(table, in + i, size - i, length);
     if (known == kInvalid) {
       // An invalid byte becomes U+FFFD and decoding goes on at the byte after it.
       std::copy(kReplacement.begin(), kReplacement.end(), to);
@@ -254,6 +260,26 @@ void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
     i += length;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+std::size_t CharacterDecoder::AppendCharacter(std::string_view bytes, std::string& out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (in[0] < 0x80) {
+    out.push_back(bytes[0]);
+    return 1;
+  }
+  std::size_t length = 1;
+  const std::uint32_t known = Answer(known_.get(), in, bytes.size(), length);
+  if (known == kInvalid) {
+    out.append(kReplacement);
+    return 1;
+  }
+  if (known == kLong) {
+    converter_->Whole(bytes.substr(0, length), out);
+  } else {
+    for (std::uint32_t i = 1; i <= (known & 0xFF); ++i) out.push_back(static_cast<char>(known >> (8 * i)));
+  }
+  return length;
 }
 
 std::string CharacterDecoder::operator()(std::string_view bytes) {

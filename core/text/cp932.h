@@ -113,8 +113,17 @@ class CharacterDecoder {
   void Append(std::string_view bytes, std::string& out);
   std::string operator()(std::string_view bytes);
 
+  // Appends the UTF-8 of the one character bytes (not empty) begins with, as
+  // Append decodes it there, and gives the bytes it takes: a lead byte and
+  // the byte after it, or one byte (an invalid byte becomes U+FFFD alone).
+  std::size_t AppendCharacter(std::string_view bytes, std::string& out);
+
  private:
   std::uint32_t Known(std::string_view character, std::uint32_t& known);
+  // The answer for the character at in, left bytes from the end of the
+  // text, and the bytes it takes; table is known_, which a caller keeps in
+  // a register while it writes text.
+  std::uint32_t Answer(std::uint32_t* table, const unsigned char* in, std::size_t left, std::size_t& length);
 
   std::unique_ptr<Converter> converter_;
   // By single byte, then by lead and trail byte: 0 not asked yet, or the
