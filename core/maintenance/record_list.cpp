@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -321,9 +322,9 @@ class ListedReader {
       keys_.reserve(records * (kExpectedRecordBytes + 1));
       keyEnds_.reserve(records);
     }
-    AddField(cp932::WithoutFillingBlanks(record.substr(0, kTermWidth)));
+    AddField(WithoutBlanks(record.data()));
     keys_[keysAt_++] = '\n';
-    AddField(cp932::WithoutFillingBlanks(record.substr(kTermWidth + kReservedWidth, kTermWidth)));
+    AddField(WithoutBlanks(record.data() + kTermWidth + kReservedWidth));
     keyEnds_.push_back(keysAt_);
   }
 
@@ -345,19 +346,47 @@ class ListedReader {
   static constexpr std::size_t kLeadBytes = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
   static constexpr std::size_t kSlots = 0x100 + kLeadBytes * 0x100;
 
-  // An entry, 0 until made: the character's UTF-8 in bits 0-23, its length
-  // in bits 24-25 and the bytes it takes in bits 26-27; its fold's bytes in
-  // bits 32-55 and their length in bits 56-57; and the flags.
+  // An entry, 0 until made: the character's UTF-8 in bits 0-23 and its
+  // length in bits 24-25; its fold's bytes in bits 32-55 and their length in
+  // bits 56-57; and the flags.
   static constexpr std::uint64_t kMade = 1ull << 31;
   static constexpr std::uint64_t kFoldedApart = 1ull << 30;   // the field's fold is made from its text
   static constexpr std::uint64_t kDecodedApart = 1ull << 29;  // the field is decoded whole
+  static constexpr std::uint64_t kTakesOne = 1ull << 28;      // a pair that is not CP932: its first byte only
+  static constexpr std::uint64_t kApart = kFoldedApart | kDecodedApart;
 
-  static bool IsLead(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-  }
-  static std::size_t PairSlot(unsigned char lead, unsigned char trail) {
-    const std::size_t row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
-    return 0x100 + row * 0x100 + trail;
+  // By byte, the slot of the first pair it leads (the slot of the pair is
+  // that plus the trail byte); 0 for a byte that leads none.
+  static constexpr std::array<std::uint16_t, 0x100> kPairRows = [] {
+    std::array<std::uint16_t, 0x100> rows{};
+    std::uint16_t next = 0x100;
+    for (std::size_t byte = 0; byte < 0x100; ++byte) {
+      if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+        rows[byte] = next;
+        next += 0x100;
+      }
+    }
+    return rows;
+  }();
+
+  // The field of kTermWidth bytes at field without the blanks that fill it
+  // out, found 16 bytes at a time where the machine compares that many at
+  // once: 64 bytes from field on are read.
+  static std::string_view WithoutBlanks(const char* field) {
+#ifdef __SSE2__
+    static_assert(kTermWidth <= 64 && kTermRecordSize + kReadPadding >= kTermWidth + kReservedWidth + 64);
+    const __m128i blanks = _mm_set1_epi8(' ');
+    std::uint64_t others = 0;
+    for (std::size_t block = 0; block < 4; ++block) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * block));
+      const auto same = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+      others |= (same ^ 0xFFFF) << (16 * block);
+    }
+    others &= (std::uint64_t{1} << kTermWidth) - 1;
+    return std::string_view(field, others == 0 ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(others)));
+#else
+    return cp932::WithoutFillingBlanks(std::string_view(field, kTermWidth));
+#endif
   }
 
   void MakeRoom() {
@@ -365,10 +394,12 @@ class ListedReader {
     if (keys_.size() - keysAt_ < kFieldRoom) keys_.resize(keysAt_ + kRoomMade);
   }
 
-  std::uint64_t Make(std::size_t slot, std::string_view bytes) {
+  // Makes the entry of the character at bytes, whose slot is slot.
+  [[gnu::noinline]] std::uint64_t Make(std::size_t slot, const unsigned char* bytes) {
     std::string text;
-    const std::size_t taken = decoder_.AppendCharacter(bytes.substr(0, slot < 0x100 ? 1 : 2), text);
-    std::uint64_t entry = kMade | static_cast<std::uint64_t>(taken) << 26;
+    const std::size_t taken = decoder_.AppendCharacter(
+        std::string_view(reinterpret_cast<const char*>(bytes), slot < 0x100 ? 1 : 2), text);
+    std::uint64_t entry = kMade | (slot >= 0x100 && taken == 1 ? kTakesOne : 0);
     const Utf8Character character = text.size() <= 3 ? DecodeUtf8(text) : Utf8Character{};
     if (character.length != text.size() || text.empty()) {
       entry |= kDecodedApart | kFoldedApart;
@@ -390,25 +421,24 @@ class ListedReader {
 
   void AddField(std::string_view field) {
     MakeRoom();
-    const auto* in = reinterpret_cast<const unsigned char*>(field.data());
-    const std::size_t size = field.size();
+    const auto* at = reinterpret_cast<const unsigned char*>(field.data());
+    const unsigned char* const end = at + field.size();
     const std::uint64_t* const table = table_.get();  // kept in registers while the bytes are written
     char* const textStart = text_.data() + textAt_;
     char* const keysStart = keys_.data() + keysAt_;
     char* text = textStart;
     char* keys = keysStart;
     std::uint64_t flags = 0;
-    std::size_t i = 0;
-    while (i < size) {
+    while (at < end) {
 #ifdef __SSE2__
-      if (in[i] < 0x80) {
+      if (*at < 0x80) {
         // Printable plain bytes stand for themselves and fold to themselves
         // or, capitals, to small letters: a run of them is taken at once.
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const auto printable = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
             _mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)))));
-        const std::size_t run =
-            std::min<std::size_t>(static_cast<std::size_t>(__builtin_ctz(~printable)), size - i);
+        const std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(__builtin_ctz(~printable)),
+                                                      static_cast<std::size_t>(end - at));
         if (run != 0) {
           const __m128i capitals = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)),
                                                  _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
@@ -417,24 +447,39 @@ class ListedReader {
                            _mm_or_si128(block, _mm_and_si128(capitals, _mm_set1_epi8(0x20))));
           text += run;
           keys += run;
-          i += run;
+          at += run;
           continue;
         }
       }
 #endif
-      const std::size_t slot = IsLead(in[i]) && i + 1 < size ? PairSlot(in[i], in[i + 1]) : in[i];
+      // The bytes a character takes follow from its first byte, so the next
+      // character is found without waiting for the table; only a pair that
+      // is not CP932 takes one byte less.
+      const std::size_t row = kPairRows[*at];
+      const bool pair = row != 0 && end - at >= 2;
+      const std::size_t slot = pair ? row + at[1] : *at;
       std::uint64_t entry = table[slot];
-      if (entry == 0) entry = Make(slot, field.substr(i));
-      text[0] = static_cast<char>(entry);
-      text[1] = static_cast<char>(entry >> 8);
-      text[2] = static_cast<char>(entry >> 16);
+      if (entry == 0) entry = Make(slot, at);
+      at += pair ? 2 : 1;
+      if ((entry & (kApart | kTakesOne)) != 0) [[unlikely]] {
+        flags |= entry;
+        if ((entry & kTakesOne) != 0) --at;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        const auto bytes = static_cast<std::uint32_t>(entry);
+        const auto folded = static_cast<std::uint32_t>(entry >> 32);
+        std::memcpy(text, &bytes, 4);
+        std::memcpy(keys, &folded, 4);
+      } else {
+        text[0] = static_cast<char>(entry);
+        text[1] = static_cast<char>(entry >> 8);
+        text[2] = static_cast<char>(entry >> 16);
+        keys[0] = static_cast<char>(entry >> 32);
+        keys[1] = static_cast<char>(entry >> 40);
+        keys[2] = static_cast<char>(entry >> 48);
+      }
       text += (entry >> 24) & 3;
-      keys[0] = static_cast<char>(entry >> 32);
-      keys[1] = static_cast<char>(entry >> 40);
-      keys[2] = static_cast<char>(entry >> 48);
       keys += (entry >> 56) & 3;
-      flags |= entry;
-      i += (entry >> 26) & 3;
     }
     const std::size_t textBegin = textAt_;
     textAt_ += static_cast<std::size_t>(text - textStart);
