@@ -203,20 +203,6 @@ std::uint32_t CharacterDecoder::Known(std::string_view character, std::uint32_t&
   return known;
 }
 
-inline std::uint32_t CharacterDecoder::Answer(std::uint32_t* table, const unsigned char* in, std::size_t left,
-                                              std::size_t& length) {
-  const unsigned char byte = in[0];
-  length = 1;
-  if (!IsLeadByte(byte)) {
-    std::uint32_t& slot = table[byte];
-    return slot != 0 ? slot : Known(std::string_view(reinterpret_cast<const char*>(in), 1), slot);
-  }
-  if (left < 2) return kInvalid;
-  std::uint32_t& slot = table[PairSlot(byte, in[1])];
-  length = 2;
-  return slot != 0 ? slot : Known(std::string_view(reinterpret_cast<const char*>(in), 2), slot);
-}
-
 void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
   // Every byte gives at most three bytes of UTF-8 (a half-width katakana or
   // U+FFFD for one byte, at most three for a pair): the text is written into
@@ -237,7 +223,15 @@ void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
       continue;
     }
     std::size_t length = 1;
-    const std::uint32_t known = Answer(table, in + i, size - i, length);
+    std::uint32_t known = kInvalid;
+    if (!IsLeadByte(byte)) {
+      known = table[byte];
+      if (known == 0) known = Known(bytes.substr(i, 1), table[byte]);
+    } else if (i + 1 < size) {
+      std::uint32_t& slot = table[PairSlot(byte, in[i + 1])];
+      known = slot != 0 ? slot : Known(bytes.substr(i, 2), slot);
+      length = 2;
+    }
     if (known == kInvalid) {
       // An invalid byte becomes U+FFFD and decoding goes on at the byte after it.
       std::copy(kReplacement.begin(), kReplacement.end(), to);
@@ -263,13 +257,22 @@ void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
 }
 
 std::size_t CharacterDecoder::AppendCharacter(std::string_view bytes, std::string& out) {
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (in[0] < 0x80) {
+  // One step of Append's loop.
+  const auto byte = static_cast<unsigned char>(bytes[0]);
+  if (byte < 0x80) {
     out.push_back(bytes[0]);
     return 1;
   }
   std::size_t length = 1;
-  const std::uint32_t known = Answer(known_.get(), in, bytes.size(), length);
+  std::uint32_t known = kInvalid;
+  if (!IsLeadByte(byte)) {
+    known = known_[byte];
+    if (known == 0) known = Known(bytes.substr(0, 1), known_[byte]);
+  } else if (bytes.size() > 1) {
+    std::uint32_t& slot = known_[PairSlot(byte, static_cast<unsigned char>(bytes[1]))];
+    known = slot != 0 ? slot : Known(bytes.substr(0, 2), slot);
+    length = 2;
+  }
   if (known == kInvalid) {
     out.append(kReplacement);
     return 1;

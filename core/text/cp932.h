@@ -120,10 +120,6 @@ class CharacterDecoder {
 
  private:
   std::uint32_t Known(std::string_view character, std::uint32_t& known);
-  // The answer for the character at in, left bytes from the end of the
-  // text, and the bytes it takes; table is known_, which a caller keeps in
-  // a register while it writes text.
-  std::uint32_t Answer(std::uint32_t* table, const unsigned char* in, std::size_t left, std::size_t& length);
 
   std::unique_ptr<Converter> converter_;
   // By single byte, then by lead and trail byte: 0 not asked yet, or the
