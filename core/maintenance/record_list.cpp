@@ -300,8 +300,8 @@ namespace {
 // pass, through a table by CP932 character of its UTF-8 and its fold (made
 // from the decoder's and the fold table's answers when the character is
 // first met). Texts are written through pointers into room kept past what
-// was written, each character's three bytes whatever its length, and the
-// room cut off at the end. A field with a character whose fold may reach
+// was written, each character's bytes in one store of four whatever its
+// length, and the room cut off at the end. A field with a character whose fold may reach
 // across characters or is longer than three bytes (a half-width voiced
 // mark, ㈱) is folded again from its decoded text, as SearchFolded folds it;
 // one with a character decoded to more than three bytes is decoded whole
@@ -334,7 +334,8 @@ class ListedReader {
   }
 
  private:
-  // Decoded text and keys a record mostly takes: no more is reserved.
+  // The decoded text, and the key, a record mostly takes: reserved for each
+  // record at first.
   static constexpr std::size_t kExpectedRecordBytes = 64;
   // The room a field may write into: three bytes for each of its bytes, 16
   // for the last look at plain bytes, and the line end after a term.
