@@ -31,9 +31,8 @@ namespace {
 void BM_ListOpen(benchmark::State& run) {
   EnterFolder(Data().quiz);
   for (auto _ : run) {
-    const TermList records = ReadTermList("tango01.txt");
-    const RecordSearch search(records);
-    const std::vector<std::int32_t> rows = search.Matching("");
+    const ListedRecords listed = ReadListedRecords("tango01.txt");
+    const std::vector<std::int32_t> rows = listed.search.Matching("");
     if (rows.size() != static_cast<std::size_t>(kQuizRecords)) run.SkipWithError("not every record was read");
     benchmark::DoNotOptimize(rows.data());
   }
@@ -43,10 +42,9 @@ BENCHMARK(BM_ListOpen)->Repetitions(5)->Unit(benchmark::kMillisecond);
 // A search typed so far as "123": about one record in a hundred holds it.
 void BM_ListKeystroke(benchmark::State& run) {
   EnterFolder(Data().quiz);
-  const TermList records = ReadTermList("tango01.txt");
-  const RecordSearch search(records);
+  const ListedRecords listed = ReadListedRecords("tango01.txt");
   for (auto _ : run) {
-    const std::vector<std::int32_t> rows = search.Matching("123");
+    const std::vector<std::int32_t> rows = listed.search.Matching("123");
     if (rows.empty()) run.SkipWithError("the search found nothing");
     benchmark::DoNotOptimize(rows.data());
   }

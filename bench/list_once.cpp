@@ -1,6 +1,6 @@
 // 一覧 opened once on the term file tango01.txt of the working directory, as
-// a whole process, so its peak memory can be measured: every record read
-// and decoded, and the search keys folded, as the window holds them.
+// a whole process, so its peak memory can be measured: every record read,
+// decoded and folded for the search, as the window holds them.
 // Usage: bench_list_once  (run in the working directory)
 #include <cstdio>
 
@@ -9,9 +9,8 @@
 
 int main() {
   try {
-    const pokopen::TermList records = pokopen::ReadTermList("tango01.txt");
-    const pokopen::RecordSearch search(records);
-    std::printf("%zu\n", search.Matching("").size());
+    const pokopen::ListedRecords listed = pokopen::ReadListedRecords("tango01.txt");
+    std::printf("%zu\n", listed.search.Matching("").size());
   } catch (const pokopen::UserError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

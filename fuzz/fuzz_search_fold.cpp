@@ -1,6 +1,8 @@
 // 一覧's search on any text: each text folds as utf8proc's NFKC_Casefold
-// folds it (bytes that are not UTF-8 as they are), and a search built from
-// lines of the input finds every line's own record.
+// folds it (bytes that are not UTF-8 as they are), a search built from
+// lines of the input finds every line's own record, and the input read as
+// a term file gives, in its one pass, the fields and keys of its records
+// read whole and folded one by one.
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "check.h"
 #include "core/maintenance/record_list.h"
 #include "core/text/text_checks.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -26,7 +29,25 @@ std::string LibraryFolded(const std::string& text) {
   return result;
 }
 
+void CheckListedRead(std::string_view bytes) {
+  WriteWhole("tango01.txt", bytes.data(), bytes.size());
+  const std::vector<pokopen::TermRecord> whole = pokopen::ReadAllTerms("tango01.txt");
+  const pokopen::ListedRecords listed = pokopen::ReadListedRecords("tango01.txt");
+  FUZZ_CHECK(listed.records.size() == whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    const std::string term(pokopen::WithoutTrailingBlanks(whole[i].term));
+    const std::string content(pokopen::WithoutTrailingBlanks(whole[i].content));
+    FUZZ_CHECK(listed.records.Term(i) == term && listed.records.Content(i) == content);
+    FUZZ_CHECK(listed.search.Key(i) == pokopen::SearchFolded(term) + "\n" + pokopen::SearchFolded(content));
+  }
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  EnterWorkFolder();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -51,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto record = static_cast<std::int32_t>(i / 2);
     FUZZ_CHECK(std::find(found.begin(), found.end(), record) != found.end());
   }
+  CheckListedRead(input);
   return 0;
 }

@@ -65,9 +65,9 @@ constexpr int kTermColumnWidth = 3900;
 // blanks that fill the fields left out. Only the rows a search holds show.
 class RecordTableModel final : public QAbstractTableModel {
  public:
-  void SetRecords(TermList records) {
-    records_ = std::move(records);
-    search_.emplace(records_);
+  void SetRecords(ListedRecords listed) {
+    records_ = std::move(listed.records);
+    search_.emplace(std::move(listed.search));
   }
 
   void ShowMatching(std::string_view text) {
@@ -207,11 +207,11 @@ bool RecordListWindow::event(QEvent* event) {
 bool RecordListWindow::Reload() {
   const TitleRecord* title = PickedTitle();
   if (title == nullptr) {  // every title deleted meanwhile: no rows
-    model_->SetRecords(TermList{});
+    model_->SetRecords(ListedRecords{});
     Filter();
     return true;
   }
-  TermList records;
+  ListedRecords records;
   bool cancelled = false;
   reading_ = true;
   const bool read = context_.Perform([&](Context&) {
@@ -219,7 +219,7 @@ bool RecordListWindow::Reload() {
     if (!termFile) return;
     ProgressDialog progress(*this, QString::fromUtf8("一覧を読み込んでいます"), ProgressUnit::Records);
     try {
-      records = ReadTermList(*termFile, progress);
+      records = ReadListedRecords(*termFile, progress);
     } catch (const Cancelled&) {
       cancelled = true;
       throw;
@@ -228,7 +228,7 @@ bool RecordListWindow::Reload() {
   reading_ = false;
   upToDate_ = true;
   // A file that cannot be read shows no rows rather than rows it may not hold.
-  model_->SetRecords(read ? std::move(records) : TermList{});
+  model_->SetRecords(read ? std::move(records) : ListedRecords{});
   Filter();
   return !cancelled;
 }

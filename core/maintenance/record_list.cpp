@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -255,8 +256,13 @@ class SearchFolder {
   std::vector<utf8proc_int32_t> codePoints_;
 };
 
+// Bytes after the records handed on that may be read, and mean nothing: a
+// look at 16 bytes at once may start at any byte of a record.
+constexpr std::size_t kReadPadding = 16;
+
 // Calls onRecord with the bytes of every record of the term file, a short
-// last one filled out with blanks, telling the progress.
+// last one filled out with blanks, telling the progress. At least
+// kReadPadding bytes may be read after each record's.
 template <typename OnRecord>
 void ReadEachRecord(std::string_view termFileName, Progress& progress, OnRecord onRecord) {
   // The list only reads: a title whose term file was never made has no records, and gets no file.
@@ -265,7 +271,7 @@ void ReadEachRecord(std::string_view termFileName, Progress& progress, OnRecord 
   if (count == 0) return;
   InputFile file(WorkingPath(termFileName));
   // Read many records at a time, a short last one filled out with blanks.
-  std::string bytes(kRecordsPerChunk * kTermRecordSize, ' ');
+  std::string bytes(kRecordsPerChunk * kTermRecordSize + kReadPadding, ' ');
   ProgressReport report(progress, count, kRecordsPerReport, "一覧の読み込みを取り消しました");
   for (std::int32_t first = 1; first <= count; first += kRecordsPerChunk) {
     const std::int32_t records = std::min(kRecordsPerChunk, count - first + 1);
@@ -288,18 +294,232 @@ void TermList::Reserve(std::size_t records, std::size_t textBytes) {
   ends_.reserve(2 * records);
 }
 
-TermList ReadTermList(std::string_view termFileName, Progress& progress) {
-  TermList list;
-  cp932::CharacterDecoder decode;
-  ReadEachRecord(termFileName, progress, [&](std::int32_t count, std::string_view bytes) {
-    if (list.empty()) list.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 64);
-    decode.Append(cp932::WithoutFillingBlanks(bytes.substr(0, kTermWidth)), list.Text());
-    list.EndField();
-    decode.Append(cp932::WithoutFillingBlanks(bytes.substr(kTermWidth + kReservedWidth, kTermWidth)),
-                  list.Text());
-    list.EndField();
-  });
-  return list;
+namespace {
+
+// Decodes the fields of the records and folds them for the search in one
+// pass, through a table by CP932 character of its UTF-8 and its fold (made
+// from the decoder's and the fold table's answers when the character is
+// first met). Texts are written through pointers into room kept past what
+// was written, each character's bytes in one store of four whatever its
+// length, and the room cut off at the end. A field with a character whose fold may reach
+// across characters or is longer than three bytes (a half-width voiced
+// mark, ㈱) is folded again from its decoded text, as SearchFolded folds it;
+// one with a character decoded to more than three bytes is decoded whole
+// by the decoder.
+class ListedReader {
+ public:
+  ListedReader(TermList& list, std::string& keys, std::vector<std::size_t>& keyEnds)
+      : list_(list),
+        text_(list.Text()),
+        keys_(keys),
+        keyEnds_(keyEnds),
+        table_(std::make_unique<std::uint64_t[]>(kSlots)) {}
+
+  void Add(std::int32_t count, std::string_view record) {
+    if (list_.empty()) {
+      const auto records = static_cast<std::size_t>(count);
+      list_.Reserve(records, records * kExpectedRecordBytes);
+      keys_.reserve(records * (kExpectedRecordBytes + 1));
+      keyEnds_.reserve(records);
+    }
+    AddField(WithoutBlanks(record.data()));
+    keys_[keysAt_++] = '\n';
+    AddField(WithoutBlanks(record.data() + kTermWidth + kReservedWidth));
+    keyEnds_.push_back(keysAt_);
+  }
+
+  void Finish() {
+    text_.resize(textAt_);
+    keys_.resize(keysAt_);
+  }
+
+ private:
+  // The decoded text, and the key, a record mostly takes: reserved for each
+  // record at first.
+  static constexpr std::size_t kExpectedRecordBytes = 64;
+  // The room a field may write into: three bytes for each of its bytes, 16
+  // for the last look at plain bytes, and the line end after a term.
+  static constexpr std::size_t kFieldRoom = 3 * kTermWidth + 16 + 1;
+  // The room made at once when it runs short.
+  static constexpr std::size_t kRoomMade = 128 * kFieldRoom;
+
+  // Single bytes, then pairs by lead and trail byte, as the decoder keeps them.
+  static constexpr std::size_t kLeadBytes = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+  static constexpr std::size_t kSlots = 0x100 + kLeadBytes * 0x100;
+
+  // An entry, 0 until made: the character's UTF-8 in bits 0-23 and its
+  // length in bits 24-25; its fold's bytes in bits 32-55 and their length in
+  // bits 56-57; and the flags.
+  static constexpr std::uint64_t kMade = 1ull << 31;
+  static constexpr std::uint64_t kFoldedApart = 1ull << 30;   // the field's fold is made from its text
+  static constexpr std::uint64_t kDecodedApart = 1ull << 29;  // the field is decoded whole
+  static constexpr std::uint64_t kTakesOne = 1ull << 28;      // a pair that is not CP932: its first byte only
+  static constexpr std::uint64_t kApart = kFoldedApart | kDecodedApart;
+
+  // By byte, the slot of the first pair it leads (the slot of the pair is
+  // that plus the trail byte); 0 for a byte that leads none.
+  static constexpr std::array<std::uint16_t, 0x100> kPairRows = [] {
+    std::array<std::uint16_t, 0x100> rows{};
+    std::uint16_t next = 0x100;
+    for (std::size_t byte = 0; byte < 0x100; ++byte) {
+      if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+        rows[byte] = next;
+        next += 0x100;
+      }
+    }
+    return rows;
+  }();
+
+  // The field of kTermWidth bytes at field without the blanks that fill it
+  // out, found 16 bytes at a time where the machine compares that many at
+  // once: 64 bytes from field on are read.
+  static std::string_view WithoutBlanks(const char* field) {
+#ifdef __SSE2__
+    static_assert(kTermWidth <= 64 && kTermRecordSize + kReadPadding >= kTermWidth + kReservedWidth + 64);
+    const __m128i blanks = _mm_set1_epi8(' ');
+    std::uint64_t others = 0;
+    for (std::size_t block = 0; block < 4; ++block) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * block));
+      const auto same = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+      others |= (same ^ 0xFFFF) << (16 * block);
+    }
+    others &= (std::uint64_t{1} << kTermWidth) - 1;
+    return std::string_view(field, others == 0 ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(others)));
+#else
+    return cp932::WithoutFillingBlanks(std::string_view(field, kTermWidth));
+#endif
+  }
+
+  void MakeRoom() {
+    if (text_.size() - textAt_ < kFieldRoom) text_.resize(textAt_ + kRoomMade);
+    if (keys_.size() - keysAt_ < kFieldRoom) keys_.resize(keysAt_ + kRoomMade);
+  }
+
+  // Makes the entry of the character at bytes, whose slot is slot.
+  [[gnu::noinline]] std::uint64_t Make(std::size_t slot, const unsigned char* bytes) {
+    std::string text;
+    const std::size_t taken = decoder_.AppendCharacter(
+        std::string_view(reinterpret_cast<const char*>(bytes), slot < 0x100 ? 1 : 2), text);
+    std::uint64_t entry = kMade | (slot >= 0x100 && taken == 1 ? kTakesOne : 0);
+    const Utf8Character character = text.size() <= 3 ? DecodeUtf8(text) : Utf8Character{};
+    if (character.length != text.size() || text.empty()) {
+      entry |= kDecodedApart | kFoldedApart;
+    } else {
+      entry |= static_cast<std::uint64_t>(text.size()) << 24;
+      for (std::size_t i = 0; i < text.size(); ++i)
+        entry |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+      const std::uint32_t fold = FoldTable::Entry(character.codePoint);
+      if (fold == 0 || fold == FoldTable::kLongFold) {
+        entry |= kFoldedApart;
+      } else {
+        entry |= static_cast<std::uint64_t>(fold & 0xFFFFFF) << 32 |
+                 static_cast<std::uint64_t>((fold & FoldTable::kLengths) >> 24) << 56;
+      }
+    }
+    table_[slot] = entry;
+    return entry;
+  }
+
+  void AddField(std::string_view field) {
+    MakeRoom();
+    const auto* at = reinterpret_cast<const unsigned char*>(field.data());
+    const unsigned char* const end = at + field.size();
+    const std::uint64_t* const table = table_.get();  // kept in registers while the bytes are written
+    char* const textStart = text_.data() + textAt_;
+    char* const keysStart = keys_.data() + keysAt_;
+    char* text = textStart;
+    char* keys = keysStart;
+    std::uint64_t flags = 0;
+    while (at < end) {
+#ifdef __SSE2__
+      if (*at < 0x80) {
+        // Printable plain bytes stand for themselves and fold to themselves
+        // or, capitals, to small letters: a run of them is taken at once.
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto printable = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)))));
+        const std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(__builtin_ctz(~printable)),
+                                                      static_cast<std::size_t>(end - at));
+        if (run != 0) {
+          const __m128i capitals = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)),
+                                                 _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(text), block);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(keys),
+                           _mm_or_si128(block, _mm_and_si128(capitals, _mm_set1_epi8(0x20))));
+          text += run;
+          keys += run;
+          at += run;
+          continue;
+        }
+      }
+#endif
+      // The bytes a character takes follow from its first byte, so the next
+      // character is found without waiting for the table; only a pair that
+      // is not CP932 takes one byte less.
+      const std::size_t row = kPairRows[*at];
+      const bool pair = row != 0 && end - at >= 2;
+      const std::size_t slot = pair ? row + at[1] : *at;
+      std::uint64_t entry = table[slot];
+      if (entry == 0) entry = Make(slot, at);
+      at += pair ? 2 : 1;
+      if ((entry & (kApart | kTakesOne)) != 0) [[unlikely]] {
+        flags |= entry;
+        if ((entry & kTakesOne) != 0) --at;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        const auto bytes = static_cast<std::uint32_t>(entry);
+        const auto folded = static_cast<std::uint32_t>(entry >> 32);
+        std::memcpy(text, &bytes, 4);
+        std::memcpy(keys, &folded, 4);
+      } else {
+        text[0] = static_cast<char>(entry);
+        text[1] = static_cast<char>(entry >> 8);
+        text[2] = static_cast<char>(entry >> 16);
+        keys[0] = static_cast<char>(entry >> 32);
+        keys[1] = static_cast<char>(entry >> 40);
+        keys[2] = static_cast<char>(entry >> 48);
+      }
+      text += (entry >> 24) & 3;
+      keys += (entry >> 56) & 3;
+    }
+    const std::size_t textBegin = textAt_;
+    textAt_ += static_cast<std::size_t>(text - textStart);
+    if ((flags & kDecodedApart) != 0) {
+      text_.resize(textBegin);
+      decoder_.Append(field, text_);
+      textAt_ = text_.size();
+    }
+    list_.EndFieldAt(textAt_);
+    if ((flags & kFoldedApart) != 0) {
+      keys_.resize(keysAt_);
+      folder_.Append(std::string_view(text_).substr(textBegin, textAt_ - textBegin), keys_);
+      keysAt_ = keys_.size();
+      MakeRoom();
+    } else {
+      keysAt_ += static_cast<std::size_t>(keys - keysStart);
+    }
+  }
+
+  TermList& list_;
+  std::string& text_;
+  std::size_t textAt_ = 0;  // where the text written ends in text_
+  std::string& keys_;
+  std::size_t keysAt_ = 0;  // where the keys written end in keys_
+  std::vector<std::size_t>& keyEnds_;
+  std::unique_ptr<std::uint64_t[]> table_;
+  cp932::CharacterDecoder decoder_;
+  SearchFolder folder_;
+};
+
+}  // namespace
+
+ListedRecords ReadListedRecords(std::string_view termFileName, Progress& progress) {
+  ListedRecords listed;
+  ListedReader reader(listed.records, listed.search.keys_, listed.search.keyEnds_);
+  ReadEachRecord(termFileName, progress,
+                 [&](std::int32_t count, std::string_view bytes) { reader.Add(count, bytes); });
+  reader.Finish();
+  return listed;
 }
 
 std::vector<TermRecord> ReadAllTerms(std::string_view termFileName, Progress& progress) {
@@ -399,6 +619,11 @@ std::size_t Find(std::string_view text, std::string_view wanted, std::size_t fro
 }  // namespace
 
 RecordSearch::RecordSearch(const std::vector<TermRecord>& records) : RecordSearch(ListOf(records)) {}
+
+std::string_view RecordSearch::Key(std::size_t index) const {
+  const std::size_t begin = index == 0 ? 0 : keyEnds_[index - 1];
+  return std::string_view(keys_).substr(begin, keyEnds_[index] - begin);
+}
 
 std::vector<std::int32_t> RecordSearch::Matching(std::string_view text) const {
   const std::string wanted = SearchFolded(text);

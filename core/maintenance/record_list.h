@@ -29,9 +29,11 @@ class TermList {
 
   void Reserve(std::size_t records, std::size_t textBytes);
   // Adds a record; text is where its term and then its content go, each
-  // ended by EndField().
+  // ended by EndField(), or by EndFieldAt(end) while Text() holds room past
+  // the end of what was written (cut off at last).
   std::string& Text() { return text_; }
   void EndField() { ends_.push_back(text_.size()); }
+  void EndFieldAt(std::size_t end) { ends_.push_back(end); }
 
  private:
   std::string_view Between(std::size_t field) const {
@@ -43,11 +45,15 @@ class TermList {
   std::vector<std::size_t> ends_;  // where each field ends in text_, term and content by turns
 };
 
-// Every record of the term file, in file order (record n at index n - 1).
-// A missing file has none; a pipe, a device or a file too large to count is
-// refused as every read of a term file is. Tells the progress of every
-// record read; told to stop, it reads no further and says so (Cancelled).
-TermList ReadTermList(std::string_view termFileName, Progress& progress = Unwatched());
+struct ListedRecords;
+
+// Every record of the term file, in file order (record n at index n - 1),
+// and their search: each field decoded and folded for the search in the
+// same pass. A missing file has none; a pipe, a device or a file too large
+// to count is refused as every read of a term file is. Tells the progress
+// of every record read; told to stop, it reads no further and says so
+// (Cancelled).
+ListedRecords ReadListedRecords(std::string_view termFileName, Progress& progress = Unwatched());
 
 // The same records whole, their fields filled out with blanks as on disk.
 std::vector<TermRecord> ReadAllTerms(std::string_view termFileName, Progress& progress = Unwatched());
@@ -71,6 +77,7 @@ std::string SearchFolded(std::string_view text);
 // The records' search keys, folded once, so that each keystroke only scans.
 class RecordSearch {
  public:
+  RecordSearch() = default;  // of no records
   explicit RecordSearch(const TermList& records);
   explicit RecordSearch(const std::vector<TermRecord>& records);
 
@@ -78,12 +85,22 @@ class RecordSearch {
   // file order; every record for an empty text.
   std::vector<std::int32_t> Matching(std::string_view text) const;
 
+  // The key of a record: its term and its content folded, joined by a line end.
+  std::string_view Key(std::size_t index) const;
+
  private:
+  friend ListedRecords ReadListedRecords(std::string_view termFileName, Progress& progress);
+
   // Term and content of each record, folded, without their trailing blanks,
   // joined by a line end (which no search text holds), one record after
   // another; a match never runs from one field or record into the next.
   std::string keys_;
   std::vector<std::size_t> keyEnds_;  // where each record's key ends in keys_
+};
+
+struct ListedRecords {
+  TermList records;
+  RecordSearch search;
 };
 
 }  // namespace pokopen

@@ -256,6 +256,35 @@ void CharacterDecoder::Append(std::string_view bytes, std::string& out) {
   out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
+std::size_t CharacterDecoder::AppendCharacter(std::string_view bytes, std::string& out) {
+  // One step of Append's loop.
+  const auto byte = static_cast<unsigned char>(bytes[0]);
+  if (byte < 0x80) {
+    out.push_back(bytes[0]);
+    return 1;
+  }
+  std::size_t length = 1;
+  std::uint32_t known = kInvalid;
+  if (!IsLeadByte(byte)) {
+    known = known_[byte];
+    if (known == 0) known = Known(bytes.substr(0, 1), known_[byte]);
+  } else if (bytes.size() > 1) {
+    std::uint32_t& slot = known_[PairSlot(byte, static_cast<unsigned char>(bytes[1]))];
+    known = slot != 0 ? slot : Known(bytes.substr(0, 2), slot);
+    length = 2;
+  }
+  if (known == kInvalid) {
+    out.append(kReplacement);
+    return 1;
+  }
+  if (known == kLong) {
+    converter_->Whole(bytes.substr(0, length), out);
+  } else {
+    for (std::uint32_t i = 1; i <= (known & 0xFF); ++i) out.push_back(static_cast<char>(known >> (8 * i)));
+  }
+  return length;
+}
+
 std::string CharacterDecoder::operator()(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

@@ -113,6 +113,11 @@ class CharacterDecoder {
   void Append(std::string_view bytes, std::string& out);
   std::string operator()(std::string_view bytes);
 
+  // Appends the UTF-8 of the one character bytes (not empty) begins with, as
+  // Append decodes it there, and gives the bytes it takes: a lead byte and
+  // the byte after it, or one byte (an invalid byte becomes U+FFFD alone).
+  std::size_t AppendCharacter(std::string_view bytes, std::string& out);
+
  private:
   std::uint32_t Known(std::string_view character, std::uint32_t& known);
 

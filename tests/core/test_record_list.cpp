@@ -166,20 +166,77 @@ TEST(RecordSearch, ShowsTheRecordsWhoseTermOrContentHoldsTheText) {
 }
 
 // The lean list holds each field as the whole record holds it, without its
-// filling blanks: bytes that are not CP932 and a short last record included.
-TEST(ReadTermList, HoldsTheFieldsReadAllTermsGivesWithoutTheirBlanks) {
+// filling blanks, and the search keys made in the same pass are those a
+// search over the whole records folds: bytes that are not CP932, marks
+// folded with the letter before them and a short last record included.
+TEST(ReadListedRecords, HoldsTheFieldsAndKeysOfTheWholeRecords) {
   WorkDir dir;
-  dir.Write("tango01.txt", TermBytesOfText("apple", "りんご") + TermBytes("\x82\xA0\x80 x\x88", "") +
-                               TermBytesOfText("ｶﾞｸ", "") + TermBytes("short", "").substr(0, 70));
+  dir.Write("tango01.txt", TermBytesOfText("Apple", "りんご") + TermBytes("\x82\xA0\x80 x\x88", "") +
+                               TermBytesOfText("ｶﾞｸ", "㈱ＡＢ") + TermBytes("short", "").substr(0, 70));
   const std::vector<TermRecord> whole = ReadAllTerms("tango01.txt");
-  const TermList list = ReadTermList("tango01.txt");
-  ASSERT_EQ(list.size(), whole.size());
+  const ListedRecords listed = ReadListedRecords("tango01.txt");
+  const RecordSearch search(whole);
+  ASSERT_EQ(listed.records.size(), whole.size());
   for (std::size_t i = 0; i < whole.size(); ++i) {
-    EXPECT_EQ(list.Term(i), WithoutTrailingBlanks(whole[i].term)) << i;
-    EXPECT_EQ(list.Content(i), WithoutTrailingBlanks(whole[i].content)) << i;
+    EXPECT_EQ(listed.records.Term(i), WithoutTrailingBlanks(whole[i].term)) << i;
+    EXPECT_EQ(listed.records.Content(i), WithoutTrailingBlanks(whole[i].content)) << i;
+    EXPECT_EQ(listed.search.Key(i), search.Key(i)) << i;
   }
-  EXPECT_EQ(list.Term(1), "あ\xEF\xBF\xBD x\xEF\xBF\xBD");
-  EXPECT_TRUE(ReadTermList("tango04.txt").empty());
+  EXPECT_EQ(listed.records.Term(1), "あ\xEF\xBF\xBD x\xEF\xBF\xBD");
+  EXPECT_EQ(listed.search.Key(2), "ガク\n(株)ab");
+  EXPECT_EQ(listed.search.Matching("ｶﾞ"), (std::vector<std::int32_t>{2}));
+  EXPECT_TRUE(ReadListedRecords("tango04.txt").records.empty());
+}
+
+// Every CP932 character (every single byte and every pair of bytes, valid or
+// not) read and folded in one pass, as the whole record read through iconv
+// and folded on its own gives it: alone, between plain letters, after a
+// half-width letter that takes a voiced mark and before one, in runs of
+// characters one after another, and in plain runs ending at each place of
+// a field.
+TEST(ReadListedRecords, ReadsAndFoldsEveryCharacterAsTheWholeRecords) {
+  std::vector<std::string> characters;
+  for (int first = 0; first < 0x100; ++first) {
+    if (first == ' ') continue;  // a blank at a field's end is filling
+    characters.emplace_back(1, static_cast<char>(first));
+    if ((first >= 0x81 && first <= 0x9F) || (first >= 0xE0 && first <= 0xFC)) {
+      for (int second = 0; second < 0x100; ++second)
+        characters.push_back({static_cast<char>(first), static_cast<char>(second)});
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const std::string& character : characters) {
+    fields.emplace_back(character, "Ab" + character + "Cd");
+    fields.emplace_back("\xB6" + character, character + "\xDE");  // ｶ before, ﾞ after
+  }
+  for (std::size_t first = 0; first < characters.size(); first += 20) {
+    std::string run;
+    for (std::size_t i = first; i < std::min(first + 20, characters.size()); ++i) run += characters[i];
+    fields.emplace_back(run.substr(0, kTermWidth), run.size() > kTermWidth ? run.substr(kTermWidth) : "");
+  }
+  for (std::size_t length = 1; length <= kTermWidth; ++length) {
+    const std::string plain = std::string(length, 'Q').replace(0, std::min<std::size_t>(length, 3), "x~Z");
+    fields.emplace_back(plain, "\x82\xA0" + plain.substr(0, kTermWidth - 2));
+  }
+  std::string bytes;
+  for (const auto& [term, content] : fields) bytes += TermBytes(term, content);
+  WorkDir dir;
+  dir.Write("tango01.txt", bytes.substr(0, bytes.size() - 3));  // a short last record
+  const std::vector<TermRecord> whole = ReadAllTerms("tango01.txt");
+  const ListedRecords listed = ReadListedRecords("tango01.txt");
+  ASSERT_EQ(listed.records.size(), fields.size());
+  ASSERT_EQ(whole.size(), fields.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    const std::string term(WithoutTrailingBlanks(whole[i].term));
+    const std::string content(WithoutTrailingBlanks(whole[i].content));
+    if ((listed.records.Term(i) != term || listed.records.Content(i) != content ||
+         listed.search.Key(i) != SearchFolded(term) + "\n" + SearchFolded(content)) &&
+        ++differing <= 10)
+      ADD_FAILURE() << "record " << i << ": " << testing::PrintToString(fields[i].first) << " "
+                    << testing::PrintToString(fields[i].second);
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 // The keys of all records lie in one text: a match never runs from one record into the next.
