@@ -9,10 +9,13 @@
 
 namespace pokopen {
 
-void Utf8FieldEncoder::Begin(std::string& out) {
-  out_ = &out;
-  pendingWanted_ = 0;
-  refusal_.clear();
+void Utf8FieldEncoder::Keep(std::string_view run) {
+  // The common case, a run taken whole in one pass, without Feed's steps.
+  if (pendingWanted_ == 0 && refusal_.empty()) {
+    run.remove_prefix(EncodeWhole(run));
+    if (run.empty()) return;
+  }
+  Feed(run, true);
 }
 
 void Utf8FieldEncoder::ReadPast(std::string_view run) {
@@ -21,10 +24,9 @@ void Utf8FieldEncoder::ReadPast(std::string_view run) {
   Feed(run, false);
 }
 
-void Utf8FieldEncoder::Finish(bool cut) {
-  if (pendingWanted_ == 0) return;
-  // The field ends inside a sequence: a cut drops that character, and
-  // without one the text is damaged.
+void Utf8FieldEncoder::FinishInside(bool cut) {
+  // A cut drops the character the field ends inside, and without one the
+  // text is damaged.
   pendingWanted_ = 0;
   if (cut) pendingKept_ = false;
   Fault(pendingKept_);
