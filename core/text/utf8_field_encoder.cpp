@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/text/utf8.h"
 
@@ -49,14 +50,18 @@ namespace {
 
 using Encoder = cp932::CharacterEncoder;
 
-// The lowest answer of the table that is a double-byte character.
+// The lowest answer of the table that is a double-byte character; only
+// those have the top bit set (their lead byte is from 0x81 up).
 constexpr std::uint16_t kDoubleByte = 0x8100;
+constexpr std::uint16_t kDoubleByteBit = 0x8000;
 
 // A three-byte sequence in the low three bytes of a word read from memory on
 // a little-endian machine: the lead byte E0-EF and two continuation bytes
 // (the mask is that of two such sequences side by side, for a word of eight
-// bytes); its code point is checked for overlongs by its size and for
-// surrogates by the table, which holds no answer for them.
+// bytes). Overlongs and surrogates need no check of their own: the table
+// holds no answer at the code points they spell, and the slot of every
+// other code point read here is the code point itself.
+static_assert(Encoder::Slot(0x800) == 0x800 && Encoder::Slot(0xFFFF) == 0xFFFF);
 constexpr std::uint64_t kThreeByteMask = 0xC0C0F0;
 constexpr std::uint64_t kThreeByteForm = 0x8080E0;
 constexpr std::uint64_t kTwoThreeByteMask = kThreeByteMask << 24 | kThreeByteMask;
@@ -64,6 +69,19 @@ constexpr std::uint64_t kTwoThreeByteForm = kThreeByteForm << 24 | kThreeByteFor
 
 char32_t ThreeByteCodePoint(std::uint64_t word) {
   return static_cast<char32_t>((word & 0x0F) << 12 | (word & 0x3F00) >> 2 | (word & 0x3F0000) >> 16);
+}
+
+// The code points of two such sequences side by side in the low six bytes
+// of word, put together in one pass over both: each sequence's six bits of
+// its second byte stay where they are, those of its third byte move down
+// and the four of its lead byte up next to them, so that the first code
+// point stands at bits 2-17 and the second at bits 26-41.
+std::pair<char32_t, char32_t> TwoThreeByteCodePoints(std::uint64_t word) {
+  const std::uint64_t middle = word & 0x3F00003F00;
+  const std::uint64_t last = static_cast<std::uint32_t>(word >> 14) & 0xFC0000FC;
+  const std::uint64_t lead = (word & 0x0F00000F) << 14;
+  const std::uint64_t both = middle | last | lead;
+  return {static_cast<char32_t>(both >> 2 & 0xFFFF), static_cast<char32_t>(both >> 26 & 0xFFFF)};
 }
 
 // Writes a double-byte answer of the table, its lead byte first.
@@ -152,12 +170,10 @@ std::size_t Utf8FieldEncoder::EncodeWhole(std::string_view run) {
         std::uint64_t word;
         std::memcpy(&word, from, sizeof word);
         if ((word & kTwoThreeByteMask) != kTwoThreeByteForm) break;
-        const char32_t first = ThreeByteCodePoint(word);
-        const char32_t second = ThreeByteCodePoint(word >> 24);
-        if (std::min(first, second) < 0x800) break;
+        const auto [first, second] = TwoThreeByteCodePoints(word);
         const std::uint16_t firstBytes = known[first];
         const std::uint16_t secondBytes = known[second];
-        if (std::min(firstBytes, secondBytes) < kDoubleByte) break;
+        if ((firstBytes & secondBytes & kDoubleByteBit) == 0) break;
         const std::uint32_t both = __builtin_bswap32(std::uint32_t{firstBytes} << 16 | secondBytes);
         std::memcpy(to, &both, sizeof both);
         to += sizeof both;
@@ -170,8 +186,7 @@ std::size_t Utf8FieldEncoder::EncodeWhole(std::string_view run) {
         };
         const std::uint64_t word = byte(0) | byte(1) | byte(2);
         if ((word & kThreeByteMask) == kThreeByteForm) {
-          const char32_t point = ThreeByteCodePoint(word);
-          const std::uint16_t bytes = point >= 0x800 ? known[point] : 0;
+          const std::uint16_t bytes = known[ThreeByteCodePoint(word)];
           if (bytes >= kDoubleByte) {
             to = PutPair(to, bytes);
             from += 3;
