@@ -181,10 +181,15 @@ std::size_t Utf8FieldEncoder::EncodeWhole(std::string_view run) {
       }
       // One such sequence alone: the last of an odd run, or at the run's end.
       if (end - from >= 3) {
-        const auto byte = [&](int i) {
-          return std::uint64_t{static_cast<unsigned char>(from[i])} << (8 * i);
-        };
-        const std::uint64_t word = byte(0) | byte(1) | byte(2);
+        std::uint32_t word;
+        if (end - from >= 4) {
+          std::memcpy(&word, from, sizeof word);
+        } else {
+          const auto byte = [&](int i) {
+            return std::uint32_t{static_cast<unsigned char>(from[i])} << (8 * i);
+          };
+          word = byte(0) | byte(1) | byte(2);
+        }
         if ((word & kThreeByteMask) == kThreeByteForm) {
           const std::uint16_t bytes = known[ThreeByteCodePoint(word)];
           if (bytes >= kDoubleByte) {
