@@ -79,9 +79,9 @@ class CharacterEncoder {
   std::uint16_t Bytes(char32_t codePoint, std::string_view character) {
     return Bytes(Known(), codePoint, character);
   }
-  // The same through the table Known gives, which stays where it is for the
-  // encoder's life: a loop over many characters reads it without going
-  // through the encoder for each.
+  // The same through the table Known gives, by Slot, which stays where it
+  // is for the encoder's life: a loop over many characters reads it without
+  // going through the encoder for each.
   const std::uint16_t* Known() const { return known_.get(); }
   std::uint16_t Bytes(const std::uint16_t* known, char32_t codePoint, std::string_view character) {
     const std::uint16_t bytes = known[Slot(codePoint)];
