@@ -125,19 +125,13 @@ std::string Decoder::operator()(std::string_view bytes) {
   return text;
 }
 
-namespace {
-
-constexpr std::size_t kKnownCodePoints = 0x10000;
-
-}  // namespace
-
 CharacterEncoder::CharacterEncoder()
     : converter_(std::make_unique<Converter>("CP932", "UTF-8")),
-      known_(std::make_unique<std::uint16_t[]>(kKnownCodePoints)) {}
+      known_(std::make_unique<std::uint16_t[]>(kSlots)) {}
 CharacterEncoder::~CharacterEncoder() = default;
 
 std::uint16_t CharacterEncoder::Ask(char32_t codePoint, std::string_view character) {
-  std::uint16_t& known = known_[codePoint];
+  std::uint16_t& known = known_[Slot(codePoint)];
   std::string bytes;
   if (!converter_->Whole(character, bytes)) {
     known = kUnstorable;

@@ -79,22 +79,33 @@ class CharacterEncoder {
   std::uint16_t Bytes(char32_t codePoint, std::string_view character) {
     return Bytes(Known(), codePoint, character);
   }
-  // The same through the table Known gives, which stays where it is for the
-  // encoder's life: a loop over many characters reads it without going
-  // through the encoder for each.
+  // The same through the table Known gives, by Slot, which stays where it
+  // is for the encoder's life: a loop over many characters reads it without
+  // going through the encoder for each.
   const std::uint16_t* Known() const { return known_.get(); }
   std::uint16_t Bytes(const std::uint16_t* known, char32_t codePoint, std::string_view character) {
-    const std::uint16_t bytes = known[codePoint];
+    const std::uint16_t bytes = known[Slot(codePoint)];
     return bytes != kNotAsked ? bytes : Ask(codePoint, character);
+  }
+  // Where the table holds a code point's answer: the code points of three
+  // UTF-8 bytes (from U+0800) at their own number, those of one or two after
+  // all of them. The slots below 0x800 are never filled, so a three-byte
+  // overlong, read at the code point it spells, finds kNotAsked there and
+  // no character's answer.
+  static constexpr std::size_t Slot(char32_t codePoint) {
+    return codePoint < kFirstThreeByte ? kThreeByteSlots + codePoint : codePoint;
   }
 
  private:
   static constexpr std::uint16_t kNotAsked = 0;
+  static constexpr char32_t kFirstThreeByte = 0x800;
+  static constexpr std::size_t kThreeByteSlots = 0x10000;
+  static constexpr std::size_t kSlots = kThreeByteSlots + kFirstThreeByte;
 
   std::uint16_t Ask(char32_t codePoint, std::string_view character);
 
   std::unique_ptr<Converter> converter_;
-  // By code point, what Bytes answers; kNotAsked until iconv is asked.
+  // By Slot, what Bytes answers; kNotAsked until iconv is asked.
   std::unique_ptr<std::uint16_t[]> known_;
 };
 

@@ -21,11 +21,17 @@ class Utf8FieldEncoder final : public FieldSink {
   explicit Utf8FieldEncoder(cp932::CharacterEncoder& characters) : characters_(characters) {}
 
   // Starts a field whose CP932 bytes are appended to out.
-  void Begin(std::string& out);
-  void Keep(std::string_view run) override { Feed(run, true); }
+  void Begin(std::string& out) {
+    out_ = &out;
+    pendingWanted_ = 0;
+    refusal_.clear();
+  }
+  void Keep(std::string_view run) override;
   void ReadPast(std::string_view run) override;
   // Ends the field; cut tells whether the reader cut it at its limit.
-  void Finish(bool cut);
+  void Finish(bool cut) {
+    if (pendingWanted_ != 0) FinishInside(cut);
+  }
 
   // True once any byte handed on, in this field or an earlier one, was not
   // part of a valid sequence.
@@ -35,6 +41,8 @@ class Utf8FieldEncoder final : public FieldSink {
   const std::string& Refusal() const { return refusal_; }
 
  private:
+  // Ends a field that ends inside a sequence.
+  void FinishInside(bool cut);
   void Feed(std::string_view run, bool kept);
   // A whole sequence as its lead byte announces it.
   void Sequence(std::string_view bytes, bool kept);

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/errors.h"
@@ -67,8 +68,9 @@ std::vector<char32_t> BmpCodePoints() {
 }
 
 // Every character of the BMP alone, between plain runs long enough for the
-// 16-byte copy, and cut after its lead byte, each asked first of iconv and
-// then of the table: the bytes Encode gives, or its refusal.
+// 16-byte copy, cut after its lead byte, and beside itself and a common
+// character in both orders and at the run's end, each asked first of iconv
+// and then of the table: the bytes Encode gives, or its refusal.
 TEST(Utf8FieldEncoder, EncodesEveryBmpCharacterAsIconvDoes) {
   cp932::CharacterEncoder characters;
   Utf8FieldEncoder encoder(characters);
@@ -84,11 +86,64 @@ TEST(Utf8FieldEncoder, EncodesEveryBmpCharacterAsIconvDoes) {
       ASSERT_EQ(Encoded(encoder, character, {1}), alone);
       const std::string between = plain + character + plain + character;
       ASSERT_EQ(Encoded(encoder, between, {plain.size() + 1}), Expected(between));
+      const std::string beside = character + "亜" + character + character + "亜" + character;
+      ASSERT_EQ(Encoded(encoder, beside), Expected(beside));
       ASSERT_FALSE(encoder.Damaged());
       if (alone.refusal.empty()) ++stored;
     }
   }
   EXPECT_GT(stored, 2 * 7000);  // the code page's characters came through, not only refusals
+}
+
+// Three-byte forms that are not UTF-8, overlongs (E0 80-9F) and surrogates
+// (ED A0-BF), each after its code point's own character was encoded, so the
+// table holds an answer for that code point: alone, between characters and
+// before plain bytes, they are damaged text, never that character.
+TEST(Utf8FieldEncoder, RefusesOverlongsAndSurrogatesWhereverTheyStand) {
+  cp932::CharacterEncoder characters;
+  Utf8FieldEncoder encoder(characters);
+  int known = 0;
+  for (const auto& [lead, low, high] : {std::tuple{0xE0, 0x80, 0x9F}, std::tuple{0xED, 0xA0, 0xBF}}) {
+    for (int second = low; second <= high; ++second) {
+      for (int third = 0x80; third <= 0xBF; ++third) {
+        const std::string form{static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third)};
+        const char32_t point =
+            static_cast<char32_t>((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+        SCOPED_TRACE(testing::PrintToString(form));
+        if (point >= 0x80 && (point < 0xD800 || point > 0xDFFF) &&
+            Encoded(encoder, Utf8Of(point)).refusal.empty())
+          ++known;
+        for (const std::string& text :
+             {form, "亜" + form + "亜亜ab", form + "亜亜" + form, "用語" + form + "abcdefgh"}) {
+          Utf8FieldEncoder fresh(characters);
+          ASSERT_EQ(Encoded(fresh, text), Outcome({"", std::string(cp932::kDamagedMessage)}));
+          ASSERT_TRUE(fresh.Damaged());
+        }
+      }
+    }
+  }
+  EXPECT_GT(known, 100);  // overlongs of characters the table had answered
+}
+
+// A character after plain runs of every length from 0 to 24 and before
+// plain runs of every length, in one run and cut after the plain bytes: the
+// plain bytes come through up to the character, whatever their length.
+TEST(Utf8FieldEncoder, CopiesPlainRunsOfEveryLengthUpToTheCharacter) {
+  cp932::CharacterEncoder characters;
+  Utf8FieldEncoder encoder(characters);
+  const std::string letters = "abcdefghijklmnopqrstuvwxy";
+  for (const std::string character : {"亜", "ｱ", "§", "\xE3\x81", "😀"}) {
+    for (std::size_t before = 0; before <= 24; ++before) {
+      for (std::size_t after = 0; after <= 24; ++after) {
+        const std::string text = letters.substr(0, before) + character + letters.substr(0, after);
+        SCOPED_TRACE(testing::PrintToString(text));
+        ASSERT_EQ(Encoded(encoder, text), Expected(text));
+        if (before > 0) {
+          ASSERT_EQ(Encoded(encoder, text, {before}), Expected(text));
+        }
+      }
+    }
+  }
 }
 
 // Texts of mixed plain runs, storable characters, characters CP932 cannot
