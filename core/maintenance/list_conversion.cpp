@@ -209,8 +209,7 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   std::string room;  // a field's CP932 bytes where the reader's buffer does not hold them
   const auto nextUtf8Field = [&](std::string_view& bytes) {
     for (;;) {
-      room.clear();
-      encoder.Begin(room);
+      encoder.Begin();
       if (!reader.NextField(encoder)) return false;
       encoder.Finish(reader.FieldCut());
       if (encoder.Damaged() && !marked) throw NotUtf8{};
@@ -222,7 +221,7 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
         if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
         throw refusal;
       }
-      bytes = room;
+      bytes = encoder.Field();
       return true;
     }
   };

@@ -40,8 +40,7 @@ Outcome Expected(std::string_view text) {
 
 // The field encoder's answer for a text handed on in runs cut at cuts.
 Outcome Encoded(Utf8FieldEncoder& encoder, std::string_view text, const std::vector<std::size_t>& cuts = {}) {
-  std::string bytes;
-  encoder.Begin(bytes);
+  encoder.Begin();
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
     encoder.Keep(text.substr(from, cut - from));
@@ -50,7 +49,7 @@ Outcome Encoded(Utf8FieldEncoder& encoder, std::string_view text, const std::vec
   encoder.Keep(text.substr(from));
   encoder.Finish(false);
   if (!encoder.Refusal().empty()) return {"", encoder.Refusal()};
-  return {bytes, ""};
+  return {std::string(encoder.Field()), ""};
 }
 
 std::string Utf8Of(char32_t point) {
