@@ -193,6 +193,24 @@ TEST(Utf8FieldEncoder, EncodesMixedRunsAsIconvDoes) {
   }
 }
 
+// One encoder for fields of lengths that rise past its room's first size
+// and fall again, handed on in runs cut inside characters: each field's
+// bytes are its own, whatever the fields before it left in the room.
+TEST(Utf8FieldEncoder, KeepsEachFieldApartInTheRoomItUsesAgain) {
+  cp932::CharacterEncoder characters;
+  Utf8FieldEncoder encoder(characters);
+  const std::string unit = "亜a表ｱ§ ";
+  for (const std::size_t units : {0, 1, 7, 900, 4000, 3, 12000, 0, 2, 600}) {
+    std::string text;
+    for (std::size_t n = 0; n < units; ++n) text += unit;
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 1; at < text.size(); at += 997) cuts.push_back(at);
+    SCOPED_TRACE(units);
+    ASSERT_EQ(Encoded(encoder, text, cuts), Expected(text));
+    ASSERT_EQ(Encoded(encoder, text), Expected(text));
+  }
+}
+
 // A UTF-8 list of every character CP932 holds, in fields that cross the
 // reader's buffer and the field's 50-byte cut at every place, converts to
 // the records its CP932 encoding converts to.
