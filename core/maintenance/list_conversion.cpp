@@ -188,6 +188,18 @@ struct NotUtf8 {};
 // staged file writes them from the one buffer, without a copy of its own.
 constexpr std::size_t kRecordsPerWrite = 1024;
 
+// Refuses a field of a UTF-8 reading that cannot be registered, why naming
+// the reason, once the whole file is known to be UTF-8; else the list is
+// read again as CP932. Kept out of the reading's loop, which seldom comes here.
+[[noreturn, gnu::cold, gnu::noinline]] void RefuseField(InputFile& source, std::int64_t line,
+                                                        const std::string& why) {
+  const Refusal refusal("ファイル " + source.path() + " の" + BlankLedNumber(line) +
+                        " 行目は登録できません。\n" + why);
+  source.Rewind();
+  if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
+  throw refusal;
+}
+
 // One reading of a list from its first byte: as UTF-8 or as CP932 bytes.
 // Without a byte-order mark, a UTF-8 reading gives up (NotUtf8) at the first
 // damaged sequence; a character it cannot store is refused only when the
@@ -209,20 +221,13 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   std::string room;  // a field's CP932 bytes where the reader's buffer does not hold them
   const auto nextUtf8Field = [&](std::string_view& bytes) {
     for (;;) {
-      room.clear();
-      encoder.Begin(room);
+      encoder.Begin();
       if (!reader.NextField(encoder)) return false;
       encoder.Finish(reader.FieldCut());
       if (encoder.Damaged() && !marked) throw NotUtf8{};
       if (heading()) continue;
-      if (!encoder.Refusal().empty()) {
-        const Refusal refusal("ファイル " + source.path() + " の" + BlankLedNumber(reader.FieldLine()) +
-                              " 行目は登録できません。\n" + encoder.Refusal());
-        source.Rewind();
-        if (DetectEncoding(source).encoding != SourceEncoding::Utf8) throw NotUtf8{};
-        throw refusal;
-      }
-      bytes = room;
+      if (!encoder.Refusal().empty()) RefuseField(source, reader.FieldLine(), encoder.Refusal());
+      bytes = encoder.Field();
       return true;
     }
   };
@@ -231,10 +236,13 @@ Converted ConvertOnce(InputFile& source, const ListForm& form, const ListReading
   // the reader holds it, uncopied. The UTF-8 reading is kept apart, so that
   // this stays small enough to be inlined into the loop below.
   const auto nextField = [&](std::string_view& bytes) {
-    if (utf8) return nextUtf8Field(bytes);
-    for (;;) {
-      if (!reader.NextField(room, bytes)) return false;
-      if (!heading()) return true;
+    if (utf8) {
+      return nextUtf8Field(bytes);
+    } else {
+      for (;;) {
+        if (!reader.NextField(room, bytes)) return false;
+        if (!heading()) return true;
+      }
     }
   };
 

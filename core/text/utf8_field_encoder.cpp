@@ -41,9 +41,20 @@ void Utf8FieldEncoder::Fault(bool kept) {
 void Utf8FieldEncoder::Sequence(std::string_view bytes, bool kept) {
   if (DecodeUtf8Sequence(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == kNotUtf8) {
     Fault(kept);
-  } else if (kept && refusal_.empty() && !characters_.Append(bytes, *out_)) {
-    refusal_ = cp932::UnstorableMessage(bytes);
+  } else if (kept && refusal_.empty()) {
+    character_.clear();
+    if (!characters_.Append(bytes, character_)) {
+      refusal_ = cp932::UnstorableMessage(bytes);
+      return;
+    }
+    Reserve(character_.size());
+    std::copy(character_.begin(), character_.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += character_.size();
   }
+}
+
+void Utf8FieldEncoder::Grow(std::size_t count) {
+  bytes_.resize(std::max(2 * bytes_.size(), size_ + count + CsvReader::kFieldBytesKept));
 }
 
 namespace {
@@ -129,10 +140,9 @@ std::size_t Utf8FieldEncoder::EncodeWhole(std::string_view run) {
   // for one below 0x80, at most two for two or three), so the room left
   // after the bytes written is never less than the bytes left to read, and
   // plain bytes are copied into it by whole words.
-  std::string& out = *out_;
-  const std::size_t start = out.size();
-  out.resize(start + run.size());
-  char* to = out.data() + start;
+  Reserve(run.size());
+  char* const start = bytes_.data();
+  char* to = start + size_;
   const char* from = run.data();
   const char* const end = from + run.size();
   const std::uint16_t* const known = characters_.Known();
@@ -214,7 +224,7 @@ std::size_t Utf8FieldEncoder::EncodeWhole(std::string_view run) {
     }
     from += length;
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  size_ = static_cast<std::size_t>(to - start);
   return static_cast<std::size_t>(from - run.data());
 }
 

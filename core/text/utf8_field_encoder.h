@@ -20,9 +20,10 @@ class Utf8FieldEncoder final : public FieldSink {
  public:
   explicit Utf8FieldEncoder(cp932::CharacterEncoder& characters) : characters_(characters) {}
 
-  // Starts a field whose CP932 bytes are appended to out.
-  void Begin(std::string& out) {
-    out_ = &out;
+  // Starts a field. Its CP932 bytes are kept in a room of the encoder's
+  // own, used again from field to field, so no field costs an allocation.
+  void Begin() {
+    size_ = 0;
     pendingWanted_ = 0;
     refusal_.clear();
   }
@@ -32,6 +33,9 @@ class Utf8FieldEncoder final : public FieldSink {
   void Finish(bool cut) {
     if (pendingWanted_ != 0) FinishInside(cut);
   }
+
+  // The CP932 bytes of the field so far; the view holds until the next Begin.
+  std::string_view Field() const { return {bytes_.data(), size_}; }
 
   // True once any byte handed on, in this field or an earlier one, was not
   // part of a valid sequence.
@@ -51,9 +55,16 @@ class Utf8FieldEncoder final : public FieldSink {
   // bytes; gives the number of bytes taken.
   std::size_t EncodeWhole(std::string_view run);
   void Fault(bool kept);
+  // Makes room for at least count more bytes after the field's.
+  void Reserve(std::size_t count) {
+    if (bytes_.size() - size_ < count) Grow(count);
+  }
+  void Grow(std::size_t count);
 
   cp932::CharacterEncoder& characters_;
-  std::string* out_ = nullptr;
+  std::string bytes_;  // the room: the field's bytes are its first size_
+  std::size_t size_ = 0;
+  std::string character_;          // one character's bytes, where the table has no answer of one or two
   std::array<char, 4> pending_{};  // a sequence begun at the end of a run
   std::size_t pendingHave_ = 0;
   std::size_t pendingWanted_ = 0;  // 0 when no sequence is pending

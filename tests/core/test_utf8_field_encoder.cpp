@@ -40,8 +40,7 @@ Outcome Expected(std::string_view text) {
 
 // The field encoder's answer for a text handed on in runs cut at cuts.
 Outcome Encoded(Utf8FieldEncoder& encoder, std::string_view text, const std::vector<std::size_t>& cuts = {}) {
-  std::string bytes;
-  encoder.Begin(bytes);
+  encoder.Begin();
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
     encoder.Keep(text.substr(from, cut - from));
@@ -50,7 +49,7 @@ Outcome Encoded(Utf8FieldEncoder& encoder, std::string_view text, const std::vec
   encoder.Keep(text.substr(from));
   encoder.Finish(false);
   if (!encoder.Refusal().empty()) return {"", encoder.Refusal()};
-  return {bytes, ""};
+  return {std::string(encoder.Field()), ""};
 }
 
 std::string Utf8Of(char32_t point) {
@@ -191,6 +190,24 @@ TEST(Utf8FieldEncoder, EncodesMixedRunsAsIconvDoes) {
     Utf8FieldEncoder encoder(characters);
     ASSERT_EQ(Encoded(encoder, text, cuts), Expected(text)) << testing::PrintToString(text);
     ASSERT_EQ(encoder.Damaged(), !IsValidUtf8(text)) << testing::PrintToString(text);
+  }
+}
+
+// One encoder for fields of lengths that rise past its room's first size
+// and fall again, handed on in runs cut inside characters: each field's
+// bytes are its own, whatever the fields before it left in the room.
+TEST(Utf8FieldEncoder, KeepsEachFieldApartInTheRoomItUsesAgain) {
+  cp932::CharacterEncoder characters;
+  Utf8FieldEncoder encoder(characters);
+  const std::string unit = "亜a表ｱ§ ";
+  for (const std::size_t units : {0, 1, 7, 900, 4000, 3, 12000, 0, 2, 600}) {
+    std::string text;
+    for (std::size_t n = 0; n < units; ++n) text += unit;
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 1; at < text.size(); at += 997) cuts.push_back(at);
+    SCOPED_TRACE(units);
+    ASSERT_EQ(Encoded(encoder, text, cuts), Expected(text));
+    ASSERT_EQ(Encoded(encoder, text), Expected(text));
   }
 }
 
