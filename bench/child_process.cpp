@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,16 @@ bool Redirect(int target, const std::string& path) {
 std::string Contents(const std::string& path) {
   std::ifstream file(path);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The peak the process told in its last line of output (bench/own_peak.h),
+// else its rusage's, which also counts the bench's memory it was forked with.
+long ReportedPeakKb(const std::string& outputPath, long rusageKb) {
+  const std::string output = Contents(outputPath);
+  const std::size_t line = output.rfind("peak_rss_kb ");
+  long kb = 0;
+  if (line != std::string::npos && std::sscanf(output.c_str() + line, "peak_rss_kb %ld", &kb) == 1) return kb;
+  return rusageKb;
 }
 
 }  // namespace
@@ -54,7 +65,7 @@ ChildRun RunChild(const std::vector<std::string>& command, const std::string& fo
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error(command[0] + " did not exit with 0: " + Contents(errorPath));
   }
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
+  return {std::chrono::duration<double>(end - start).count(), ReportedPeakKb(outputPath, usage.ru_maxrss),
           static_cast<long long>(startTime.tv_sec) * 1'000'000'000 + startTime.tv_nsec};
 }
 

@@ -9,7 +9,7 @@ namespace pokopen::bench {
 
 struct ChildRun {
   double seconds = 0;     // from the start of the process to its end
-  long peakRssKb = 0;     // the process's peak resident memory
+  long peakRssKb = 0;     // the process's peak resident memory, as it tells it (bench/own_peak.h)
   long long startNs = 0;  // CLOCK_MONOTONIC right before the fork
 };
 

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "bench/own_peak.h"
+
 namespace pokopen::bench {
 namespace {
 
@@ -17,19 +19,6 @@ long long MonotonicNanoseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// VmHWM from /proc/self/status, in kB; 0 when it cannot be read.
-long PeakResidentKb() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return 0;
-  char line[256];
-  long kb = 0;
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-  }
-  std::fclose(status);
-  return kb;
 }
 
 // Ends the count at the end of the window's first paint: the window's paint
@@ -45,7 +34,7 @@ class FirstPaintEnd final : public QObject {
           [this] {
             CALLGRIND_TOGGLE_COLLECT;
             endNs = MonotonicNanoseconds();
-            peakKb = PeakResidentKb();
+            peakKb = OwnPeakResidentKb();
             QCoreApplication::quit();
           },
           Qt::QueuedConnection);

@@ -1,8 +1,9 @@
 // One import of a term file into the working directory, as a whole process,
-// so its time and peak memory can be measured.
+// so its time and peak memory can be measured; it ends by telling its peak.
 // Usage: bench_import_once SOURCE  (run in the working directory)
 #include <cstdio>
 
+#include "bench/own_peak.h"
 #include "bench/silent_screen.h"
 #include "core/context.h"
 #include "core/errors.h"
@@ -31,5 +32,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "the title was already registered: nothing was imported\n");
     return 1;
   }
+  pokopen::bench::ReportOwnPeak();
   return 0;
 }

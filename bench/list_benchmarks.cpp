@@ -96,7 +96,8 @@ double MillionFileKb() {
 
 // 一覧 opened once in a process of its own, for its peak resident memory.
 void BM_ListOpenMillionMemory(benchmark::State& run) {
-  MeasureChildRuns(run, {BENCH_LIST_ONCE}, MillionFolder(), "/dev/null", Data().root + "/list-errors.txt");
+  MeasureChildRuns(run, {BENCH_LIST_ONCE}, MillionFolder(), Data().root + "/list-output.txt",
+                   Data().root + "/list-errors.txt");
   run.counters["file_kb"] = MillionFileKb();
 }
 BENCHMARK(BM_ListOpenMillionMemory)

@@ -1,9 +1,11 @@
 // 一覧 opened once on the term file tango01.txt of the working directory, as
 // a whole process, so its peak memory can be measured: every record read,
-// decoded and folded for the search, as the window holds them.
+// decoded and folded for the search, as the window holds them; it ends by
+// telling its peak.
 // Usage: bench_list_once  (run in the working directory)
 #include <cstdio>
 
+#include "bench/own_peak.h"
 #include "core/errors.h"
 #include "core/maintenance/record_list.h"
 
@@ -15,5 +17,6 @@ int main() {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
+  pokopen::bench::ReportOwnPeak();
   return 0;
 }

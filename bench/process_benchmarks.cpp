@@ -26,7 +26,7 @@ std::string MainWindowTexts() { return Data().root + "/main-window-texts.txt"; }
 std::string ErrorPath() { return Data().root + "/child-errors.txt"; }
 
 void Measure(benchmark::State& run, const std::vector<std::string>& command, const std::string& folder,
-             const std::string& outputPath = "/dev/null") {
+             const std::string& outputPath = Data().root + "/child-output.txt") {
   MeasureChildRuns(run, command, folder, outputPath, ErrorPath());
 }
 
