@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <random>
 
@@ -110,16 +112,48 @@ bool InputFile::Unchanged() const {
          now.st_mtim.tv_nsec == opened_.modified.tv_nsec;
 }
 
-InputFile::int_type InputFile::underflow() {
-  ssize_t count;
+std::size_t InputFile::ReadInto(char* into, std::size_t count) {
+  ssize_t got;
   do {
-    count = ::read(descriptor_, buffer_.data(), buffer_.size());
-  } while (count < 0 && errno == EINTR);
-  if (count < 0) throw FileError(path_, FileAction::Read, errno);
-  if (count == 0) return traits_type::eof();
-  bytesRead_ += count;
-  setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
+    got = ::read(descriptor_, into, count);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw FileError(path_, FileAction::Read, errno);
+  bytesRead_ += got;
+  return static_cast<std::size_t>(got);
+}
+
+InputFile::int_type InputFile::underflow() {
+  const std::size_t got = ReadInto(buffer_.data(), buffer_.size());
+  if (got == 0) return traits_type::eof();
+  setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
   return traits_type::to_int_type(buffer_[0]);
+}
+
+std::streamsize InputFile::xsgetn(char* into, std::streamsize count) {
+  // What the buffer holds goes first; then a rest as large as this is read
+  // straight into the caller's room, saving the copy out of the buffer,
+  // and a smaller one through the buffer, saving reads.
+  constexpr std::streamsize kReadInPlace = 1 << 12;
+  std::streamsize taken = std::min<std::streamsize>(count, egptr() - gptr());
+  if (taken > 0) {
+    std::memcpy(into, gptr(), static_cast<std::size_t>(taken));
+    gbump(static_cast<int>(taken));
+  }
+  while (taken < count) {
+    const std::streamsize wanted = count - taken;
+    if (wanted >= kReadInPlace) {
+      const std::size_t got = ReadInto(into + taken, static_cast<std::size_t>(wanted));
+      if (got == 0) break;
+      taken += static_cast<std::streamsize>(got);
+    } else {
+      if (traits_type::eq_int_type(underflow(), traits_type::eof())) break;
+      const std::streamsize more = std::min<std::streamsize>(wanted, egptr() - gptr());
+      std::memcpy(into + taken, gptr(), static_cast<std::size_t>(more));
+      gbump(static_cast<int>(more));
+      taken += more;
+    }
+  }
+  return taken;
 }
 
 int RenameUnlessTaken(const std::string& from, const std::string& to) {

@@ -46,7 +46,9 @@ int OpenFailure(const std::string& path, int error, OpenedFor purpose);
 // without changing it.
 std::optional<mode_t> RequireReplaceable(const std::string& path);
 
-// A regular file opened for reading, read through a small buffer. The open
+// A regular file opened for reading, read through a small buffer; a read of
+// many bytes at once (sgetn) goes straight into the caller's room, past the
+// buffer, once what the buffer holds is taken. The open
 // never waits (a named pipe would wait for a writer): a pipe, a device, a
 // folder or a file that cannot be opened is refused when it is opened; a
 // read error throws from whichever call meets it.
@@ -71,12 +73,17 @@ class InputFile final : public std::streambuf {
 
  protected:
   int_type underflow() override;
+  std::streamsize xsgetn(char* into, std::streamsize count) override;
 
  private:
   struct Stamp {
     off_t size = 0;
     timespec modified{};
   };
+
+  // Reads up to count bytes of the file into into, retrying a read the
+  // system broke off; 0 at the end.
+  std::size_t ReadInto(char* into, std::size_t count);
 
   std::string path_;
   int descriptor_ = -1;
