@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "core/text/csv_reader.h"
+#include "tests/core/one_byte_source.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ std::int64_t LineCount(const std::string& text) {
   }
   return lines;
 }
-
-// Gives the source one byte a read, so that the reader takes every field
-// byte run by byte run, never whole from its buffer.
-class OneByteAtATime final : public std::stringbuf {
- public:
-  explicit OneByteAtATime(const std::string& text) : std::stringbuf(text) {}
-
- protected:
-  std::streamsize xsgetn(char* into, std::streamsize count) override {
-    return std::stringbuf::xsgetn(into, std::min<std::streamsize>(count, 1));
-  }
-};
 
 }  // namespace
 
@@ -62,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::stringbuf source(text);
   pokopen::CsvReader reader(source, limit, separator);
   // The same text met a byte at a time gives the same fields, lines and cuts.
-  OneByteAtATime bytes(text);
+  pokopen::OneByteAtATime bytes(text);
   pokopen::CsvReader byteReader(bytes, limit, separator);
   std::int64_t previousLine = 0;
   std::int64_t previousRow = 0;

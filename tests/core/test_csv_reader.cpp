@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/core/one_byte_source.h"
+
 namespace pokopen {
 namespace {
 
@@ -29,18 +31,6 @@ std::vector<std::string> ReadAll(const std::string& source, char separator) {
   while (auto field = reader.NextField()) fields.push_back(*field);
   return fields;
 }
-
-// Gives the source one byte a read, so that no field lies whole in the
-// reader's buffer and each is taken byte run by byte run.
-class OneByteAtATime final : public std::stringbuf {
- public:
-  explicit OneByteAtATime(const std::string& text) : std::stringbuf(text) {}
-
- protected:
-  std::streamsize xsgetn(char* into, std::streamsize count) override {
-    return std::stringbuf::xsgetn(into, std::min<std::streamsize>(count, 1));
-  }
-};
 
 // Every field with what the reader tells of it, and what it tells at the end.
 std::vector<std::string> Trace(std::streambuf& source, std::size_t limit, char separator) {
