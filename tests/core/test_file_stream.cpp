@@ -1,7 +1,8 @@
 // Reads of a file through InputFile in every size its callers ask for: a
 // byte at a time through its buffer, and large reads straight into the
 // caller's room, in any mixture, give the file's bytes in order and the right
-// position.
+// position. Writes through StagedFile of every size, some kept back and some
+// written from the caller's buffer, give the bytes in the order written.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -97,6 +98,39 @@ TEST(InputFile, AFailedReadThrowsNamingTheFile) {
     } catch (const FileError& error) {
       EXPECT_EQ(error.errorNumber(), EIO);
       EXPECT_EQ(error.path(), "/proc/self/mem");
+    }
+  }
+}
+
+// Runs smaller than a write are kept back and runs as large go out from the
+// caller's buffer: in any mixture, the file holds every byte in the order
+// written, also when written runs are sent to disk early.
+TEST(StagedFile, WritesEveryRunInOrderWhateverItsSize) {
+  const std::vector<std::vector<std::size_t>> cases{
+      {10, 1 << 16, 7},                    // a small run before a large one
+      {1 << 16, 10, 1 << 17, 1},           // large, small, large
+      {4000, 4000, 70'000, 3},             // small runs that fill a write, then a large one
+      {1 << 16, 1 << 16, 1 << 16},         // runs of exactly one write
+      {300'000, 5, 900'000, 17, 1 << 20},  // over 2 MiB, sent to disk as it goes
+  };
+  for (const auto& sizes : cases) {
+    for (const bool early : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(sizes) + (early ? " sent early" : ""));
+      std::size_t total = 0;
+      for (const std::size_t size : sizes) total += size;
+      const std::string bytes = Pattern(total);
+      WorkDir dir;
+      StagedFile file("target.bin");
+      if (early) file.SendToDiskWhileWritten();
+      std::size_t at = 0;
+      for (const std::size_t size : sizes) {
+        file.Write(std::string_view(bytes).substr(at, size));
+        at += size;
+      }
+      file.Commit();
+      const std::string written = dir.Read("target.bin");
+      EXPECT_EQ(written.size(), bytes.size());
+      EXPECT_TRUE(written == bytes) << "the file's bytes differ from those written";
     }
   }
 }
